@@ -1,0 +1,20 @@
+# The native tree: the core's unit tests, the project's small tools and the benchmarks.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB TAP_NATIVE_TESTS CONFIGURE_DEPENDS tests/native/*.cpp)
+add_executable(native_tests ${TAP_NATIVE_TESTS})
+target_link_libraries(native_tests PRIVATE tapcore GTest::gtest GTest::gtest_main)
+target_compile_options(native_tests PRIVATE ${TAP_WARNINGS})
+gtest_discover_tests(native_tests DISCOVERY_TIMEOUT 60)
+
+add_executable(mkdefaults tools/mkdefaults.cpp)
+target_link_libraries(mkdefaults PRIVATE tapcore)
+target_compile_options(mkdefaults PRIVATE ${TAP_WARNINGS})
+
+find_package(benchmark QUIET)
+if(benchmark_FOUND AND NOT TAPESTREL_SANITIZE)
+  add_executable(bench_library bench/bench_library.cpp)
+  target_link_libraries(bench_library PRIVATE tapcore benchmark::benchmark)
+  target_compile_options(bench_library PRIVATE ${TAP_WARNINGS})
+endif()

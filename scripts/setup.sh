@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Installs everything Tapestrel needs on a fresh Debian 12 machine: Debian's packages, then
+# libjpeg-turbo, libpng and giflib cross-built for both MinGW targets from Debian's own sources.
+# Safe to run again: packages already present are skipped by apt, built libraries are reused.
+set -euo pipefail
+
+DEPS_ROOT="${TAPESTREL_DEPS:-/opt/tapestrel-deps}"
+# Bump when the way the libraries are built changes, so old caches are rebuilt.
+DEPS_STAMP="v1"
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config dpkg-dev file
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev nasm
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  libjpeg62-turbo-dev libpng-dev libgif-dev zlib1g-dev libjpeg-turbo-progs
+  wine64 xvfb xauth x11-utils x11-apps imagemagick
+)
+
+have_all_packages() {
+  local p
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || return 1
+  done
+}
+
+ensure_deb_src() {
+  # apt-get source needs a deb-src entry; Debian's images ship without one.
+  if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    $SUDO tee /etc/apt/sources.list.d/tapestrel-deb-src.sources >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    return 1
+  fi
+  return 0
+}
+
+install_packages() {
+  local need_update=0
+  ensure_deb_src || need_update=1
+  if ! have_all_packages; then need_update=1; fi
+  if [ "$need_update" -eq 1 ]; then
+    $SUDO apt-get update -q
+  fi
+  if ! have_all_packages; then
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${PACKAGES[@]}"
+  fi
+}
+
+fetch_source() { # package -> prints the unpacked folder
+  local pkg="$1" dir="$DEPS_ROOT/src"
+  mkdir -p "$dir"
+  if ! ls -d "$dir/$pkg"-*/ >/dev/null 2>&1; then
+    (cd "$dir" && apt-get source -q "$pkg" >/dev/null)
+  fi
+  ls -d "$dir/$pkg"-*/ | head -n 1
+}
+
+build_target() { # triple
+  local triple="$1" prefix="$DEPS_ROOT/$1"
+  if [ -f "$prefix/.built-$DEPS_STAMP" ]; then
+    echo "MinGW libraries for $triple: cached in $prefix"
+    return
+  fi
+  echo "Building MinGW libraries for $triple into $prefix"
+  rm -rf "$prefix" "$DEPS_ROOT/build/$triple"
+  mkdir -p "$prefix/lib" "$prefix/include" "$DEPS_ROOT/build/$triple"
+  local cc="$triple-gcc-posix" work="$DEPS_ROOT/build/$triple"
+  local toolchain="$work/toolchain.cmake"
+  local proc=x86_64; [ "$triple" = i686-w64-mingw32 ] && proc=x86
+  cat > "$toolchain" <<TC
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR $proc)
+set(CMAKE_C_COMPILER $cc)
+set(CMAKE_RC_COMPILER $triple-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/$triple $prefix)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+TC
+
+  # libjpeg-turbo, with its SIMD code assembled by nasm.
+  local jpeg; jpeg=$(fetch_source libjpeg-turbo)
+  cmake -S "$jpeg" -B "$work/jpeg" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
+    -DREQUIRE_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm >/dev/null
+  cmake --build "$work/jpeg" --target jpeg-static >/dev/null
+  cp "$work/jpeg/libjpeg.a" "$prefix/lib/"
+  cp "$jpeg/jpeglib.h" "$jpeg/jmorecfg.h" "$jpeg/jerror.h" "$work/jpeg/jconfig.h" "$prefix/include/"
+
+  # zlib comes from libz-mingw-w64-dev; libpng links against it.
+  local png; png=$(fetch_source libpng1.6)
+  cmake -S "$png" -B "$work/png" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_LIBRARY="/usr/$triple/lib/libz.a" -DZLIB_INCLUDE_DIR="/usr/$triple/include" >/dev/null
+  cmake --build "$work/png" --target png_static >/dev/null
+  cp "$work/png/libpng16.a" "$prefix/lib/libpng.a"
+  cp "$png/png.h" "$png/pngconf.h" "$work/png/pnglibconf.h" "$prefix/include/"
+
+  # giflib has only a Makefile meant for Unix; its library is a handful of C files.
+  local gif; gif=$(fetch_source giflib)
+  mkdir -p "$work/gif"
+  local f objs=()
+  for f in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray quantize; do
+    [ -f "$gif/$f.c" ] || continue
+    "$cc" -O2 -c "$gif/$f.c" -I"$gif" -o "$work/gif/$f.o"
+    objs+=("$work/gif/$f.o")
+  done
+  "$triple-ar" rcs "$prefix/lib/libgif.a" "${objs[@]}"
+  cp "$gif/gif_lib.h" "$prefix/include/"
+
+  touch "$prefix/.built-$DEPS_STAMP"
+}
+
+install_packages
+mkdir -p "$DEPS_ROOT"
+build_target x86_64-w64-mingw32
+build_target i686-w64-mingw32
+echo "Setup complete."

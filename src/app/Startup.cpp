@@ -1,0 +1,72 @@
+#include "app/Startup.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/AppIds.h"
+#include "model/BGInfo.h"
+#include "model/Text.h"
+
+namespace tap {
+
+bool IsAutoExitRequest(const std::vector<std::string>& args) { return args.size() == 1 && args[0] == kAutoExitArg; }
+
+void PurgeExpiredReminders(TBGSetting& setting, const Date& today) {
+  int count = std::clamp(setting.ReminderCount, 0, kMaxReminders);
+  auto& r = setting.Reminders;
+  for (int i = 0; i < count;) {
+    const TReminder& rem = r[static_cast<size_t>(i)];
+    const bool oneTime = rem.Year != 0 && rem.Month != 0;
+    if (oneTime && CompareDates(Date{rem.Year, rem.Month, rem.Day}, today) < 0) {
+      std::move(r.begin() + i + 1, r.begin() + count, r.begin() + i);
+      --count;
+      setting.ReminderCount = count;
+    } else {
+      ++i;
+    }
+  }
+}
+
+StartupChange DecideStartupChange(const TBGSetting& setting, TDateTime now) {
+  StartupChange d;
+  d.Today = std::floor(now);
+  switch (setting.ChangerMode) {
+    case cmOnStartup:
+    case cmInterval:
+      d.Change = true;
+      break;
+    case cmEveryNDays: {
+      // A damaged date (not a number, or far out of range) counts as long ago.
+      const double stored = setting.LastChangeDate;
+      const long double last = std::isfinite(stored) && std::fabs(stored) < 1e12 ? RoundHalfEven(stored) : -1e13L;
+      if (static_cast<long double>(d.Today) >= last + setting.DayInterval) d.Change = d.StoreDate = true;
+      break;
+    }
+    default:
+      break;
+  }
+  return d;
+}
+
+std::optional<std::string> RunValueData(const TBGSetting& setting, const std::string& exeFileName) {
+  if (!setting.AutoStart) return std::nullopt;
+  std::string data = "\"" + exeFileName + "\"";
+  if (setting.ChangerMode == cmOnStartup && setting.AutoExit) data += std::string(" \"") + kAutoExitArg + "\"";
+  return data;
+}
+
+std::vector<std::string> LoadCalendarStyleNames(IFileSystem& fs, const std::string& appPath) {
+  std::vector<std::string> names;
+  for (const DirEntry& e : fs.ListFolder(appPath + "calendars\\")) {
+    if (GetFileExt(e.Name) != ".ini") continue;
+    names.push_back(e.Name.substr(0, e.Name.size() - 4));
+  }
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return CompareTextAscii(a, b) < 0; });
+  names.erase(std::unique(names.begin(), names.end(),
+                          [](const std::string& a, const std::string& b) { return SameTextAscii(a, b); }),
+              names.end());
+  return names;
+}
+
+}  // namespace tap

@@ -1,0 +1,75 @@
+#include "model/BGInfo.h"
+
+#include "model/Text.h"
+#include "render/PictureInfo.h"
+
+namespace tap {
+
+const char* const kBGPosNames[kBGPosCount] = {"Auto",         "Auto-fit", "Center", "Fit-to-height",
+                                              "Fit-to-width", "Stretch",  "Tile"};
+
+namespace {
+
+// Index just past the last folder separator ("\" or ":").
+size_t NameStart(std::string_view fileName) {
+  for (size_t i = fileName.size(); i > 0; --i)
+    if (fileName[i - 1] == '\\' || fileName[i - 1] == ':') return i;
+  return 0;
+}
+
+// Index of the extension's "." within the name part, or npos.
+size_t ExtStart(std::string_view fileName) {
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string_view::npos || dot < NameStart(fileName)) return std::string_view::npos;
+  return dot;
+}
+
+}  // namespace
+
+std::string GetFileExt(std::string_view fileName) {
+  const size_t dot = ExtStart(fileName);
+  return dot == std::string_view::npos ? std::string() : LowerAscii(fileName.substr(dot));
+}
+
+TBGType GetBGType(std::string_view fileName) {
+  const std::string ext = GetFileExt(fileName);
+  if (ext == ".bmp") return bgtBitmap;
+  if (ext == ".gif") return bgtGIF;
+  if (ext == ".jpeg" || ext == ".jpg") return bgtJPEG;
+  if (ext == ".png") return bgtPNG;
+  return bgtOther;
+}
+
+void GetBGPosName(int code, std::string& name) {
+  if (code >= 0 && code < kBGPosCount) name = kBGPosNames[code];
+}
+
+void UpdateBGTexts(TBGItem& item) {
+  const std::string_view fn = item.FileName;
+  const size_t start = NameStart(fn);
+  const size_t dot = ExtStart(fn);
+  item.Title.assign(fn.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+  // Built by hand rather than formatted: loading a large library recomputes these for
+  // every record.
+  item.DimText = IntToStr(item.Width);
+  item.DimText += " x ";
+  item.DimText += IntToStr(item.Height);
+  static const char* const kTypeTexts[] = {"Bitmap", "GIF", "JPEG", "PNG"};
+  const TBGType type = GetBGType(fn);
+  if (type != bgtOther) item.TypeText = kTypeTexts[type];
+  item.SizeText = IntToStr(DivRoundHalfEven(item.FileSize, 1024));
+  item.SizeText += " KB";
+}
+
+void ReadBGInfo(TBGItem& item, const std::string& fileName, IFileSystem& fs) {
+  item.FileName = fileName;
+  bool ok = false;
+  if (const auto size = fs.FileSize(fileName)) {
+    item.FileSize = static_cast<int32_t>(static_cast<uint32_t>(*size));
+    ok = ReadPictureSize(fs, fileName, item.Width, item.Height);
+  }
+  if (!ok) item.Width = item.Height = 0;
+  UpdateBGTexts(item);
+}
+
+}  // namespace tap

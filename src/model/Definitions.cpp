@@ -1,0 +1,43 @@
+#include "model/Definitions.h"
+
+#include <utility>
+
+#include "model/Text.h"
+
+namespace tap {
+
+TBGList::~TBGList() {
+  if (owns_) FreeBGList(*this);
+}
+
+TBGItem* TBGList::Extract(int index) {
+  TBGItem* item = items_[static_cast<size_t>(index)];
+  items_.erase(items_.begin() + index);
+  return item;
+}
+
+void FreeBGList(TBGList& list) {
+  for (TBGItem* item : list) delete item;
+  list.Clear();
+}
+
+TBGItem* GetBGItem(const TBGList& list, int index) { return list[index]; }
+
+int FindBGFile(const TBGList& list, std::string_view fileName) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (SameTextAscii(list[i]->FileName, fileName)) return i;
+  return -1;
+}
+
+void ExchangeBGItems(TBGList& list, int a, int b) {
+  if (a == b) return;
+  std::swap(*list[a], *list[b]);
+}
+
+void FilterByCategory(const TBGList& source, TBGList& target, int32_t category) {
+  target.Clear();
+  for (TBGItem* item : source)
+    if (category == -1 || item->Category == category) target.Add(item);
+}
+
+}  // namespace tap

@@ -1,0 +1,82 @@
+// The background record, the list of records and the list operations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tap {
+
+// How a picture is laid on the desktop; stored as one byte.
+using TBGPos = uint8_t;
+enum : TBGPos {
+  bgpAuto = 0,
+  bgpAutoFit = 1,
+  bgpCenter = 2,
+  bgpFitToHeight = 3,
+  bgpFitToWidth = 4,
+  bgpStretch = 5,
+  bgpTile = 6,
+};
+constexpr int kBGPosCount = 7;
+
+// Picture type by extension; also the row icon index (-1 shows none).
+using TBGType = int32_t;
+enum : TBGType { bgtOther = -1, bgtBitmap = 0, bgtGIF = 1, bgtJPEG = 2, bgtPNG = 3 };
+
+struct TBGItem {
+  std::string FileName;
+  int32_t Category = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t FileSize = 0;
+  TBGPos Position = bgpAuto;
+  // Derived texts, recomputed by UpdateBGTexts and never stored in the library file.
+  std::string Title;
+  std::string DimText;
+  std::string TypeText;
+  std::string SizeText;
+};
+
+// An ordered list of pointers to records. Whether it owns them is decided by its role and
+// fixed when it is made: the library list owns its records and frees them with itself;
+// the current list and every filtered list only point into it.
+class TBGList {
+ public:
+  enum class Ownership { Owns, Borrows };
+  explicit TBGList(Ownership ownership = Ownership::Borrows) : owns_(ownership == Ownership::Owns) {}
+  ~TBGList();
+  TBGList(const TBGList&) = delete;
+  TBGList& operator=(const TBGList&) = delete;
+
+  bool OwnsItems() const { return owns_; }
+  int Count() const { return static_cast<int>(items_.size()); }
+  TBGItem* operator[](int index) const { return items_[static_cast<size_t>(index)]; }
+  void Add(TBGItem* item) { items_.push_back(item); }
+  void Insert(int index, TBGItem* item) { items_.insert(items_.begin() + index, item); }
+  // Removes the pointer only; the caller decides what becomes of the record.
+  TBGItem* Extract(int index);
+  // Forgets every pointer without freeing anything.
+  void Clear() { items_.clear(); }
+  void Reserve(int n) { items_.reserve(static_cast<size_t>(n)); }
+
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  std::vector<TBGItem*> items_;
+  bool owns_;
+};
+
+// Frees every record the list points to, in index order, then empties the list.
+void FreeBGList(TBGList& list);
+TBGItem* GetBGItem(const TBGList& list, int index);
+// Index of the first record whose FileName equals fileName ignoring ASCII case; -1 if none.
+int FindBGFile(const TBGList& list, std::string_view fileName);
+// Swaps the contents of two records; the pointers stay, so every list sees the swap.
+void ExchangeBGItems(TBGList& list, int a, int b);
+// Points target at every record of source with the given category (-1: every record).
+void FilterByCategory(const TBGList& source, TBGList& target, int32_t category);
+
+}  // namespace tap

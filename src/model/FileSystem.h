@@ -1,0 +1,50 @@
+// The core's view of the file system. Paths are Windows paths exactly as the data files
+// hold them; the exe implements this with Win32, tests with a fake or a real folder.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tap {
+
+// A file that could not be opened, read, written or moved. The message names the file.
+class EFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct DirEntry {
+  std::string Name;  // without folder
+  bool IsDirectory = false;
+};
+
+class IFileSystem {
+ public:
+  virtual ~IFileSystem() = default;
+
+  virtual bool FileExists(const std::string& path) = 0;
+  virtual bool DirectoryExists(const std::string& path) = 0;
+  // Size of a file opened for reading with every kind of sharing allowed; empty on failure.
+  virtual std::optional<uint64_t> FileSize(const std::string& path) = 0;
+  // Reads at most maxBytes from the start of the file. Throws EFileError.
+  virtual std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) = 0;
+  // Creates or replaces the file with exactly these bytes. Throws EFileError.
+  virtual void WriteFile(const std::string& path, const std::string& data) = 0;
+  // Moves a file over another, replacing it in one step. Throws EFileError.
+  virtual void MoveReplace(const std::string& from, const std::string& to) = 0;
+  virtual bool DeleteFile(const std::string& path) = 0;
+  virtual bool CopyFile(const std::string& from, const std::string& to, bool overwrite) = 0;
+  // Creates the folder and any missing parents. Throws EFileError.
+  virtual void CreateDirectories(const std::string& path) = 0;
+  // Every entry of a folder but "." and ".."; empty when it cannot be listed.
+  virtual std::vector<DirEntry> ListFolder(const std::string& folder) = 0;
+};
+
+// Writes a file through a temporary file beside it that is then moved over the old one,
+// so a failure part-way (a full disk, a crash) leaves the previous file whole.
+void WriteFileSafely(IFileSystem& fs, const std::string& path, const std::string& data);
+
+}  // namespace tap

@@ -1,0 +1,245 @@
+#include "model/LibraryFile.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <type_traits>
+#include <memory>
+#include <vector>
+
+#include "model/BGInfo.h"
+#include "model/Text.h"
+
+namespace tap {
+
+const char* const kLibraryFileName = "bglib.cfg";
+
+namespace {
+
+// First positions of the opening and closing tags of several tag names in one line,
+// found in a single pass over its "<" characters; tag names match ignoring ASCII case.
+// Finds the same places as searching the lower-cased line for each "<tag>" and "</tag>".
+template <size_t N>
+class TagScan {
+ public:
+  TagScan(std::string_view line, const std::array<std::string_view, N>& tags) : line_(line), tags_(tags) {
+    open_.fill(std::string_view::npos);
+    close_.fill(std::string_view::npos);
+    for (size_t p = 0; p < line.size(); ++p) {
+      if (line[p] != '<') continue;
+      const bool closing = p + 1 < line.size() && line[p + 1] == '/';
+      const size_t nameAt = p + (closing ? 2 : 1);
+      if (nameAt >= line.size()) break;
+      const char first = LowerAscii(line[nameAt]);
+      for (size_t t = 0; t < N; ++t) {
+        size_t& slot = closing ? close_[t] : open_[t];
+        if (slot == std::string_view::npos && tags[t][0] == first && NameAt(nameAt, tags[t])) slot = p;
+      }
+    }
+  }
+  // The text between the first opening tag and the first closing tag; empty when either
+  // is missing, when the closing one comes first, or when nothing lies between them.
+  std::string_view Value(size_t t) const {
+    const size_t o = open_[t], c = close_[t];
+    if (o == std::string_view::npos || c == std::string_view::npos) return {};
+    const size_t start = o + tags_[t].size() + 2;
+    if (c <= start) return {};
+    return line_.substr(start, c - start);
+  }
+
+ private:
+  bool NameAt(size_t at, std::string_view tag) const {
+    if (at + tag.size() >= line_.size() || line_[at + tag.size()] != '>') return false;
+    for (size_t i = 0; i < tag.size(); ++i)
+      if (LowerAscii(line_[at + i]) != tag[i]) return false;
+    return true;
+  }
+  std::string_view line_;
+  const std::array<std::string_view, N>& tags_;
+  std::array<size_t, N> open_, close_;
+};
+
+enum { kFn, kCtg, kW, kH, kSz, kPos };
+const std::array<std::string_view, 6> kLineTags = {"fn", "ctg", "w", "h", "sz", "pos"};
+
+int32_t ToInt(std::string_view text) {
+  int32_t v;
+  if (!TryParseInt32(text, v)) throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  return v;
+}
+
+void AppendTag(std::string& out, std::string_view value, std::string_view tag) {
+  out += '<';
+  out += tag;
+  out += '>';
+  out += value;
+  out += "</";
+  out += tag;
+  out += '>';
+}
+
+void AppendIntTag(std::string& out, int32_t number, std::string_view tag) {
+  char buf[16];
+  const auto res = std::to_chars(buf, buf + sizeof buf, number);
+  AppendTag(out, std::string_view(buf, static_cast<size_t>(res.ptr - buf)), tag);
+}
+
+void AppendLine(std::string& out, const TBGItem& item) {
+  AppendTag(out, item.FileName, "fn");
+  AppendIntTag(out, item.Category, "ctg");
+  AppendIntTag(out, item.Width, "w");
+  AppendIntTag(out, item.Height, "h");
+  AppendIntTag(out, item.FileSize, "sz");
+  AppendIntTag(out, item.Position, "pos");
+}
+
+// Reads a line laid out exactly as the writer lays it out. Since a file name holds no "<",
+// every tag then stands first where it is expected, and the values equal those of the
+// general lookup. False, with item partly filled, for any other layout.
+bool ParseWrittenLine(std::string_view line, TBGItem& item) {
+  size_t p = 0;
+  auto take = [&](std::string_view s) {
+    if (line.compare(p, s.size(), s) != 0) return false;
+    p += s.size();
+    return true;
+  };
+  auto number = [&](std::string_view tag, auto& field) {
+    const size_t close = line.find('<', p);
+    int32_t v;
+    if (close == std::string_view::npos || !TryParseInt32(line.substr(p, close - p), v)) return false;
+    field = static_cast<std::remove_reference_t<decltype(field)>>(v);
+    p = close;
+    return take("</") && take(tag) && take(">");
+  };
+  if (!take("<fn>")) return false;
+  const size_t close = line.find('<', p);
+  if (close == std::string_view::npos) return false;
+  item.FileName.assign(line.substr(p, close - p));
+  p = close;
+  int32_t pos = 0;
+  if (!(take("</fn>") && take("<ctg>") && number("ctg", item.Category) && take("<w>") && number("w", item.Width) &&
+        take("<h>") && number("h", item.Height) && take("<sz>") && number("sz", item.FileSize) && take("<pos>") &&
+        number("pos", pos) && p == line.size()))
+    return false;
+  item.Position = static_cast<TBGPos>(pos & 0xFF);
+  UpdateBGTexts(item);
+  return true;
+}
+
+void ParseLine(std::string_view line, TBGItem& item) {
+  if (ParseWrittenLine(line, item)) return;
+  const TagScan<6> tags(line, kLineTags);
+  item.FileName.assign(tags.Value(kFn));
+  item.Category = ToInt(tags.Value(kCtg));
+  item.Width = ToInt(tags.Value(kW));
+  item.Height = ToInt(tags.Value(kH));
+  item.FileSize = ToInt(tags.Value(kSz));
+  item.Position = static_cast<TBGPos>(ToInt(tags.Value(kPos)) & 0xFF);
+  UpdateBGTexts(item);
+}
+
+}  // namespace
+
+std::string GetTagValue(std::string_view line, std::string_view tag) {
+  if (tag.empty()) return std::string();
+  const std::string lowerTag = LowerAscii(tag);
+  const std::array<std::string_view, 1> tags = {lowerTag};
+  return std::string(TagScan<1>(line, tags).Value(0));
+}
+
+int32_t GetTagInt(std::string_view line, std::string_view tag) { return ToInt(GetTagValue(line, tag)); }
+
+std::string MakeTag(std::string_view value, std::string_view tag) {
+  std::string out;
+  AppendTag(out, value, tag);
+  return out;
+}
+
+std::string MakeIntTag(int32_t number, std::string_view tag) {
+  std::string out;
+  AppendIntTag(out, number, tag);
+  return out;
+}
+
+std::string BGItemToLine(const TBGItem& item) {
+  std::string out;
+  AppendLine(out, item);
+  return out;
+}
+
+void LineToBGItem(std::string_view line, TBGItem& item) { ParseLine(line, item); }
+
+LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList& list, TBGItem& current) {
+  LoadBGLibResult result;
+  list.Clear();
+  const std::string path = dataPath + kLibraryFileName;
+  if (!fs.FileExists(path)) return result;
+  result.FileFound = true;
+  const std::string text = fs.ReadFile(path);
+
+  // A carriage return, a line feed or the pair end a line; a final break adds no line.
+  std::vector<std::string_view> lines;
+  lines.reserve(text.size() / 64 + 1);
+  // The next carriage return and line feed are each searched for only once the reader
+  // has passed the last one found, so the split stays linear whichever breaks are used.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  auto next = [end](const char* from, char c) {
+    const void* hit = std::memchr(from, c, static_cast<size_t>(end - from));
+    return hit ? static_cast<const char*>(hit) : end;
+  };
+  const char* cr = next(p, '\r');
+  const char* lf = next(p, '\n');
+  while (p < end) {
+    if (cr < p) cr = next(p, '\r');
+    if (lf < p) lf = next(p, '\n');
+    const char* q = cr < lf ? cr : lf;
+    lines.emplace_back(p, static_cast<size_t>(q - p));
+    if (q == cr && q + 1 == lf) ++q;
+    p = q + 1;
+  }
+
+  list.Reserve(static_cast<int>(lines.size()));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    auto item = std::make_unique<TBGItem>();
+    try {
+      ParseLine(lines[i], *item);
+    } catch (const EConvertError& e) {
+      if (result.SkippedLines++ == 0) {
+        result.FirstBadLine = static_cast<int>(i) + 1;
+        result.FirstError = e.what();
+      }
+      continue;
+    }
+    if (i + 1 < lines.size())
+      list.Add(item.release());
+    else
+      current = std::move(*item);
+  }
+  return result;
+}
+
+void SaveBGLib(IFileSystem& fs, const std::string& dataPath, const TBGList& list, const TBGItem& current) {
+  std::string text;
+  text.reserve(static_cast<size_t>(list.Count() + 1) * 128);
+  for (const TBGItem* item : list) {
+    AppendLine(text, *item);
+    text += "\r\n";
+  }
+  AppendLine(text, current);
+  text += "\r\n";
+  WriteFileSafely(fs, dataPath + kLibraryFileName, text);
+}
+
+std::string BackupBGLib(IFileSystem& fs, const std::string& dataPath) {
+  const std::string source = dataPath + kLibraryFileName;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = std::string(kLibraryFileName) + ".bak" + (n == 1 ? "" : std::to_string(n));
+    if (fs.FileExists(dataPath + name)) continue;
+    if (fs.CopyFile(source, dataPath + name, false)) return name;
+    break;
+  }
+  throw EFileError("Cannot make a backup copy of \"" + source + "\".");
+}
+
+}  // namespace tap

@@ -1,0 +1,111 @@
+#include "model/StdFileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace tap {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Native(const std::string& path) {
+  std::string p = path;
+#if !defined(_WIN32)
+  for (char& c : p)
+    if (c == '\\') c = '/';
+#endif
+  return fs::path(p);
+}
+
+[[noreturn]] void Fail(const char* what, const std::string& path) {
+  throw EFileError(std::string("Cannot ") + what + " file \"" + path + "\". " + std::strerror(errno));
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+bool StdFileSystem::FileExists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(Native(path), ec);
+}
+
+bool StdFileSystem::DirectoryExists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(Native(path), ec);
+}
+
+std::optional<uint64_t> StdFileSystem::FileSize(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(Native(path), ec);
+  if (ec) return std::nullopt;
+  return size;
+}
+
+std::string StdFileSystem::ReadFile(const std::string& path, size_t maxBytes) {
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(Native(path).string().c_str(), "rb"));
+  if (!f) Fail("open", path);
+  std::string data;
+  std::error_code ec;
+  const auto size = fs::file_size(Native(path), ec);
+  data.resize(ec ? 65536 : std::min<uintmax_t>(size, maxBytes));
+  size_t have = 0;
+  for (;;) {
+    have += std::fread(data.data() + have, 1, data.size() - have, f.get());
+    if (have < data.size()) {
+      if (std::ferror(f.get())) Fail("read", path);
+      break;
+    }
+    if (have >= maxBytes) break;
+    data.resize(std::min<size_t>(maxBytes, data.size() * 2));  // the file grew, or its size was unknown
+  }
+  data.resize(have);
+  return data;
+}
+
+void StdFileSystem::WriteFile(const std::string& path, const std::string& data) {
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(Native(path).string().c_str(), "wb"));
+  if (!f) Fail("create", path);
+  if (std::fwrite(data.data(), 1, data.size(), f.get()) != data.size()) Fail("write", path);
+  if (std::fclose(f.release()) != 0) Fail("write", path);
+}
+
+void StdFileSystem::MoveReplace(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::rename(Native(from), Native(to), ec);
+  if (ec) throw EFileError("Cannot replace file \"" + to + "\". " + ec.message());
+}
+
+bool StdFileSystem::DeleteFile(const std::string& path) {
+  std::error_code ec;
+  return fs::remove(Native(path), ec);
+}
+
+bool StdFileSystem::CopyFile(const std::string& from, const std::string& to, bool overwrite) {
+  std::error_code ec;
+  const auto opts = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
+  return fs::copy_file(Native(from), Native(to), opts, ec) && !ec;
+}
+
+void StdFileSystem::CreateDirectories(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(Native(path), ec);
+  if (ec) throw EFileError("Cannot create folder \"" + path + "\". " + ec.message());
+}
+
+std::vector<DirEntry> StdFileSystem::ListFolder(const std::string& folder) {
+  std::vector<DirEntry> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(Native(folder), ec), end; !ec && it != end; it.increment(ec))
+    out.push_back({it->path().filename().string(), it->is_directory(ec)});
+  return out;
+}
+
+}  // namespace tap

@@ -1,0 +1,23 @@
+// IFileSystem over the C++ standard library, for the native tools, tests and benchmarks.
+// Backslashes in paths are taken as folder separators.
+#pragma once
+
+#include "model/FileSystem.h"
+
+namespace tap {
+
+class StdFileSystem : public IFileSystem {
+ public:
+  bool FileExists(const std::string& path) override;
+  bool DirectoryExists(const std::string& path) override;
+  std::optional<uint64_t> FileSize(const std::string& path) override;
+  std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) override;
+  void WriteFile(const std::string& path, const std::string& data) override;
+  void MoveReplace(const std::string& from, const std::string& to) override;
+  bool DeleteFile(const std::string& path) override;
+  bool CopyFile(const std::string& from, const std::string& to, bool overwrite) override;
+  void CreateDirectories(const std::string& path) override;
+  std::vector<DirEntry> ListFolder(const std::string& folder) override;
+};
+
+}  // namespace tap

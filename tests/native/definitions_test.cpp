@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "model/BGInfo.h"
+#include "model/Definitions.h"
+#include "MemoryFileSystem.h"
+
+namespace tap {
+namespace {
+
+TBGItem* Make(const std::string& name, int category) {
+  auto* item = new TBGItem;
+  item->FileName = name;
+  item->Category = category;
+  UpdateBGTexts(*item);
+  return item;
+}
+
+class ListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lib.Add(Make("C:\\Pics\\Alpha.jpg", 0));
+    lib.Add(Make("C:\\Pics\\\xC9t\xE9.png", 1));  // non-ASCII letters
+    lib.Add(Make("C:\\Pics\\Gamma.bmp", 1));
+  }
+  TBGList lib{TBGList::Ownership::Owns};
+};
+
+TEST_F(ListTest, FindIgnoresOnlyAsciiCase) {
+  EXPECT_EQ(FindBGFile(lib, "c:\\PICS\\alpha.JPG"), 0);
+  EXPECT_EQ(FindBGFile(lib, "C:\\Pics\\\xC9T\xE9.PNG"), 1);
+  EXPECT_EQ(FindBGFile(lib, "C:\\Pics\\\xE9t\xE9.png"), -1);  // differs in a non-ASCII letter
+  EXPECT_EQ(FindBGFile(lib, "C:\\Pics\\Gamma"), -1);
+}
+
+TEST_F(ListTest, FilterPointsIntoTheLibrary) {
+  TBGList current;
+  FilterByCategory(lib, current, 1);
+  ASSERT_EQ(current.Count(), 2);
+  EXPECT_EQ(current[0], lib[1]);
+  EXPECT_EQ(current[1], lib[2]);
+  FilterByCategory(lib, current, -1);
+  EXPECT_EQ(current.Count(), 3);
+  EXPECT_EQ(current[2], lib[2]);
+  FilterByCategory(lib, current, 9);
+  EXPECT_EQ(current.Count(), 0);
+}
+
+TEST_F(ListTest, ExchangeMovesContentsSoOtherListsSeeIt) {
+  TBGList current;
+  FilterByCategory(lib, current, 0);
+  TBGItem* slot0 = lib[0];
+  ExchangeBGItems(lib, 0, 2);
+  EXPECT_EQ(lib[0], slot0);  // pointers stay
+  EXPECT_EQ(current[0]->FileName, "C:\\Pics\\Gamma.bmp");
+  EXPECT_EQ(current[0]->Title, "Gamma");
+  EXPECT_EQ(lib[2]->FileName, "C:\\Pics\\Alpha.jpg");
+  EXPECT_EQ(GetBGItem(lib, 2)->Category, 0);
+}
+
+TEST_F(ListTest, FreeEmptiesAnOwningList) {
+  FreeBGList(lib);
+  EXPECT_EQ(lib.Count(), 0);
+}
+
+TEST(BGInfo, TypesByExtension) {
+  struct Case {
+    const char* name;
+    TBGType type;
+  } cases[] = {{"a.bmp", bgtBitmap}, {"a.GIF", bgtGIF},     {"C:\\x\\a.JPG", bgtJPEG}, {"a.jpeg", bgtJPEG},
+               {"a.Png", bgtPNG},    {"a.tar.gz", bgtOther}, {"C:\\dir.png\\file", bgtOther},
+               {"bmp", bgtOther},    {"a.", bgtOther},       {"C:.png", bgtPNG}};
+  for (const Case& c : cases) EXPECT_EQ(GetBGType(c.name), c.type) << c.name;
+}
+
+TEST(BGInfo, DerivedTexts) {
+  struct Case {
+    const char* name;
+    int32_t size;
+    const char* title;
+    const char* type;
+    const char* sizeText;
+  } cases[] = {
+      {"C:\\Pics\\Sunset.JPG", 1536, "Sunset", "JPEG", "2 KB"},   // a half rounds to even
+      {"C:\\Pics\\x.bmp", 2560, "x", "Bitmap", "2 KB"},
+      {"C:\\Pics\\y.gif", 512, "y", "GIF", "0 KB"},
+      {"D:\\a\\backup.tar.gz", 1535, "backup.tar", "keep", "1 KB"},  // unknown type: text unchanged
+      {"E:noext", 0, "noext", "keep", "0 KB"},
+  };
+  for (const Case& c : cases) {
+    TBGItem item;
+    item.FileName = c.name;
+    item.FileSize = c.size;
+    item.Width = 640;
+    item.Height = 480;
+    item.TypeText = "keep";
+    UpdateBGTexts(item);
+    EXPECT_EQ(item.Title, c.title) << c.name;
+    EXPECT_EQ(item.TypeText, c.type) << c.name;
+    EXPECT_EQ(item.SizeText, c.sizeText) << c.name;
+    EXPECT_EQ(item.DimText, "640 x 480");
+  }
+}
+
+TEST(BGInfo, PositionNames) {
+  std::string name = "unchanged";
+  GetBGPosName(7, name);
+  EXPECT_EQ(name, "unchanged");
+  GetBGPosName(-1, name);
+  EXPECT_EQ(name, "unchanged");
+  GetBGPosName(3, name);
+  EXPECT_EQ(name, "Fit-to-height");
+  GetBGPosName(0, name);
+  EXPECT_EQ(name, "Auto");
+}
+
+TEST(BGInfo, ReadingAnUnreadablePictureKeepsItsSize) {
+  test::MemoryFileSystem fs;
+  fs.Put("C:\\p\\broken.jpg", std::string(3000, 'x'));
+  TBGItem item;
+  item.Width = item.Height = 50;
+  item.FileSize = 99;
+  item.Category = 4;
+  item.Position = bgpTile;
+  ReadBGInfo(item, "C:\\p\\broken.jpg", fs);
+  EXPECT_EQ(item.FileSize, 3000);
+  EXPECT_EQ(item.DimText, "0 x 0");
+  EXPECT_EQ(item.Title, "broken");
+  EXPECT_EQ(item.Category, 4);
+  EXPECT_EQ(item.Position, bgpTile);
+
+  ReadBGInfo(item, "C:\\p\\gone.png", fs);  // a missing file keeps the old size
+  EXPECT_EQ(item.FileName, "C:\\p\\gone.png");
+  EXPECT_EQ(item.FileSize, 3000);
+  EXPECT_EQ(item.Width, 0);
+}
+
+}  // namespace
+}  // namespace tap

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "MemoryFileSystem.h"
+#include "model/LibraryFile.h"
+
+namespace tap {
+namespace {
+
+using test::MemoryFileSystem;
+
+const std::string kData = "C:\\T\\u\\";
+const std::string kLib = kData + "bglib.cfg";
+
+TEST(Tags, ValueLookup) {
+  struct Case {
+    const char* line;
+    const char* tag;
+    const char* value;
+  } cases[] = {
+      {"<fn>C:\\A.jpg</fn><w>3</w>", "fn", "C:\\A.jpg"},
+      {"<FN>Mixed Case</Fn>", "fn", "Mixed Case"},  // tags in any case, value as written
+      {"x<w>12</w>y", "W", "12"},
+      {"</w>5<w>", "w", ""},         // closing tag first
+      {"<w></w>", "w", ""},          // nothing between
+      {"<w>1", "w", ""},             // no closing tag
+      {"<ctg>1</ctg><w>2</w>", "c", ""},
+      {"<w>1</w><w>2</w>", "w", "1"},  // first occurrences
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetTagValue(c.line, c.tag), c.value) << c.line;
+}
+
+TEST(Tags, IntegersAndTheirErrors) {
+  EXPECT_EQ(GetTagInt("<h>-15</h>", "h"), -15);
+  EXPECT_EQ(GetTagInt("<h>2147483647</h>", "h"), 2147483647);
+  for (const char* bad : {"<h></h>", "<h>1.5</h>", "<h>12a</h>", "<h>2147483648</h>", "<h> 1</h>", "<h>-</h>"}) {
+    try {
+      GetTagInt(bad, "h");
+      ADD_FAILURE() << bad;
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), "'" + GetTagValue(bad, "h") + "' is not a valid integer value");
+    }
+  }
+  EXPECT_EQ(MakeTag("v", "fn"), "<fn>v</fn>");
+  EXPECT_EQ(MakeIntTag(-7, "w"), "<w>-7</w>");
+}
+
+TEST(LibraryFile, LineFormat) {
+  TBGItem item;
+  item.FileName = "C:\\Pics\\Sea.JPG";
+  item.Category = 2;
+  item.Width = 1024;
+  item.Height = 768;
+  item.FileSize = 123456;
+  item.Position = bgpTile;
+  EXPECT_EQ(BGItemToLine(item),
+            "<fn>C:\\Pics\\Sea.JPG</fn><ctg>2</ctg><w>1024</w><h>768</h><sz>123456</sz><pos>6</pos>");
+}
+
+TEST(LibraryFile, SaveThenLoadKeepsOrderAndTheCurrentBackground) {
+  MemoryFileSystem fs;
+  TBGList lib(TBGList::Ownership::Owns);
+  for (int i = 0; i < 3; ++i) {
+    auto* item = new TBGItem;
+    item->FileName = "C:\\p\\" + std::to_string(i) + ".png";
+    item->Category = i;
+    item->Width = 10 * i;
+    item->Height = -i;
+    item->FileSize = 2560;
+    item->Position = static_cast<TBGPos>(i);
+    lib.Add(item);
+  }
+  TBGItem current;  // none: an empty file name
+  current.Position = 3;
+  SaveBGLib(fs, kData, lib, current);
+  const std::string text = fs.Get(kLib);
+  const std::string tail = "<pos>2</pos>\r\n<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>3</pos>\r\n";
+  ASSERT_GT(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+
+  TBGList back(TBGList::Ownership::Owns);
+  TBGItem cur;
+  cur.FileName = "stale";
+  const LoadBGLibResult r = LoadBGLib(fs, kData, back, cur);
+  EXPECT_TRUE(r.FileFound);
+  EXPECT_EQ(r.SkippedLines, 0);
+  ASSERT_EQ(back.Count(), 3);
+  EXPECT_EQ(back[2]->FileName, "C:\\p\\2.png");
+  EXPECT_EQ(back[2]->Height, -2);
+  EXPECT_EQ(back[2]->Title, "2");
+  EXPECT_EQ(back[2]->SizeText, "2 KB");
+  EXPECT_EQ(cur.FileName, "");
+  EXPECT_EQ(cur.Position, 3);
+  SaveBGLib(fs, kData, back, cur);
+  EXPECT_EQ(fs.Get(kLib), text);
+}
+
+TEST(LibraryFile, LineBreaksAndOddLines) {
+  MemoryFileSystem fs;
+  // CR, LF and CR LF each end a line; tags in any order with text around them; pos 257
+  // is position 1; the final line break adds no line.
+  fs.Put(kLib,
+         "<fn>a.bmp</fn><ctg>0</ctg><w>1</w><h>1</h><sz>1</sz><pos>257</pos>\r"
+         "junk<pos>2</pos><sz>5</sz><h>4</h><w>3</w><ctg>1</ctg><FN>B.gif</FN>junk\n"
+         "<ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
+  TBGList lib(TBGList::Ownership::Owns);
+  TBGItem cur;
+  cur.FileName = "old";
+  LoadBGLib(fs, kData, lib, cur);
+  ASSERT_EQ(lib.Count(), 2);
+  EXPECT_EQ(lib[0]->Position, 1);
+  EXPECT_EQ(lib[1]->FileName, "B.gif");
+  EXPECT_EQ(lib[1]->Width, 3);
+  EXPECT_EQ(lib[1]->TypeText, "GIF");
+  EXPECT_EQ(cur.FileName, "");  // missing "fn": an empty name
+}
+
+TEST(LibraryFile, OneLineIsTheCurrentBackgroundAlone) {
+  MemoryFileSystem fs;
+  fs.Put(kLib, "<fn>c.jpg</fn><ctg>0</ctg><w>5</w><h>6</h><sz>7</sz><pos>2</pos>");
+  TBGList lib(TBGList::Ownership::Owns);
+  TBGItem cur;
+  LoadBGLib(fs, kData, lib, cur);
+  EXPECT_EQ(lib.Count(), 0);
+  EXPECT_EQ(cur.FileName, "c.jpg");
+  EXPECT_EQ(cur.DimText, "5 x 6");
+}
+
+TEST(LibraryFile, MissingFileLeavesEverythingAlone) {
+  MemoryFileSystem fs;
+  TBGList lib(TBGList::Ownership::Owns);
+  TBGItem cur;
+  cur.FileName = "kept";
+  EXPECT_FALSE(LoadBGLib(fs, kData, lib, cur).FileFound);
+  EXPECT_EQ(cur.FileName, "kept");
+  EXPECT_EQ(lib.Count(), 0);
+}
+
+TEST(LibraryFile, DamagedLinesAreSkippedAndCountedNothingElseIsLost) {
+  MemoryFileSystem fs;
+  const std::string good = "<fn>g.png</fn><ctg>0</ctg><w>1</w><h>1</h><sz>1</sz><pos>0</pos>";
+  fs.Put(kLib, good + "\r\n<fn>bad.png</fn><ctg>x</ctg>\r\n\r\n" + good + "\r\n<fn>damaged current</fn>\r\n");
+  TBGList lib(TBGList::Ownership::Owns);
+  TBGItem cur;
+  cur.FileName = "unchanged";
+  const LoadBGLibResult r = LoadBGLib(fs, kData, lib, cur);
+  EXPECT_EQ(lib.Count(), 2);
+  EXPECT_EQ(r.SkippedLines, 3);
+  EXPECT_EQ(r.FirstBadLine, 2);
+  EXPECT_EQ(r.FirstError, "'x' is not a valid integer value");
+  EXPECT_EQ(cur.FileName, "unchanged");
+
+  // The damaged file is kept under a free backup name before anything overwrites it.
+  fs.Put(kLib + ".bak", "older backup");
+  const std::string original = fs.Get(kLib);
+  EXPECT_EQ(BackupBGLib(fs, kData), "bglib.cfg.bak2");
+  EXPECT_EQ(fs.Get(kLib + ".bak2"), original);
+  EXPECT_EQ(fs.Get(kLib + ".bak"), "older backup");
+}
+
+TEST(LibraryFile, UnreadableFileIsAnError) {
+  MemoryFileSystem fs;
+  fs.Put(kLib, "x");
+  fs.unreadable.insert(LowerAscii(kLib));
+  TBGList lib(TBGList::Ownership::Owns);
+  TBGItem cur;
+  EXPECT_THROW(LoadBGLib(fs, kData, lib, cur), EFileError);
+}
+
+TEST(LibraryFile, FailedSaveLeavesThePreviousFileWhole) {
+  MemoryFileSystem fs;
+  fs.Put(kLib, "previous");
+  fs.unwritable.insert(LowerAscii(kLib + ".tmp"));
+  TBGList lib(TBGList::Ownership::Owns);
+  EXPECT_THROW(SaveBGLib(fs, kData, lib, TBGItem{}), EFileError);
+  EXPECT_EQ(fs.Get(kLib), "previous");
+  EXPECT_FALSE(fs.Has(kLib + ".tmp"));
+}
+
+}  // namespace
+}  // namespace tap
