@@ -8,7 +8,7 @@ void WriteFileSafely(IFileSystem& fs, const std::string& path, const std::string
     fs.WriteFile(temp, data);
     fs.MoveReplace(temp, path);
   } catch (const EFileError&) {
-    fs.DeleteFile(temp);
+    fs.RemoveFile(temp);
     throw;
   }
 }

@@ -35,8 +35,8 @@ class IFileSystem {
   virtual void WriteFile(const std::string& path, const std::string& data) = 0;
   // Moves a file over another, replacing it in one step. Throws EFileError.
   virtual void MoveReplace(const std::string& from, const std::string& to) = 0;
-  virtual bool DeleteFile(const std::string& path) = 0;
-  virtual bool CopyFile(const std::string& from, const std::string& to, bool overwrite) = 0;
+  virtual bool RemoveFile(const std::string& path) = 0;
+  virtual bool Copy(const std::string& from, const std::string& to, bool overwrite) = 0;
   // Creates the folder and any missing parents. Throws EFileError.
   virtual void CreateDirectories(const std::string& path) = 0;
   // Every entry of a folder but "." and ".."; empty when it cannot be listed.

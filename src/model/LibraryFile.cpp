@@ -236,7 +236,7 @@ std::string BackupBGLib(IFileSystem& fs, const std::string& dataPath) {
   for (int n = 1; n < 1000; ++n) {
     const std::string name = std::string(kLibraryFileName) + ".bak" + (n == 1 ? "" : std::to_string(n));
     if (fs.FileExists(dataPath + name)) continue;
-    if (fs.CopyFile(source, dataPath + name, false)) return name;
+    if (fs.Copy(source, dataPath + name, false)) return name;
     break;
   }
   throw EFileError("Cannot make a backup copy of \"" + source + "\".");

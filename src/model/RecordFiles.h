@@ -46,7 +46,7 @@ void LoadRecordFile(IFileSystem& fs, const TPaths& paths, T& record) {
   try {
     ReadRecord(fs, record, userFile);
   } catch (const EFileError&) {
-    fs.CopyFile(paths.AppPath + T::kFileName, userFile, true);
+    fs.Copy(paths.AppPath + T::kFileName, userFile, true);
     ReadRecord(fs, record, userFile);
   }
 }

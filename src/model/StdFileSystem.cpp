@@ -83,12 +83,12 @@ void StdFileSystem::MoveReplace(const std::string& from, const std::string& to) 
   if (ec) throw EFileError("Cannot replace file \"" + to + "\". " + ec.message());
 }
 
-bool StdFileSystem::DeleteFile(const std::string& path) {
+bool StdFileSystem::RemoveFile(const std::string& path) {
   std::error_code ec;
   return fs::remove(Native(path), ec);
 }
 
-bool StdFileSystem::CopyFile(const std::string& from, const std::string& to, bool overwrite) {
+bool StdFileSystem::Copy(const std::string& from, const std::string& to, bool overwrite) {
   std::error_code ec;
   const auto opts = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
   return fs::copy_file(Native(from), Native(to), opts, ec) && !ec;

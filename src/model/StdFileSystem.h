@@ -14,8 +14,8 @@ class StdFileSystem : public IFileSystem {
   std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) override;
   void WriteFile(const std::string& path, const std::string& data) override;
   void MoveReplace(const std::string& from, const std::string& to) override;
-  bool DeleteFile(const std::string& path) override;
-  bool CopyFile(const std::string& from, const std::string& to, bool overwrite) override;
+  bool RemoveFile(const std::string& path) override;
+  bool Copy(const std::string& from, const std::string& to, bool overwrite) override;
   void CreateDirectories(const std::string& path) override;
   std::vector<DirEntry> ListFolder(const std::string& folder) override;
 };

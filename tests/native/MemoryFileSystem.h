@@ -49,8 +49,8 @@ class MemoryFileSystem : public IFileSystem {
     Put(to, Get(from));
     files.erase(Key(from));
   }
-  bool DeleteFile(const std::string& path) override { return files.erase(Key(path)) != 0; }
-  bool CopyFile(const std::string& from, const std::string& to, bool overwrite) override {
+  bool RemoveFile(const std::string& path) override { return files.erase(Key(path)) != 0; }
+  bool Copy(const std::string& from, const std::string& to, bool overwrite) override {
     if (!Has(from) || (!overwrite && Has(to))) return false;
     Put(to, Get(from));
     return true;

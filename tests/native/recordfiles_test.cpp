@@ -64,7 +64,7 @@ TEST_F(RecordFilesTest, ShortOrUnreadableUserFileIsReplacedByTheDefault) {
 }
 
 TEST_F(RecordFilesTest, MissingDefaultFailsAfterEveryFileWasAttempted) {
-  fs.DeleteFile(kPaths.AppPath + "category.cfg");
+  fs.RemoveFile(kPaths.AppPath + "category.cfg");
   cat.Count = 42;
   try {
     LoadConfig(fs, kPaths, lib, cat, set);

@@ -1,0 +1,55 @@
+# The Windows trees: tapestrel.exe, its install tree, and (64-bit) the Win32 tests.
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601 _WIN32_IE=0x0800)
+# No DLLs beside the exe but the system's own.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+set(TAP_DIST_DIR "${CMAKE_SOURCE_DIR}/dist/${TAP_DIST_NAME}" CACHE PATH "Install tree of this build")
+
+file(GLOB TAP_WIN_SOURCES CONFIGURE_DEPENDS src/win/*.cpp)
+add_library(tapwin STATIC ${TAP_WIN_SOURCES})
+target_link_libraries(tapwin PUBLIC tapcore)
+target_compile_options(tapwin PRIVATE ${TAP_WARNINGS})
+
+# Views of the tray program, shared by the exe and the Win32 tests.
+add_library(tapapp STATIC src/app/Form_Main.cpp)
+target_include_directories(tapapp PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(tapapp PUBLIC tapwin ole32 shell32 user32 gdi32 advapi32)
+target_compile_options(tapapp PRIVATE ${TAP_WARNINGS})
+
+add_executable(tapestrel WIN32 src/app/WinMain.cpp resources/tapestrel.rc)
+target_link_libraries(tapestrel PRIVATE tapapp)
+target_compile_options(tapestrel PRIVATE ${TAP_WARNINGS})
+set_source_files_properties(resources/tapestrel.rc PROPERTIES
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/resources/tapestrel.ico;${CMAKE_SOURCE_DIR}/resources/tapestrel.manifest")
+
+# The default record files come from the core's own record writer, run natively.
+if(NOT TAPESTREL_MKDEFAULTS)
+  message(FATAL_ERROR "Set TAPESTREL_MKDEFAULTS to the native mkdefaults tool (scripts/build.sh does).")
+endif()
+set(TAP_DEFAULTS_DIR ${CMAKE_BINARY_DIR}/defaults)
+set(TAP_DEFAULT_FILES ${TAP_DEFAULTS_DIR}/setting.cfg ${TAP_DEFAULTS_DIR}/category.cfg ${TAP_DEFAULTS_DIR}/liboption.cfg)
+add_custom_command(OUTPUT ${TAP_DEFAULT_FILES}
+  COMMAND ${TAPESTREL_MKDEFAULTS} ${TAP_DEFAULTS_DIR}
+  DEPENDS ${TAPESTREL_MKDEFAULTS}
+  COMMENT "Writing the default record files")
+
+add_custom_target(dist ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TAP_DIST_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:tapestrel> ${TAP_DEFAULT_FILES} ${TAP_DIST_DIR}
+  DEPENDS tapestrel ${TAP_DEFAULT_FILES}
+  COMMENT "Filling the install tree ${TAP_DIST_DIR}")
+
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  # GoogleTest for MinGW, built from the sources Debian's libgtest-dev installs.
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+  file(GLOB TAP_WIN_TESTS CONFIGURE_DEPENDS tests/win/*.cpp)
+  add_executable(win_tests ${TAP_WIN_TESTS} resources/tapestrel.rc)
+  target_link_libraries(win_tests PRIVATE tapapp gtest)
+  target_compile_options(win_tests PRIVATE ${TAP_WARNINGS})
+  add_test(NAME win_tests COMMAND win_tests
+    --exe=${TAP_DIST_DIR}/tapestrel.exe --defaults=${TAP_DEFAULTS_DIR})
+  set_tests_properties(win_tests PROPERTIES TIMEOUT 600)
+endif()

@@ -1,0 +1,91 @@
+// The hidden main window: it owns the tray icons, the menus, the timers, the hotkey
+// identifiers and all shared data for the life of the process, loads the data at start
+// and writes it back at the end.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/Definitions.h"
+#include "model/FileSystem.h"
+#include "model/RecordFiles.h"
+#include "model/Records.h"
+#include "win/Menu.h"
+#include "win/Timer.h"
+#include "win/TrayIcon.h"
+#include "win/Window.h"
+
+namespace tap {
+
+struct MainFormOptions {
+  std::string ExeFileName;                 // full path of the program
+  std::vector<std::string> Args;           // command-line arguments without the program
+  std::optional<std::string> UserName;     // nothing: the system could not tell
+  IFileSystem* FileSystem = nullptr;       // the Win32 one unless a test gives another
+  std::function<TDateTime()> Clock;        // local date and time; the system's by default
+};
+
+class TFrmMain : public win::Window {
+ public:
+  explicit TFrmMain(MainFormOptions options);
+  ~TFrmMain() override;
+
+  // Creates the window and runs the start-up steps. False when the window could not be
+  // made; a start-up that had to stop (data that cannot be loaded) has already asked the
+  // message loop to end.
+  bool FormCreate();
+  // Closes the program: the shutdown steps run, then the message loop ends.
+  void Close();
+
+  // Shared data.
+  TBGList BGList{TBGList::Ownership::Owns};  // the library, in library order
+  TBGList CurList;                           // backgrounds of the current category
+  TBGItem CurBG;                             // the background shown last
+  TLibOption LibOption;
+  TBGCategories Categories;
+  TBGSetting Setting;
+  std::vector<std::string> CalStyles;
+  TPaths Paths;
+
+  win::TrayIcon TrayIconMain{1};
+  win::TrayIcon TrayIconUpdate{2};
+  win::PopupMenu PopTray;
+  win::PopupMenu PopUpdate;
+  win::Timer TimerBG;
+  win::Timer TimerUpdate;
+  int HotKeyIds[3] = {-1, -1, -1};  // change, favorite, clear; -1: no atom
+  std::mt19937 Random;
+
+  // True once every record and the library file were loaded; only then are they saved.
+  bool DataLoaded() const { return dataLoaded_; }
+
+  void PopTray_ShutDownClick() { Close(); }
+  void SetRunAtStartup();
+  void UnregisterHotkeys();
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void BuildTrayMenu();
+  bool LoadData();
+  void FormDestroy();
+  void StartupChangeRule();
+
+  MainFormOptions options_;
+  std::unique_ptr<IFileSystem> ownFileSystem_;
+  IFileSystem* fs_ = nullptr;
+  bool dataLoaded_ = false;
+  bool destroyed_ = false;
+  // The library file was damaged and no backup of it could be made yet: it must not be
+  // overwritten until one is.
+  bool libraryNeedsBackup_ = false;
+};
+
+}  // namespace tap

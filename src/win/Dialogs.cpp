@@ -1,0 +1,43 @@
+#include "win/Dialogs.h"
+
+#include <cstdarg>
+
+#include "model/Text.h"
+
+namespace tap::win {
+
+namespace {
+
+HWND g_appWindow = nullptr;
+MessageBoxHook g_hook;
+
+int Box(const std::string& text, const char* caption, UINT flags) {
+  if (g_hook) return g_hook(text, caption, flags);
+  HWND owner = GetActiveWindow();
+  if (!owner) owner = g_appWindow;
+  return MessageBoxA(owner, text.c_str(), caption, flags);
+}
+
+}  // namespace
+
+void SetApplicationWindow(HWND hwnd) { g_appWindow = hwnd; }
+HWND ApplicationWindow() { return g_appWindow; }
+void SetMessageBoxHook(MessageBoxHook hook) { g_hook = std::move(hook); }
+
+void ShowError(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  const std::string text = FormatV(fmt, args);
+  va_end(args);
+  Box(text, "Error", MB_OK | MB_ICONERROR);
+}
+
+bool AskConfirm(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  const std::string text = FormatV(fmt, args);
+  va_end(args);
+  return Box(text, "Confirmation", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+}  // namespace tap::win

@@ -1,0 +1,124 @@
+#include "win/Win32FileSystem.h"
+
+#include <windows.h>
+
+#include "model/RecordFiles.h"
+#include "win/Win32Util.h"
+
+namespace tap::win {
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const std::string& path, DWORD code = GetLastError()) {
+  throw EFileError(std::string("Cannot ") + what + " file \"" + path + "\". " + ErrorText(code));
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE h_;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+}  // namespace
+
+bool Win32FileSystem::FileExists(const std::string& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32FileSystem::DirectoryExists(const std::string& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<uint64_t> Win32FileSystem::FileSize(const std::string& path) {
+  Handle f(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  LARGE_INTEGER size;
+  if (!f.valid() || !GetFileSizeEx(f.get(), &size)) return std::nullopt;
+  return static_cast<uint64_t>(size.QuadPart);
+}
+
+std::string Win32FileSystem::ReadFile(const std::string& path, size_t maxBytes) {
+  Handle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!f.valid()) Fail("open", path);
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(f.get(), &size)) Fail("read", path);
+  const uint64_t want = static_cast<uint64_t>(size.QuadPart) < maxBytes ? size.QuadPart : maxBytes;
+  if (want > 0x7FFFFFFF) throw EFileError("Cannot read file \"" + path + "\". It is too large.");
+  std::string data(static_cast<size_t>(want), '\0');
+  size_t have = 0;
+  while (have < data.size()) {
+    DWORD got = 0;
+    if (!::ReadFile(f.get(), data.data() + have, static_cast<DWORD>(data.size() - have), &got, nullptr))
+      Fail("read", path);
+    if (got == 0) break;  // the file shrank meanwhile
+    have += got;
+  }
+  data.resize(have);
+  return data;
+}
+
+void Win32FileSystem::WriteFile(const std::string& path, const std::string& data) {
+  Handle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.valid()) Fail("create", path);
+  size_t done = 0;
+  while (done < data.size()) {
+    DWORD wrote = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1 << 20));
+    if (!::WriteFile(f.get(), data.data() + done, chunk, &wrote, nullptr) || wrote == 0) Fail("write", path);
+    done += wrote;
+  }
+  // On disk before it replaces the old file, so a power cut cannot leave an empty file.
+  if (!FlushFileBuffers(f.get())) Fail("write", path);
+}
+
+void Win32FileSystem::MoveReplace(const std::string& from, const std::string& to) {
+  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    Fail("replace", to);
+}
+
+bool Win32FileSystem::RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+
+bool Win32FileSystem::Copy(const std::string& from, const std::string& to, bool overwrite) {
+  return ::CopyFileA(from.c_str(), to.c_str(), overwrite ? FALSE : TRUE) != 0;
+}
+
+void Win32FileSystem::CreateDirectories(const std::string& path) {
+  std::string p = path;
+  while (!p.empty() && p.back() == '\\') p.pop_back();
+  if (p.empty() || DirectoryExists(p)) return;
+  const size_t sep = p.find_last_of('\\');
+  if (sep != std::string::npos && sep > 0 && p[sep - 1] != ':' && p[sep - 1] != '\\') CreateDirectories(p.substr(0, sep));
+  if (!CreateDirectoryA(p.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    throw EFileError("Cannot create folder \"" + path + "\". " + ErrorText(GetLastError()));
+}
+
+std::vector<DirEntry> Win32FileSystem::ListFolder(const std::string& folder) {
+  std::vector<DirEntry> out;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((IncludeBackslash(folder) + "*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  do {
+    const std::string name = fd.cFileName;
+    if (name == "." || name == "..") continue;
+    out.push_back({name, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  return out;
+}
+
+}  // namespace tap::win

@@ -1,0 +1,22 @@
+// The core's file system interface over the Win32 ANSI file functions.
+#pragma once
+
+#include "model/FileSystem.h"
+
+namespace tap::win {
+
+class Win32FileSystem : public IFileSystem {
+ public:
+  bool FileExists(const std::string& path) override;
+  bool DirectoryExists(const std::string& path) override;
+  std::optional<uint64_t> FileSize(const std::string& path) override;
+  std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) override;
+  void WriteFile(const std::string& path, const std::string& data) override;
+  void MoveReplace(const std::string& from, const std::string& to) override;
+  bool RemoveFile(const std::string& path) override;
+  bool Copy(const std::string& from, const std::string& to, bool overwrite) override;
+  void CreateDirectories(const std::string& path) override;
+  std::vector<DirEntry> ListFolder(const std::string& folder) override;
+};
+
+}  // namespace tap::win

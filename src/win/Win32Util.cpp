@@ -1,0 +1,44 @@
+#include "win/Win32Util.h"
+
+#include "model/DateUtil.h"
+
+namespace tap::win {
+
+std::string ErrorText(DWORD code) {
+  char* buf = nullptr;
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, reinterpret_cast<char*>(&buf), 0, nullptr);
+  std::string text = n && buf ? std::string(buf, n) : "Error " + std::to_string(code) + ".";
+  if (buf) LocalFree(buf);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+std::string ModuleFileName() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::optional<std::string> UserName() {
+  char buf[256];
+  DWORD size = 255;
+  if (!GetUserNameA(buf, &size) || size == 0) return std::nullopt;
+  return std::string(buf);  // size counts the terminating zero
+}
+
+TDateTime Now() {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  const double time = (st.wHour * 3600000.0 + st.wMinute * 60000.0 + st.wSecond * 1000.0 + st.wMilliseconds) / 86400000.0;
+  return static_cast<double>(DateSerial(st.wYear, st.wMonth, st.wDay)) + time;
+}
+
+}  // namespace tap::win

@@ -1,0 +1,21 @@
+// Small Win32 helpers: error texts, the program's file name, the user name, local time.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "model/Records.h"
+
+namespace tap::win {
+
+// The system's text for an error code, without the trailing line break.
+std::string ErrorText(DWORD code);
+std::string ModuleFileName();
+// The logged-on user's name, or nothing when the system cannot tell.
+std::optional<std::string> UserName();
+// The local date and time as a day serial.
+TDateTime Now();
+
+}  // namespace tap::win
