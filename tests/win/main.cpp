@@ -1,5 +1,28 @@
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "Support.h"
+
+namespace {
+
+// The runner passes Unix paths; Wine shows the Unix root as drive Z:.
+std::string WindowsPath(std::string p) {
+  if (!p.empty() && p[0] == '/') p = "Z:" + p;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--exe=", 0) == 0) tap::test::g_exePath = WindowsPath(a.substr(6));
+    if (a.rfind("--defaults=", 0) == 0) tap::test::g_defaultsDir = WindowsPath(a.substr(11)) + "\\";
+  }
+  tap::test::FailOnMessageBoxes();
   return RUN_ALL_TESTS();
 }

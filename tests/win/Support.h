@@ -1,0 +1,42 @@
+// Helpers of the Win32 tests: temporary folders, files, child processes and the paths
+// handed over by the test runner.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace tap::test {
+
+// Set from the command line: the program under test and the default record files.
+extern std::string g_exePath;
+extern std::string g_defaultsDir;
+
+// A fresh folder under the temporary folder, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& Path() const { return path_; }  // with a trailing backslash
+
+ private:
+  std::string path_;
+};
+
+std::string ReadAll(const std::string& path);
+void WriteAll(const std::string& path, const std::string& data);
+bool Exists(const std::string& path);
+// Copies the program and the default record files into a folder: an install tree.
+void InstallInto(const std::string& folder);
+std::string UserFolderName();
+
+// Runs a program to its end, handling this thread's messages meanwhile (so the program
+// may send messages to windows of the test). Returns the exit code, or -1 on a time-out.
+int RunProgram(const std::string& exe, const std::string& args, DWORD timeoutMs);
+// Makes every message box a test failure (a box would wait for a person for ever).
+void FailOnMessageBoxes();
+// Handles this thread's messages for a while.
+void PumpMessages(DWORD milliseconds);
+
+}  // namespace tap::test

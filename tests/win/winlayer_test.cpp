@@ -1,0 +1,113 @@
+// The Win32 layer on its own: timers, menus, the tray icon and the file system.
+#include <gtest/gtest.h>
+
+#include "Support.h"
+#include "model/RecordFiles.h"
+#include "win/Menu.h"
+#include "win/Timer.h"
+#include "win/TrayIcon.h"
+#include "win/Win32FileSystem.h"
+
+namespace tap::test {
+namespace {
+
+TEST(Timer, IntervalZeroNeverFiresAndAnUnchangedIntervalKeepsCounting) {
+  int fired = 0;
+  win::Timer timer([&] { ++fired; });
+  EXPECT_TRUE(timer.Enabled());  // created enabled, with interval 0
+  PumpMessages(300);
+  EXPECT_EQ(fired, 0);
+  EXPECT_FALSE(timer.Running());
+
+  timer.SetInterval(400);
+  // Setting the same interval again and again must not restart the count: with a restart
+  // every 100 ms a 400 ms timer would never fire.
+  for (int i = 0; i < 20; ++i) {
+    timer.SetInterval(400);
+    timer.SetEnabled(true);
+    PumpMessages(100);
+  }
+  EXPECT_GE(fired, 1);
+
+  timer.SetEnabled(false);
+  const int before = fired;
+  PumpMessages(600);
+  EXPECT_EQ(fired, before);
+}
+
+TEST(Menu, RadioGroupsDefaultItemAndClicksOnlyWhenEnabled) {
+  win::PopupMenu menu;
+  int runs = 0;
+  win::MenuItem& change = menu.Add("Change Background", [&] { ++runs; });
+  change.Default = true;
+  win::MenuItem& a = menu.AddRadio("A", 1, nullptr);
+  win::MenuItem& b = menu.AddRadio("B", 1, nullptr);
+  win::MenuItem& other = menu.AddRadio("Other group", 2, nullptr);
+  menu.CheckRadio(a);
+  menu.CheckRadio(other);
+  menu.CheckRadio(b);
+  EXPECT_FALSE(a.Checked);
+  EXPECT_TRUE(b.Checked);
+  EXPECT_TRUE(other.Checked);
+
+  EXPECT_TRUE(win::ClickIfEnabled(change));
+  change.Enabled = false;
+  EXPECT_FALSE(win::ClickIfEnabled(change));
+  EXPECT_EQ(runs, 1);
+
+  win::TrayIcon icon(77);
+  icon.SetPopupMenu(&menu, nullptr);
+  icon.SimulateDoubleClick();  // the default item, but it is disabled
+  EXPECT_EQ(runs, 1);
+  change.Enabled = true;
+  icon.SimulateDoubleClick();
+  EXPECT_EQ(runs, 2);
+
+  EXPECT_EQ(win::MenuCaptionText("Cats & Dogs"), "Cats && Dogs");
+}
+
+TEST(TrayIcon, BalloonTextsAreCut) {
+  win::TrayIcon icon(78);
+  icon.SetHint("Test");
+  icon.SetVisible(true);
+  icon.ShowBalloon(std::string(100, 't'), std::string(400, 'x'), win::BalloonIcon::Error);
+  EXPECT_EQ(icon.LastBalloon().Title.size(), 63u);
+  EXPECT_EQ(icon.LastBalloon().Text.size(), 255u);
+  EXPECT_EQ(icon.LastBalloon().Icon, win::BalloonIcon::Error);
+  icon.SetVisible(false);
+}
+
+TEST(Win32FileSystem, SafeWriteKeepsTheOldFileWhenTheReplaceFails) {
+  TempDir dir;
+  win::Win32FileSystem fs;
+  const std::string path = dir.Path() + "category.cfg";
+  WriteAll(path, "old contents");
+  HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(WriteRecordFile(fs, "new contents", path), EFileError);
+  CloseHandle(lock);
+  EXPECT_EQ(ReadAll(path), "old contents");
+  EXPECT_FALSE(Exists(path + ".tmp"));
+
+  WriteRecordFile(fs, "new contents", path);
+  EXPECT_EQ(ReadAll(path), "new contents");
+  EXPECT_EQ(fs.FileSize(path).value_or(0), 12u);
+}
+
+TEST(Win32FileSystem, FoldersAndListing) {
+  TempDir dir;
+  win::Win32FileSystem fs;
+  fs.CreateDirectories(dir.Path() + "a\\b\\c\\");
+  EXPECT_TRUE(fs.DirectoryExists(dir.Path() + "a\\b\\c"));
+  WriteAll(dir.Path() + "a\\x.ini", "");
+  const auto entries = fs.ListFolder(dir.Path() + "a");
+  ASSERT_EQ(entries.size(), 2u);
+  int dirs = 0;
+  for (const auto& e : entries) dirs += e.IsDirectory;
+  EXPECT_EQ(dirs, 1);
+  EXPECT_THROW(fs.ReadFile(dir.Path() + "missing.cfg"), EFileError);
+  EXPECT_FALSE(fs.FileSize(dir.Path() + "missing.cfg").has_value());
+}
+
+}  // namespace
+}  // namespace tap::test
