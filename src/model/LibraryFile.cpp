@@ -99,7 +99,9 @@ void AppendLine(std::string& out, const TBGItem& item) {
 bool ParseWrittenLine(std::string_view line, TBGItem& item) {
   size_t p = 0;
   auto take = [&](std::string_view s) {
-    if (line.compare(p, s.size(), s) != 0) return false;
+    if (line.size() - p < s.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i)
+      if (line[p + i] != s[i]) return false;
     p += s.size();
     return true;
   };
@@ -178,8 +180,6 @@ LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList&
   const std::string text = fs.ReadFile(path);
 
   // A carriage return, a line feed or the pair end a line; a final break adds no line.
-  std::vector<std::string_view> lines;
-  lines.reserve(text.size() / 64 + 1);
   // The next carriage return and line feed are each searched for only once the reader
   // has passed the last one found, so the split stays linear whichever breaks are used.
   const char* p = text.data();
@@ -190,28 +190,27 @@ LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList&
   };
   const char* cr = next(p, '\r');
   const char* lf = next(p, '\n');
-  while (p < end) {
+  list.Reserve(static_cast<int>(text.size() / 100));
+  for (int lineNo = 1; p < end; ++lineNo) {
     if (cr < p) cr = next(p, '\r');
     if (lf < p) lf = next(p, '\n');
     const char* q = cr < lf ? cr : lf;
-    lines.emplace_back(p, static_cast<size_t>(q - p));
+    const std::string_view line(p, static_cast<size_t>(q - p));
     if (q == cr && q + 1 == lf) ++q;
     p = q + 1;
-  }
+    const bool last = p >= end;
 
-  list.Reserve(static_cast<int>(lines.size()));
-  for (size_t i = 0; i < lines.size(); ++i) {
     auto item = std::make_unique<TBGItem>();
     try {
-      ParseLine(lines[i], *item);
+      ParseLine(line, *item);
     } catch (const EConvertError& e) {
       if (result.SkippedLines++ == 0) {
-        result.FirstBadLine = static_cast<int>(i) + 1;
+        result.FirstBadLine = lineNo;
         result.FirstError = e.what();
       }
       continue;
     }
-    if (i + 1 < lines.size())
+    if (!last)
       list.Add(item.release());
     else
       current = std::move(*item);

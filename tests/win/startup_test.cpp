@@ -87,6 +87,17 @@ TEST(Program, ShutDownWritesTheRunValueAndAllData) {
   EXPECT_EQ(lib.substr(0, 30), "<fn>C:\\Pictures\\Sea.jpg</fn><c");
   EXPECT_EQ(std::count(lib.begin(), lib.end(), '\n'), 2);
 
+  // The end of the Windows session closes the program the same way and lets the session end.
+  {
+    TFrmMain form(OptionsFor(dir));
+    ASSERT_TRUE(form.FormCreate());
+    form.Categories.Current = 0;
+    EXPECT_EQ(SendMessageA(form.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+    EXPECT_EQ(form.Handle(), nullptr);
+    RecordFromBytes(ReadAll(dir.Path() + "tester\\category.cfg"), saved);
+    EXPECT_EQ(saved.Current, 0);
+  }
+
   // With start at logon off, the value goes; a second delete is no error.
   for (int round = 0; round < 2; ++round) {
     TFrmMain form(OptionsFor(dir));
