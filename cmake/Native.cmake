@@ -12,6 +12,10 @@ add_executable(mkdefaults tools/mkdefaults.cpp)
 target_link_libraries(mkdefaults PRIVATE tapcore)
 target_compile_options(mkdefaults PRIVATE ${TAP_WARNINGS})
 
+add_executable(compose tools/compose.cpp)
+target_link_libraries(compose PRIVATE tapcore)
+target_compile_options(compose PRIVATE ${TAP_WARNINGS})
+
 find_package(benchmark QUIET)
 if(benchmark_FOUND AND NOT TAPESTREL_SANITIZE)
   add_executable(bench_library bench/bench_library.cpp)

@@ -1,7 +1,7 @@
 #include "model/BGInfo.h"
 
 #include "model/Text.h"
-#include "render/PictureInfo.h"
+#include "render/PictureLoader.h"
 
 namespace tap {
 

@@ -1,0 +1,287 @@
+#include "render/BmpFile.h"
+
+#include <array>
+#include <cstring>
+
+#include "render/PictureLoader.h"
+
+namespace tap {
+
+namespace {
+
+void Put16(std::string& s, size_t off, uint32_t v) {
+  s[off] = static_cast<char>(v);
+  s[off + 1] = static_cast<char>(v >> 8);
+}
+void Put32(std::string& s, size_t off, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[off + i] = static_cast<char>(v >> (8 * i));
+}
+
+uint32_t Get16(const uint8_t* p) { return p[0] | (uint32_t{p[1]} << 8); }
+uint32_t Get32(const uint8_t* p) { return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24); }
+
+enum : uint32_t { kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitfields = 3, kAlphaBitfields = 6 };
+
+// One colour channel of a bit-field pixel: where it sits and how wide it is.
+struct Channel {
+  uint32_t mask = 0;
+  int shift = 0;
+  uint32_t max = 0;
+  explicit Channel(uint32_t m = 0) : mask(m) {
+    if (!m) return;
+    while (!(m & 1)) {
+      m >>= 1;
+      ++shift;
+    }
+    max = m;
+  }
+  bool Contiguous() const { return mask == 0 || ((max + 1) & max) == 0; }
+  uint8_t operator()(uint32_t px) const {
+    if (!mask) return 0;
+    return static_cast<uint8_t>((((px & mask) >> shift) * 255 + max / 2) / max);
+  }
+};
+
+// Everything the headers say, checked against the file's size.
+struct Header {
+  int width = 0, height = 0;  // height > 0 always; topDown tells the row order
+  bool topDown = false;
+  int bpp = 0;
+  uint32_t compression = kRGB;
+  uint32_t offBits = 0;
+  Channel r, g, b;
+  std::vector<uint32_t> palette;
+  uint64_t stride = 0;
+};
+
+// Parses the headers and palette from data (which may be only the file's beginning) and
+// checks that the pixels fit in a file of fileSize bytes.
+bool ParseHeader(std::string_view data, uint64_t fileSize, Header& h) {
+  const auto* p = reinterpret_cast<const uint8_t*>(data.data());
+  const size_t n = data.size();
+  if (n < 18 || p[0] != 'B' || p[1] != 'M') return false;
+  h.offBits = Get32(p + 10);
+  const uint32_t hs = Get32(p + 14);
+  int64_t w, hh;
+  size_t paletteAt, entrySize;
+  uint32_t clrUsed = 0;
+  if (hs == 12) {  // the old OS/2 header
+    if (n < 26) return false;
+    w = Get16(p + 18);
+    hh = Get16(p + 20);
+    h.bpp = static_cast<int>(Get16(p + 24));
+    paletteAt = 26;
+    entrySize = 3;
+  } else if (hs == 40 || hs == 52 || hs == 56 || hs == 108 || hs == 124) {
+    if (n < 14 + size_t{hs}) return false;
+    w = static_cast<int32_t>(Get32(p + 18));
+    hh = static_cast<int32_t>(Get32(p + 22));
+    h.bpp = static_cast<int>(Get16(p + 28));
+    h.compression = Get32(p + 30);
+    clrUsed = Get32(p + 46);
+    paletteAt = 14 + hs;
+    entrySize = 4;
+    if (h.compression == kBitfields || h.compression == kAlphaBitfields) {
+      size_t masks = 14 + 40;
+      if (hs == 40) paletteAt += h.compression == kAlphaBitfields ? 16 : 12;  // masks follow the header
+      if (n < masks + 12) return false;
+      h.r = Channel(Get32(p + masks));
+      h.g = Channel(Get32(p + masks + 4));
+      h.b = Channel(Get32(p + masks + 8));
+      if (!h.r.Contiguous() || !h.g.Contiguous() || !h.b.Contiguous()) return false;
+    }
+  } else {
+    return false;
+  }
+  if (Get16(p + (hs == 12 ? 22 : 26)) != 1) return false;  // planes
+  h.topDown = hh < 0;
+  if (hh < 0) hh = -hh;
+  if (!detail::SaneSize(w, hh)) return false;
+  h.width = static_cast<int>(w);
+  h.height = static_cast<int>(hh);
+
+  switch (h.compression) {
+    case kRGB:
+      if (h.bpp != 1 && h.bpp != 4 && h.bpp != 8 && h.bpp != 16 && h.bpp != 24 && h.bpp != 32) return false;
+      if (h.bpp == 16) h.r = Channel(0x7C00), h.g = Channel(0x03E0), h.b = Channel(0x001F);
+      if (h.bpp == 32) h.r = Channel(0xFF0000), h.g = Channel(0xFF00), h.b = Channel(0xFF);
+      break;
+    case kRLE8:
+      if (h.bpp != 8 || h.topDown) return false;
+      break;
+    case kRLE4:
+      if (h.bpp != 4 || h.topDown) return false;
+      break;
+    case kBitfields:
+    case kAlphaBitfields:
+      if (h.bpp != 16 && h.bpp != 32) return false;
+      break;
+    default:
+      return false;
+  }
+
+  if (h.bpp <= 8) {
+    const uint32_t most = 1u << h.bpp;
+    const uint32_t count = (clrUsed == 0 || clrUsed > most) ? most : clrUsed;
+    if (paletteAt + size_t{count} * entrySize > n) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* e = p + paletteAt + i * entrySize;
+      h.palette.push_back(RGBPixel(e[2], e[1], e[0]));
+    }
+  }
+  h.stride = (uint64_t{static_cast<uint32_t>(h.width)} * h.bpp + 31) / 32 * 4;
+  if (h.offBits < 14 + hs || h.offBits > fileSize) return false;
+  if (h.compression == kRGB || h.compression == kBitfields || h.compression == kAlphaBitfields)
+    if (h.offBits + h.stride * h.height > fileSize) return false;
+  return true;
+}
+
+uint32_t PaletteColor(const Header& h, uint32_t index) {
+  return index < h.palette.size() ? h.palette[index] : RGBPixel(0, 0, 0);
+}
+
+// Walks run-length coded pixels, handing each pixel to put(x, y, index) with y counted
+// from the bottom row. False when the data ends before the bitmap does or is malformed.
+template <class Put>
+bool WalkRle(const uint8_t* p, size_t n, int bpp, int width, int height, Put put) {
+  size_t i = 0;
+  int x = 0, y = 0;
+  auto need = [&](size_t k) { return i + k <= n; };
+  while (y < height) {
+    if (!need(2)) return false;
+    const uint8_t count = p[i], code = p[i + 1];
+    i += 2;
+    if (count > 0) {  // a run of count pixels
+      for (int k = 0; k < count; ++k, ++x) {
+        const uint32_t index = bpp == 8 ? code : (k % 2 == 0 ? code >> 4 : code & 0xF);
+        if (x < width) put(x, y, index);
+      }
+      continue;
+    }
+    switch (code) {
+      case 0:  // end of line
+        x = 0;
+        ++y;
+        break;
+      case 1:  // end of bitmap
+        return true;
+      case 2:  // move right and up
+        if (!need(2)) return false;
+        x += p[i];
+        y += p[i + 1];
+        i += 2;
+        break;
+      default: {  // code literal pixels, padded to a whole word
+        const size_t bytes = bpp == 8 ? code : (code + 1u) / 2;
+        if (!need(bytes)) return false;
+        for (int k = 0; k < code; ++k, ++x) {
+          const uint32_t index = bpp == 8 ? p[i + k] : (k % 2 == 0 ? p[i + k / 2] >> 4 : p[i + k / 2] & 0xF);
+          if (x < width) put(x, y, index);
+        }
+        i += bytes + (bytes & 1);
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string EncodeBmp(const TBitmap& bmp) {
+  const size_t stride = (static_cast<size_t>(bmp.Width) * 3 + 3) & ~size_t{3};
+  const size_t imageSize = stride * static_cast<size_t>(bmp.Height);
+  std::string s(54 + imageSize, '\0');
+  s[0] = 'B';
+  s[1] = 'M';
+  Put32(s, 2, static_cast<uint32_t>(s.size()));
+  Put32(s, 10, 54);
+  Put32(s, 14, 40);
+  Put32(s, 18, static_cast<uint32_t>(bmp.Width));
+  Put32(s, 22, static_cast<uint32_t>(bmp.Height));
+  Put16(s, 26, 1);
+  Put16(s, 28, 24);
+  Put32(s, 34, static_cast<uint32_t>(imageSize));
+  Put32(s, 38, 2835);  // 72 dots per inch
+  Put32(s, 42, 2835);
+  for (int y = 0; y < bmp.Height; ++y) {
+    char* out = s.data() + 54 + stride * static_cast<size_t>(bmp.Height - 1 - y);
+    const uint32_t* in = bmp.Row(y);
+    for (int x = 0; x < bmp.Width; ++x) {
+      out[3 * x] = static_cast<char>(PixB(in[x]));
+      out[3 * x + 1] = static_cast<char>(PixG(in[x]));
+      out[3 * x + 2] = static_cast<char>(PixR(in[x]));
+    }
+  }
+  return s;
+}
+
+namespace detail {
+
+bool ProbeBmp(std::string_view data, uint64_t fileSize, PictureInfo& info) {
+  Header h;
+  if (!ParseHeader(data, fileSize, h)) return false;
+  if (h.compression == kRLE8 || h.compression == kRLE4) {
+    if (data.size() < fileSize) return false;  // the runs must be walked in full
+    const auto* p = reinterpret_cast<const uint8_t*>(data.data());
+    if (!WalkRle(p + h.offBits, data.size() - h.offBits, h.bpp, h.width, h.height, [](int, int, uint32_t) {}))
+      return false;
+  }
+  info.Width = h.width;
+  info.Height = h.height;
+  return true;
+}
+
+bool DecodeBmp(std::string_view data, const LoadOptions& options, TBitmap& out) {
+  Header h;
+  if (!ParseHeader(data, data.size(), h)) return false;
+  const auto* p = reinterpret_cast<const uint8_t*>(data.data());
+  TBitmap bmp;
+  bmp.Resize(h.width, h.height);
+  auto rowAt = [&](int fileRow) { return bmp.Row(h.topDown ? fileRow : h.height - 1 - fileRow); };
+
+  if (h.compression == kRLE8 || h.compression == kRLE4) {
+    bmp.Fill(options.Background);  // pixels the runs skip stay see-through
+    const bool ok = WalkRle(p + h.offBits, data.size() - h.offBits, h.bpp, h.width, h.height,
+                            [&](int x, int y, uint32_t index) {
+                              if (y < h.height) rowAt(y)[x] = PaletteColor(h, index);
+                            });
+    if (!ok) return false;
+  } else {
+    for (int fy = 0; fy < h.height; ++fy) {
+      const uint8_t* in = p + h.offBits + h.stride * static_cast<uint64_t>(fy);
+      uint32_t* row = rowAt(fy);
+      for (int x = 0; x < h.width; ++x) {
+        switch (h.bpp) {
+          case 1:
+            row[x] = PaletteColor(h, (in[x / 8] >> (7 - x % 8)) & 1);
+            break;
+          case 4:
+            row[x] = PaletteColor(h, x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0xF);
+            break;
+          case 8:
+            row[x] = PaletteColor(h, in[x]);
+            break;
+          case 16: {
+            const uint32_t px = Get16(in + 2 * x);
+            row[x] = RGBPixel(h.r(px), h.g(px), h.b(px));
+            break;
+          }
+          case 24:
+            row[x] = RGBPixel(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+            break;
+          case 32: {
+            const uint32_t px = Get32(in + 4 * x);
+            row[x] = RGBPixel(h.r(px), h.g(px), h.b(px));
+            break;
+          }
+        }
+      }
+    }
+  }
+  out = std::move(bmp);
+  return true;
+}
+
+}  // namespace detail
+}  // namespace tap

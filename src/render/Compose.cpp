@@ -1,0 +1,160 @@
+#include "render/Compose.h"
+
+#include <cmath>
+
+#include "model/Text.h"
+#include "render/BmpFile.h"
+#include "render/Calendar.h"
+#include "render/PictureLoader.h"
+#include "render/Scale.h"
+
+namespace tap {
+
+const char* const kWallpaperFileName = "bgfile.bmp";
+
+namespace {
+
+// The extended-precision values nearest to three tenths and one tenth.
+constexpr long double kThreeTenths = 0.3L;
+constexpr long double kOneTenth = 0.1L;
+
+// Round half to even of a quotient worked out in extended precision.
+int RoundQuotientTimes(long double num, long double den, long double factor) {
+  return static_cast<int>(RoundHalfEven(num / den * factor));
+}
+
+// "div": truncating toward zero.
+int Div2(int v) { return v / 2; }
+
+}  // namespace
+
+TBGPos ChooseAutoPosition(int sW, int sH, int tW, int tH) {
+  const long double tw = tW, th = tH, sw = sW, sh = sH;
+  if (tw * kThreeTenths > sw && th * kThreeTenths > sh) return bgpTile;
+  if (sw > tw * 0.5L || sh > th * 0.5L) {
+    // The ratios and their difference are rounded to doubles before the comparison.
+    const double screen = static_cast<double>(th / tw);
+    const double picture = static_cast<double>(sh / sw);
+    const double diff = screen - picture;
+    return static_cast<long double>(std::fabs(diff)) < kOneTenth ? bgpStretch : bgpAutoFit;
+  }
+  return bgpCenter;
+}
+
+TBGPos ResolvePosition(TBGPos position, int sW, int sH, int tW, int tH) {
+  TBGPos m = position;
+  if (m == bgpAuto) m = ChooseAutoPosition(sW, sH, tW, tH);
+  if (m == bgpAutoFit) {
+    const long double pictureAspect = static_cast<long double>(sW) / sH;
+    const long double screenAspect = static_cast<long double>(tW) / tH;
+    m = pictureAspect > screenAspect ? bgpFitToWidth : bgpFitToHeight;
+  }
+  return m;
+}
+
+Placement PlacePicture(TBGPos mode, int sW, int sH, int tW, int tH) {
+  Placement p;
+  switch (mode) {
+    case bgpCenter:
+      p = {Div2(tW - sW), Div2(tH - sH), sW, sH, true, false, true};
+      break;
+    case bgpFitToHeight: {
+      const int w = RoundQuotientTimes(tH, sH, sW);
+      p = {Div2(tW - w), 0, w, tH, true, false, true};
+      break;
+    }
+    case bgpFitToWidth: {
+      const int h = RoundQuotientTimes(tW, sW, sH);
+      p = {0, Div2(tH - h), tW, h, true, false, true};
+      break;
+    }
+    case bgpStretch:
+      p = {0, 0, tW, tH, false, false, true};
+      break;
+    case bgpTile:
+      p = {0, 0, sW, sH, false, true, true};
+      break;
+    default:
+      p.Draws = false;
+      break;
+  }
+  return p;
+}
+
+void FillDesktopColor(TBitmap& target, uint32_t desktopColor) { target.Fill(desktopColor); }
+
+void DrawByMode(const TBitmap& source, TBitmap& target, TBGPos mode, uint32_t desktopColor) {
+  const Placement p = PlacePicture(mode, source.Width, source.Height, target.Width, target.Height);
+  if (!p.Draws) return;
+  if (p.Fill) FillDesktopColor(target, desktopColor);
+  if (p.Tile) {
+    // An empty picture has nothing to repeat; stepping by 0 would never end.
+    if (source.Width <= 0 || source.Height <= 0) return;
+    for (int y = 0; y < target.Height; y += source.Height)
+      for (int x = 0; x < target.Width; x += source.Width) DrawUnscaled(source, target, x, y);
+    return;
+  }
+  DrawScaled(source, target, p.X, p.Y, p.W, p.H);
+}
+
+bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos position, int tW, int tH,
+                    uint32_t desktopColor, TBitmap& target) {
+  try {
+    PictureInfo info;
+    if (tW <= 0 || tH <= 0 || !ReadPictureInfo(fs, fileName, info)) return false;
+    const TBGPos mode = ResolvePosition(position, info.Width, info.Height, tW, tH);
+    const Placement p = PlacePicture(mode, info.Width, info.Height, tW, tH);
+    // A picture that is only ever shown smaller may be decoded smaller.
+    LoadOptions options;
+    options.Background = desktopColor;
+    if (p.Draws && !p.Tile && (p.W != info.Width || p.H != info.Height)) {
+      options.MinWidth = p.W;
+      options.MinHeight = p.H;
+    }
+    TBitmap source;
+    if (!LoadPicture(fs, fileName, options, source)) return false;
+    target.Resize(tW, tH);
+    if (source.Width == info.Width && source.Height == info.Height) {
+      DrawByMode(source, target, mode, desktopColor);
+    } else if (p.Draws) {  // decoded smaller: scaled into the place of the full picture
+      if (p.Fill) FillDesktopColor(target, desktopColor);
+      DrawScaled(source, target, p.X, p.Y, p.W, p.H);
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    target = TBitmap();
+    return false;
+  }
+}
+
+std::vector<Notice> ComposeWallpaper(const TBGItem& record, const TBGSetting& settings, const std::string& dataPath,
+                                     IFileSystem& fs, IDesktop& desktop) {
+  std::vector<Notice> notices;
+  TBitmap target;
+  const bool decoded = ComposePicture(fs, record.FileName, record.Position, desktop.ScreenWidth(),
+                                      desktop.ScreenHeight(), desktop.DesktopColor(), target);
+  if (!decoded) {
+    std::string name = record.FileName;
+    const size_t sep = name.find_last_of("\\:");
+    if (sep != std::string::npos) name = name.substr(sep + 1);
+    notices.push_back({"Background Error", Format("The background \"%s\" is not valid.\rPlease check the file and "
+                                                  "replace it with another one.",
+                                                  name.c_str())});
+    return notices;
+  }
+
+  if (settings.CalOn && !DrawCalendar(target, settings, record.Title))
+    notices.push_back({"Calendar Error", Format("The calendar \"%s\" is not valid.\rPlease choose another one.",
+                                                settings.CalStyle.Text().c_str())});
+
+  WriteFileSafely(fs, dataPath + kWallpaperFileName, EncodeBmp(target));
+  target = TBitmap();
+  ApplyWallpaper(false, dataPath, desktop);
+  return notices;
+}
+
+void ApplyWallpaper(bool clear, const std::string& dataPath, IDesktop& desktop) {
+  desktop.ApplyWallpaper(clear ? std::string() : dataPath + kWallpaperFileName);
+}
+
+}  // namespace tap

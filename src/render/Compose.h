@@ -1,0 +1,65 @@
+// Laying a picture onto a screen-sized bitmap by its position mode, and the whole
+// composition of a wallpaper: decode, lay out, calendar, save, install.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/Definitions.h"
+#include "model/FileSystem.h"
+#include "model/Records.h"
+#include "render/Bitmap.h"
+
+namespace tap {
+
+// The drawing mode for "Auto": Tile, Stretch, Center, or Auto-fit.
+TBGPos ChooseAutoPosition(int sW, int sH, int tW, int tH);
+// Turns Auto and Auto-fit into one of the five drawing modes (2..6); others pass through.
+TBGPos ResolvePosition(TBGPos position, int sW, int sH, int tW, int tH);
+
+// Where a scaled or centred picture lands: its rectangle on the target.
+struct Placement {
+  int X = 0, Y = 0, W = 0, H = 0;
+  bool Fill = false;  // the desktop colour is painted first
+  bool Tile = false;
+  bool Draws = true;  // false for a mode outside 2..6
+};
+Placement PlacePicture(TBGPos mode, int sW, int sH, int tW, int tH);
+
+void FillDesktopColor(TBitmap& target, uint32_t desktopColor);
+// Draws source onto target (already of the screen's size) by a drawing mode.
+void DrawByMode(const TBitmap& source, TBitmap& target, TBGPos mode, uint32_t desktopColor);
+
+// What the composition needs from the system it runs on.
+class IDesktop {
+ public:
+  virtual ~IDesktop() = default;
+  virtual int ScreenWidth() = 0;
+  virtual int ScreenHeight() = 0;
+  virtual uint32_t DesktopColor() = 0;  // as a pixel, 0xFFRRGGBB
+  // Installs the file as the wallpaper, or removes the wallpaper for an empty path.
+  // Never fails visibly.
+  virtual void ApplyWallpaper(const std::string& path) = 0;
+};
+
+// Decodes a picture and lays it onto a new tW x tH target by its position; false when
+// the picture cannot be read.
+bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos position, int tW, int tH,
+                    uint32_t desktopColor, TBitmap& target);
+
+struct Notice {
+  std::string Title;
+  std::string Text;
+};
+
+extern const char* const kWallpaperFileName;  // "bgfile.bmp"
+
+// Composes the wallpaper for one background and installs it. Returns the balloons to
+// show ("Background Error", "Calendar Error"). Throws EFileError when the composed
+// picture cannot be saved; the desktop is then left as it was.
+std::vector<Notice> ComposeWallpaper(const TBGItem& record, const TBGSetting& settings, const std::string& dataPath,
+                                     IFileSystem& fs, IDesktop& desktop);
+// Installs DataPath + "bgfile.bmp" as the wallpaper, or clears the wallpaper.
+void ApplyWallpaper(bool clear, const std::string& dataPath, IDesktop& desktop);
+
+}  // namespace tap

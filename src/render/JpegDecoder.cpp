@@ -1,0 +1,205 @@
+// JPEG pictures through libjpeg(-turbo): baseline and progressive, grayscale, RGB,
+// CMYK and YCCK; shown upright by their EXIF orientation; decoded at a reduced scale when
+// they are only ever shown much smaller.
+#include <cstddef>
+#include <cstdio>
+#include <csetjmp>
+#include <cstring>
+#include <utility>
+
+#include <jpeglib.h>
+
+#include "render/PictureLoader.h"
+
+namespace tap::detail {
+
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+};
+
+void OnError(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
+void OnMessage(j_common_ptr) {}  // corrupt or truncated entropy data is shown as far as it goes
+
+// A source over bytes in memory that remembers whether it ran out, so a caller holding
+// only the file's beginning can tell "needs more" from "damaged".
+struct Source {
+  jpeg_source_mgr pub;
+  bool ranOut = false;
+};
+
+const JOCTET kFakeEOI[2] = {0xFF, JPEG_EOI};
+
+void InitSource(j_decompress_ptr) {}
+boolean FillInput(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<Source*>(cinfo->src);
+  src->ranOut = true;
+  src->pub.next_input_byte = kFakeEOI;
+  src->pub.bytes_in_buffer = 2;
+  return TRUE;
+}
+void SkipInput(j_decompress_ptr cinfo, long count) {
+  auto* src = reinterpret_cast<Source*>(cinfo->src);
+  if (count <= 0) return;
+  if (static_cast<size_t>(count) > src->pub.bytes_in_buffer) {
+    FillInput(cinfo);
+    return;
+  }
+  src->pub.next_input_byte += count;
+  src->pub.bytes_in_buffer -= static_cast<size_t>(count);
+}
+void TermSource(j_decompress_ptr) {}
+
+struct Decompressor {
+  jpeg_decompress_struct cinfo{};
+  ErrorManager err{};
+  Source src{};
+  explicit Decompressor(std::string_view data) {
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = &OnError;
+    err.pub.output_message = &OnMessage;
+    src.pub.init_source = &InitSource;
+    src.pub.fill_input_buffer = &FillInput;
+    src.pub.skip_input_data = &SkipInput;
+    src.pub.resync_to_restart = &jpeg_resync_to_restart;
+    src.pub.term_source = &TermSource;
+    src.pub.next_input_byte = reinterpret_cast<const JOCTET*>(data.data());
+    src.pub.bytes_in_buffer = data.size();
+  }
+  ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+};
+
+// The EXIF orientation (1..8) from an APP1 marker, or 1.
+int Orientation(j_decompress_ptr cinfo) {
+  for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < 14) continue;
+    const uint8_t* d = m->data;
+    if (std::memcmp(d, "Exif\0\0", 6) != 0) continue;
+    const uint8_t* t = d + 6;
+    const size_t n = m->data_length - 6;
+    const bool le = t[0] == 'I' && t[1] == 'I';
+    if (!le && !(t[0] == 'M' && t[1] == 'M')) continue;
+    auto u16 = [&](size_t o) -> uint32_t { return le ? t[o] | (t[o + 1] << 8) : (t[o] << 8) | t[o + 1]; };
+    auto u32 = [&](size_t o) -> uint32_t { return le ? u16(o) | (u16(o + 2) << 16) : (u16(o) << 16) | u16(o + 2); };
+    const uint32_t ifd = u32(4);
+    if (ifd < 8 || ifd > n - 2) continue;
+    const uint32_t entries = u16(ifd);
+    for (uint32_t i = 0; i < entries; ++i) {
+      const size_t e = ifd + 2 + 12 * size_t{i};
+      if (e + 12 > n) break;
+      if (u16(e) == 0x0112 && u16(e + 2) == 3) {
+        const uint32_t v = u16(e + 8);
+        return v >= 1 && v <= 8 ? static_cast<int>(v) : 1;
+      }
+    }
+  }
+  return 1;
+}
+
+bool SwapsSides(int orientation) { return orientation >= 5; }
+
+// Reads the headers. False when they cannot be read; ranOut then tells whether the data
+// simply ended.
+bool ReadHeader(Decompressor& d) {
+  if (setjmp(d.err.jump)) return false;
+  jpeg_create_decompress(&d.cinfo);
+  d.cinfo.src = &d.src.pub;
+  jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&d.cinfo, TRUE);
+  return SaneSize(d.cinfo.image_width, d.cinfo.image_height);
+}
+
+// Turns a picture stored sideways or upside down upright.
+TBitmap Upright(const TBitmap& in, int orientation) {
+  if (orientation <= 1) return in;
+  const bool swap = SwapsSides(orientation);
+  TBitmap out;
+  out.Resize(swap ? in.Height : in.Width, swap ? in.Width : in.Height);
+  const int W = in.Width, H = in.Height;
+  for (int y = 0; y < H; ++y) {
+    const uint32_t* row = in.Row(y);
+    for (int x = 0; x < W; ++x) {
+      int ox = x, oy = y;
+      switch (orientation) {
+        case 2: ox = W - 1 - x; break;                       // mirrored
+        case 3: ox = W - 1 - x; oy = H - 1 - y; break;       // upside down
+        case 4: oy = H - 1 - y; break;                       // mirrored vertically
+        case 5: ox = y; oy = x; break;                       // transposed
+        case 6: ox = H - 1 - y; oy = x; break;               // turned right
+        case 7: ox = H - 1 - y; oy = W - 1 - x; break;       // transversed
+        case 8: ox = y; oy = W - 1 - x; break;               // turned left
+      }
+      out.Row(oy)[ox] = row[x];
+    }
+  }
+  return out;
+}
+
+bool Decompress(Decompressor& d, const LoadOptions& options, int orientation, TBitmap& bmp,
+                std::vector<JSAMPLE>& cmykRow) {
+  if (setjmp(d.err.jump)) return false;
+  jpeg_decompress_struct& c = d.cinfo;
+  const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
+  c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  // The largest power-of-two reduction that still leaves the requested size.
+  int minW = options.MinWidth, minH = options.MinHeight;
+  if (SwapsSides(orientation)) std::swap(minW, minH);
+  c.scale_num = 1;
+  c.scale_denom = 1;
+  if (minW > 0 && minH > 0)
+    for (unsigned denom = 8; denom > 1; denom /= 2)
+      if ((c.image_width + denom - 1) / denom >= static_cast<unsigned>(minW) &&
+          (c.image_height + denom - 1) / denom >= static_cast<unsigned>(minH)) {
+        c.scale_denom = denom;
+        break;
+      }
+  jpeg_start_decompress(&c);
+  bmp.Resize(static_cast<int>(c.output_width), static_cast<int>(c.output_height));
+  if (cmyk) cmykRow.resize(size_t{c.output_width} * 4);
+  const bool adobe = c.saw_Adobe_marker;
+  while (c.output_scanline < c.output_height) {
+    uint32_t* row = bmp.Row(static_cast<int>(c.output_scanline));
+    JSAMPROW line = cmyk ? cmykRow.data() : reinterpret_cast<JSAMPROW>(row);
+    if (jpeg_read_scanlines(&c, &line, 1) != 1) return false;
+    if (cmyk) {
+      for (JDIMENSION x = 0; x < c.output_width; ++x) {
+        // Adobe's programs store CMYK inverted: 255 means no ink.
+        unsigned cc = cmykRow[4 * x], m = cmykRow[4 * x + 1], y = cmykRow[4 * x + 2], k = cmykRow[4 * x + 3];
+        if (!adobe) cc = 255 - cc, m = 255 - m, y = 255 - y, k = 255 - k;
+        row[x] = RGBPixel(static_cast<uint8_t>((cc * k + 127) / 255), static_cast<uint8_t>((m * k + 127) / 255),
+                          static_cast<uint8_t>((y * k + 127) / 255));
+      }
+    }
+  }
+  jpeg_finish_decompress(&c);
+  return true;
+}
+
+}  // namespace
+
+int ProbeJpeg(std::string_view data, bool wholeFile, PictureInfo& info) {
+  Decompressor d(data);
+  if (!ReadHeader(d)) return (d.src.ranOut && !wholeFile) ? -1 : 0;
+  if (d.src.ranOut && !wholeFile) return -1;  // the headers were cut by the end of what was read
+  const bool swap = SwapsSides(Orientation(&d.cinfo));
+  info.Width = static_cast<int>(swap ? d.cinfo.image_height : d.cinfo.image_width);
+  info.Height = static_cast<int>(swap ? d.cinfo.image_width : d.cinfo.image_height);
+  return 1;
+}
+
+bool DecodeJpeg(std::string_view data, const LoadOptions& options, TBitmap& out) {
+  Decompressor d(data);
+  if (!ReadHeader(d)) return false;
+  const int orientation = Orientation(&d.cinfo);
+  TBitmap bmp;
+  std::vector<JSAMPLE> cmykRow;
+  if (!Decompress(d, options, orientation, bmp, cmykRow)) return false;
+  out = orientation > 1 ? Upright(bmp, orientation) : std::move(bmp);
+  return true;
+}
+
+}  // namespace tap::detail

@@ -1,0 +1,99 @@
+#include "render/PictureLoader.h"
+
+#include <new>
+
+#include "model/BGInfo.h"
+
+namespace tap {
+
+bool DecodePicture(int type, std::string_view data, const LoadOptions& options, TBitmap& out) {
+  try {
+    switch (type) {
+      case bgtBitmap:
+        return detail::DecodeBmp(data, options, out);
+      case bgtGIF:
+        return detail::DecodeGif(data, options, out);
+      case bgtJPEG:
+        return detail::DecodeJpeg(data, options, out);
+      case bgtPNG:
+        return detail::DecodePng(data, options, out);
+      default:
+        return false;
+    }
+  } catch (const std::bad_alloc&) {
+    out = TBitmap();
+    return false;
+  }
+}
+
+bool ProbePicture(int type, std::string_view data, PictureInfo& info) {
+  switch (type) {
+    case bgtBitmap:
+      return detail::ProbeBmp(data, data.size(), info);
+    case bgtGIF:
+      return detail::ProbeGif(data, info);
+    case bgtJPEG:
+      return detail::ProbeJpeg(data, true, info) == 1;
+    case bgtPNG:
+      return detail::ProbePng(data, info);
+    default:
+      return false;
+  }
+}
+
+bool LoadPicture(IFileSystem& fs, const std::string& fileName, const LoadOptions& options, TBitmap& out) {
+  const TBGType type = GetBGType(fileName);
+  if (type == bgtOther) return false;
+  try {
+    return DecodePicture(type, fs.ReadFile(fileName), options, out);
+  } catch (const EFileError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool ReadPictureInfo(IFileSystem& fs, const std::string& fileName, PictureInfo& info) {
+  const TBGType type = GetBGType(fileName);
+  try {
+    switch (type) {
+      case bgtJPEG: {
+        // The headers usually sit in the first few kilobytes; read more only when needed.
+        for (size_t want = 64 * 1024;; want *= 4) {
+          const std::string head = fs.ReadFile(fileName, want);
+          const bool whole = head.size() < want;
+          const int r = detail::ProbeJpeg(head, whole, info);
+          if (r >= 0 || whole) return r == 1;
+        }
+      }
+      case bgtBitmap: {
+        const auto size = fs.FileSize(fileName);
+        if (!size) return false;
+        // The headers and palette come first; compressed pixels are walked in full.
+        const std::string head = fs.ReadFile(fileName, 64 * 1024);
+        if (detail::ProbeBmp(head, *size, info)) return true;
+        if (head.size() == *size) return false;
+        return detail::ProbeBmp(fs.ReadFile(fileName), *size, info);
+      }
+      case bgtGIF:
+      case bgtPNG:
+        return ProbePicture(type, fs.ReadFile(fileName), info);
+      default:
+        return false;
+    }
+  } catch (const EFileError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool ReadPictureSize(IFileSystem& fs, const std::string& fileName, int32_t& width, int32_t& height) {
+  PictureInfo info;
+  if (!ReadPictureInfo(fs, fileName, info)) return false;
+  width = info.Width;
+  height = info.Height;
+  return true;
+}
+
+}  // namespace tap
