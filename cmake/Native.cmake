@@ -5,6 +5,7 @@ include(GoogleTest)
 file(GLOB TAP_NATIVE_TESTS CONFIGURE_DEPENDS tests/native/*.cpp)
 add_executable(native_tests ${TAP_NATIVE_TESTS})
 target_link_libraries(native_tests PRIVATE tapcore GTest::gtest GTest::gtest_main)
+target_include_directories(native_tests PRIVATE tests/native)
 target_compile_options(native_tests PRIVATE ${TAP_WARNINGS})
 gtest_discover_tests(native_tests DISCOVERY_TIMEOUT 60)
 

@@ -56,6 +56,7 @@ struct Decompressor {
   jpeg_decompress_struct cinfo{};
   ErrorManager err{};
   Source src{};
+  bool allocated = false;  // the picture exists, so an error from here on keeps it
   explicit Decompressor(std::string_view data) {
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = &OnError;
@@ -139,9 +140,12 @@ TBitmap Upright(const TBitmap& in, int orientation) {
   return out;
 }
 
+// Damage past the headers does not make a picture unreadable: what was decoded stands and
+// the rest stays grey, as with a file that was cut short. So a JPEG is readable exactly
+// when its headers are, which the quick reader can tell without decoding.
 bool Decompress(Decompressor& d, const LoadOptions& options, int orientation, TBitmap& bmp,
                 std::vector<JSAMPLE>& cmykRow) {
-  if (setjmp(d.err.jump)) return false;
+  if (setjmp(d.err.jump)) return d.allocated;
   jpeg_decompress_struct& c = d.cinfo;
   const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
   c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
@@ -157,14 +161,17 @@ bool Decompress(Decompressor& d, const LoadOptions& options, int orientation, TB
         c.scale_denom = denom;
         break;
       }
-  jpeg_start_decompress(&c);
+  jpeg_calc_output_dimensions(&c);
   bmp.Resize(static_cast<int>(c.output_width), static_cast<int>(c.output_height));
+  bmp.Fill(RGBPixel(128, 128, 128));
   if (cmyk) cmykRow.resize(size_t{c.output_width} * 4);
+  d.allocated = true;
+  jpeg_start_decompress(&c);
   const bool adobe = c.saw_Adobe_marker;
   while (c.output_scanline < c.output_height) {
     uint32_t* row = bmp.Row(static_cast<int>(c.output_scanline));
     JSAMPROW line = cmyk ? cmykRow.data() : reinterpret_cast<JSAMPROW>(row);
-    if (jpeg_read_scanlines(&c, &line, 1) != 1) return false;
+    if (jpeg_read_scanlines(&c, &line, 1) != 1) break;
     if (cmyk) {
       for (JDIMENSION x = 0; x < c.output_width; ++x) {
         // Adobe's programs store CMYK inverted: 255 means no ink.

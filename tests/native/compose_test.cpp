@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "MemoryFileSystem.h"
+#include "render/BmpFile.h"
+#include "render/Compose.h"
+#include "render/Scale.h"
+#include "Pictures.h"
+
+namespace tap {
+namespace {
+
+constexpr uint32_t kDesk = RGBPixel(0, 0x80, 0x80);
+
+TEST(AutoPosition, TheCasesThatDecideIt) {
+  struct Case {
+    int sW, sH, tW, tH;
+    TBGPos mode;
+  } cases[] = {
+      {100, 100, 1024, 768, bgpTile},      {400, 300, 1024, 768, bgpCenter},
+      {800, 600, 1024, 768, bgpStretch},   {1000, 400, 1024, 768, bgpAutoFit},
+      {480, 300, 1600, 1200, bgpTile},     // 1600 x 0.3 is a little more than 480 in extended precision
+      {384, 300, 1280, 1024, bgpCenter},   // 1280 x 0.3 rounds to exactly 384
+      {512, 384, 1024, 768, bgpCenter},    // exactly half is not more than half
+      {513, 100, 1024, 768, bgpAutoFit},   {307, 230, 1024, 768, bgpTile},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChooseAutoPosition(c.sW, c.sH, c.tW, c.tH), c.mode) << c.sW << "x" << c.sH;
+}
+
+TEST(AutoPosition, AutoFitByAspect) {
+  EXPECT_EQ(ResolvePosition(bgpAuto, 1000, 400, 1024, 768), bgpFitToWidth);
+  EXPECT_EQ(ResolvePosition(bgpAutoFit, 400, 1000, 1024, 768), bgpFitToHeight);
+  EXPECT_EQ(ResolvePosition(bgpAutoFit, 1024, 768, 1024, 768), bgpFitToHeight);  // equal aspect
+  EXPECT_EQ(ResolvePosition(bgpStretch, 1, 1, 1024, 768), bgpStretch);
+}
+
+TEST(Placement, RectanglesOfEachMode) {
+  struct Case {
+    TBGPos mode;
+    int sW, sH, tW, tH;
+    Placement want;
+  } cases[] = {
+      {bgpFitToWidth, 1000, 400, 1024, 768, {0, 179, 1024, 410, true, false, true}},
+      {bgpFitToHeight, 400, 1000, 1024, 768, {358, 0, 307, 768, true, false, true}},
+      {bgpCenter, 1025, 10, 1024, 768, {0, 379, 1025, 10, true, false, true}},   // -1 div 2 = 0
+      {bgpCenter, 1026, 10, 1024, 768, {-1, 379, 1026, 10, true, false, true}},
+      {bgpStretch, 5, 5, 1024, 768, {0, 0, 1024, 768, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    const Placement p = PlacePicture(c.mode, c.sW, c.sH, c.tW, c.tH);
+    EXPECT_EQ(std::tie(p.X, p.Y, p.W, p.H, p.Fill), std::tie(c.want.X, c.want.Y, c.want.W, c.want.H, c.want.Fill))
+        << int(c.mode) << " " << c.sW;
+  }
+  EXPECT_FALSE(PlacePicture(7, 1, 1, 2, 2).Draws);
+}
+
+TBitmap Solid(int w, int h, uint32_t color) {
+  TBitmap b;
+  b.Resize(w, h);
+  b.Fill(color);
+  return b;
+}
+
+// Which rows of column x show the desktop colour, as [first, last) runs.
+std::vector<std::pair<int, int>> DeskRuns(const TBitmap& t, int x) {
+  std::vector<std::pair<int, int>> runs;
+  for (int y = 0; y < t.Height; ++y) {
+    if (t.At(x, y) != kDesk) continue;
+    if (!runs.empty() && runs.back().second == y)
+      runs.back().second++;
+    else
+      runs.push_back({y, y + 1});
+  }
+  return runs;
+}
+
+TEST(Compose, FitToWidthThroughTheWholePipeline) {
+  test::MemoryFileSystem fs;
+  fs.Put("C:\\p\\wide.bmp", EncodeBmp(Solid(1000, 400, RGBPixel(255, 0, 0))));
+  TBitmap t;
+  ASSERT_TRUE(ComposePicture(fs, "C:\\p\\wide.bmp", bgpAuto, 1024, 768, kDesk, t));
+  ASSERT_EQ(t.Width, 1024);
+  ASSERT_EQ(t.Height, 768);
+  using Runs = std::vector<std::pair<int, int>>;
+  for (int x : {0, 500, 1023}) EXPECT_EQ(DeskRuns(t, x), (Runs{{0, 179}, {589, 768}}));
+  EXPECT_EQ(t.At(0, 179), RGBPixel(255, 0, 0));
+  EXPECT_EQ(t.At(1023, 588), RGBPixel(255, 0, 0));
+}
+
+TEST(Compose, StretchAndTileCoverEverything) {
+  test::MemoryFileSystem fs;
+  fs.Put("C:\\p\\tiny.bmp", EncodeBmp(test::Pattern(3, 2)));
+  const TBitmap src = test::Pattern(3, 2);
+  for (TBGPos mode : {bgpStretch, bgpTile}) {
+    TBitmap t;
+    ASSERT_TRUE(ComposePicture(fs, "C:\\p\\tiny.bmp", mode, 8, 5, kDesk, t));
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 8; ++x) {
+        ASSERT_NE(t.At(x, y), kDesk) << int(mode) << " " << x << "," << y;
+        if (mode == bgpTile) {
+          ASSERT_EQ(t.At(x, y), src.At(x % 3, y % 2));
+        }
+      }
+  }
+}
+
+TEST(Compose, CenterCutsAndShowsTheDesktopAround) {
+  const TBitmap src = test::Pattern(4, 3);
+  TBitmap t = Solid(7, 5, 0);
+  DrawByMode(src, t, bgpCenter, kDesk);  // at (1, 1)
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) {
+      const bool inside = x >= 1 && x < 5 && y >= 1 && y < 4;
+      EXPECT_EQ(t.At(x, y), inside ? src.At(x - 1, y - 1) : kDesk) << x << "," << y;
+    }
+  TBitmap narrow = Solid(2, 3, 0);
+  DrawByMode(src, narrow, bgpCenter, kDesk);  // 4 on 2: x = -1
+  EXPECT_EQ(narrow.At(0, 0), src.At(1, 0));
+  EXPECT_EQ(narrow.At(1, 2), src.At(2, 2));
+}
+
+TEST(Compose, EmptyPictureDoesNotHangTheTiler) {
+  TBitmap empty, t = Solid(4, 4, kDesk);
+  DrawByMode(empty, t, bgpTile, kDesk);
+  DrawByMode(empty, t, bgpStretch, kDesk);
+  SUCCEED();
+}
+
+TEST(Scale, AveragesTheCoveredPixels) {
+  TBitmap src;
+  src.Resize(4, 1);
+  const uint8_t v[] = {0, 100, 200, 250};
+  for (int x = 0; x < 4; ++x) src.Row(0)[x] = RGBPixel(v[x], v[x], v[x]);
+  TBitmap half = Solid(2, 1, 0);
+  DrawScaled(src, half, 0, 0, 2, 1);
+  EXPECT_EQ(half.At(0, 0), RGBPixel(50, 50, 50));
+  EXPECT_EQ(half.At(1, 0), RGBPixel(225, 225, 225));
+
+  TBitmap third = Solid(2, 1, 0);  // 3 -> 2: the middle pixel is split between both
+  src.Resize(3, 1);
+  const uint8_t w[] = {30, 90, 240};
+  for (int x = 0; x < 3; ++x) src.Row(0)[x] = RGBPixel(w[x], 0, 0);
+  DrawScaled(src, third, 0, 0, 2, 1);
+  EXPECT_EQ(PixR(third.At(0, 0)), 50);   // (2 x 30 + 90) / 3
+  EXPECT_EQ(PixR(third.At(1, 0)), 190);  // (90 + 2 x 240) / 3
+
+  TBitmap big = Solid(3, 3, 0);  // enlarging repeats
+  DrawScaled(Solid(1, 1, RGBPixel(9, 8, 7)), big, 0, 0, 3, 3);
+  for (uint32_t p : big.Pixels) EXPECT_EQ(p, RGBPixel(9, 8, 7));
+
+  TBitmap cut = Solid(2, 2, kDesk);  // drawn partly off the target
+  DrawScaled(test::Pattern(8, 8), cut, -3, -3, 4, 4);
+  EXPECT_NE(cut.At(0, 0), kDesk);
+  EXPECT_EQ(cut.At(1, 1), kDesk);
+}
+
+// Records what the composition asks of the desktop.
+class FakeDesktop : public IDesktop {
+ public:
+  int ScreenWidth() override { return 64; }
+  int ScreenHeight() override { return 48; }
+  uint32_t DesktopColor() override { return kDesk; }
+  void ApplyWallpaper(const std::string& path) override { applied.push_back(path); }
+  std::vector<std::string> applied;
+};
+
+TEST(Compose, WallpaperIsSavedThenInstalledAndABadPictureChangesNothing) {
+  test::MemoryFileSystem fs;
+  FakeDesktop desk;
+  fs.Put("C:\\p\\a.bmp", EncodeBmp(test::Pattern(16, 12)));
+  TBGItem item;
+  item.FileName = "C:\\p\\a.bmp";
+  TBGSetting settings;
+  EXPECT_TRUE(ComposeWallpaper(item, settings, "C:\\d\\", fs, desk).empty());
+  const std::string bmp = fs.Get("C:\\d\\bgfile.bmp");
+  EXPECT_EQ(bmp.size(), 54u + 64 * 3 * 48);
+  EXPECT_EQ(desk.applied, std::vector<std::string>{"C:\\d\\bgfile.bmp"});
+
+  fs.Put("C:\\p\\fake.jpg", EncodeBmp(test::Pattern(4, 4)));  // a bitmap named .jpg
+  item.FileName = "C:\\p\\fake.jpg";
+  const auto notices = ComposeWallpaper(item, settings, "C:\\d\\", fs, desk);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].Title, "Background Error");
+  EXPECT_EQ(notices[0].Text, "The background \"fake.jpg\" is not valid.\rPlease check the file and replace it with "
+                             "another one.");
+  EXPECT_EQ(fs.Get("C:\\d\\bgfile.bmp"), bmp);
+  EXPECT_EQ(desk.applied.size(), 1u);
+
+  ApplyWallpaper(true, "C:\\d\\", desk);
+  EXPECT_EQ(desk.applied.back(), "");
+}
+
+}  // namespace
+}  // namespace tap

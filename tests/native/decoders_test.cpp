@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "MemoryFileSystem.h"
+#include "Pictures.h"
+#include "model/BGInfo.h"
+#include "render/BmpFile.h"
+#include "render/PictureLoader.h"
+
+namespace tap {
+namespace {
+
+using test::Pattern;
+constexpr uint32_t kBack = RGBPixel(10, 20, 30);
+
+bool Decode(int type, const std::string& data, TBitmap& out, LoadOptions o = {}) {
+  o.Background = kBack;
+  return DecodePicture(type, data, o, out);
+}
+
+int MaxDiff(uint32_t a, uint32_t b) {
+  return std::max({std::abs(PixR(a) - PixR(b)), std::abs(PixG(a) - PixG(b)), std::abs(PixB(a) - PixB(b))});
+}
+
+// The loader and the quick reader must agree on every prefix of a picture's file, the
+// empty one included, and on the same file under a wrong extension.
+void ExpectAgreementOnEveryCut(int type, const std::string& data) {
+  for (size_t n = 0; n <= data.size(); ++n) {
+    const std::string cut = data.substr(0, n);
+    TBitmap bmp;
+    PictureInfo info;
+    const bool decoded = Decode(type, cut, bmp);
+    ASSERT_EQ(ProbePicture(type, cut, info), decoded) << "type " << type << ", first " << n << " of " << data.size();
+    if (decoded) {
+      ASSERT_EQ(info.Width, bmp.Width);
+      ASSERT_EQ(info.Height, bmp.Height);
+    }
+  }
+  for (int other = 0; other < 4; ++other) {
+    if (other == type) continue;
+    TBitmap bmp;
+    PictureInfo info;
+    EXPECT_FALSE(Decode(other, data, bmp)) << type << " as " << other;
+    EXPECT_FALSE(ProbePicture(other, data, info)) << type << " as " << other;
+  }
+}
+
+// --- Windows bitmaps, written byte by byte ---
+
+struct BmpBuilder {
+  std::string s;
+  void U8(unsigned v) { s += static_cast<char>(v); }
+  void U16(unsigned v) { U8(v & 0xFF), U8(v >> 8 & 0xFF); }
+  void U32(uint32_t v) { U16(v & 0xFFFF), U16(v >> 16); }
+  // File header, then a 40-byte info header.
+  void Headers(int w, int h, int bpp, uint32_t compression, uint32_t offBits, uint32_t colors = 0) {
+    U8('B'), U8('M'), U32(0), U32(0), U32(offBits);
+    U32(40), U32(static_cast<uint32_t>(w)), U32(static_cast<uint32_t>(h)), U16(1), U16(bpp), U32(compression);
+    U32(0), U32(2835), U32(2835), U32(colors), U32(0);
+  }
+  void Palette(const std::vector<uint32_t>& colors) {
+    for (uint32_t c : colors) U8(PixB(c)), U8(PixG(c)), U8(PixR(c)), U8(0);
+  }
+  // One row of pixel bytes, padded to a whole number of 4-byte words.
+  void Row(std::initializer_list<unsigned> bytes) {
+    for (unsigned v : bytes) U8(v);
+    for (size_t n = bytes.size(); n % 4; ++n) U8(0);
+  }
+};
+
+const uint32_t kRed = RGBPixel(255, 0, 0), kGreen = RGBPixel(0, 255, 0), kBlue = RGBPixel(0, 0, 255),
+               kWhite = RGBPixel(255, 255, 255);
+
+TEST(Bitmaps, EveryDepthAndLayout) {
+  struct Case {
+    const char* name;
+    std::string data;
+    int w, h;
+    std::vector<uint32_t> pixels;  // top row first
+  };
+  std::vector<Case> cases;
+  {  // 1 bit, bottom-up: rows are stored bottom first
+    BmpBuilder b;
+    b.Headers(3, 2, 1, 0, 62, 2);
+    b.Palette({kRed, kBlue});
+    b.Row({0b01000000});  // bottom row: red blue red
+    b.Row({0b10100000});  // top row: blue red blue
+    cases.push_back({"1-bit", b.s, 3, 2, {kBlue, kRed, kBlue, kRed, kBlue, kRed}});
+  }
+  {  // 4 bit, top-down
+    BmpBuilder b;
+    b.Headers(3, -1, 4, 0, 54 + 64);
+    std::vector<uint32_t> pal(16, 0xFF000000u);
+    pal[1] = kGreen, pal[2] = kWhite;
+    b.Palette(pal);
+    b.Row({0x12, 0x10});
+    cases.push_back({"4-bit top-down", b.s, 3, 1, {kGreen, kWhite, kGreen}});
+  }
+  {  // 8 bit with an index past the palette, which shows black
+    BmpBuilder b;
+    b.Headers(2, 1, 8, 0, 54 + 8, 2);
+    b.Palette({kRed, kWhite});
+    b.Row({1, 9});
+    cases.push_back({"8-bit", b.s, 2, 1, {kWhite, RGBPixel(0, 0, 0)}});
+  }
+  {  // 16 bit, 5-5-5
+    BmpBuilder b;
+    b.Headers(2, 1, 16, 0, 54);
+    b.U16(0x7C00), b.U16(0x001F);
+    cases.push_back({"16-bit 555", b.s, 2, 1, {kRed, kBlue}});
+  }
+  {  // 16 bit bit fields 5-6-5, masks after the header
+    BmpBuilder b;
+    b.Headers(2, 1, 16, 3, 66);
+    b.U32(0xF800), b.U32(0x07E0), b.U32(0x001F);
+    b.U16(0x07E0), b.U16(0xFFFF);
+    cases.push_back({"16-bit 565", b.s, 2, 1, {kGreen, kWhite}});
+  }
+  {  // 24 bit, with row padding
+    BmpBuilder b;
+    b.Headers(1, 2, 24, 0, 54);
+    b.Row({0, 0, 255});  // bottom: red
+    b.Row({255, 0, 0});  // top: blue
+    cases.push_back({"24-bit", b.s, 1, 2, {kBlue, kRed}});
+  }
+  {  // 32 bit bit fields in a version 5 header; alpha ignored
+    BmpBuilder b;
+    b.U8('B'), b.U8('M'), b.U32(0), b.U32(0), b.U32(14 + 124);
+    b.U32(124), b.U32(1), b.U32(1), b.U16(1), b.U16(32), b.U32(3);
+    b.U32(0), b.U32(0), b.U32(0), b.U32(0), b.U32(0);
+    b.U32(0x0000FF00), b.U32(0x00FF0000), b.U32(0xFF000000), b.U32(0x000000FF);  // B G R A order reversed
+    while (b.s.size() < 14 + 124) b.U8(0);
+    b.U32(0x00FF0000 | 0x7F);  // green channel full, alpha 0x7F
+    cases.push_back({"32-bit fields", b.s, 1, 1, {kGreen}});
+  }
+  {  // the old OS/2 header with a 3-byte palette
+    BmpBuilder b;
+    b.U8('B'), b.U8('M'), b.U32(0), b.U32(0), b.U32(26 + 6);
+    b.U32(12), b.U16(2), b.U16(1), b.U16(1), b.U16(1);
+    b.U8(0), b.U8(0), b.U8(255), b.U8(255), b.U8(255), b.U8(255);
+    b.Row({0b01000000});
+    cases.push_back({"OS/2", b.s, 2, 1, {kRed, kWhite}});
+  }
+  {  // RLE8: a run, a delta that skips pixels, literals, end of line, end of bitmap
+    BmpBuilder b;
+    b.Headers(4, 2, 8, 1, 54 + 12, 3);
+    b.Palette({kRed, kGreen, kBlue});
+    b.U8(2), b.U8(1);                 // bottom row: green green
+    b.U8(0), b.U8(2), b.U8(1), b.U8(0);  // skip one pixel right
+    b.U8(0), b.U8(0);                 // end of line
+    b.U8(0), b.U8(3), b.U8(2), b.U8(0), b.U8(2), b.U8(0);  // top row: blue red blue, padded
+    b.U8(0), b.U8(1);
+    cases.push_back({"RLE8", b.s, 4, 2, {kBlue, kRed, kBlue, kBack, kGreen, kGreen, kBack, kBack}});
+  }
+  {  // RLE4: a run alternating two colours and a literal
+    BmpBuilder b;
+    b.Headers(4, 1, 4, 2, 54 + 64, 16);
+    std::vector<uint32_t> pal(16, 0xFF000000u);
+    pal[1] = kRed, pal[2] = kWhite;
+    b.Palette(pal);
+    b.U8(3), b.U8(0x12);                 // red white red
+    b.U8(0), b.U8(3), b.U8(0x20), b.U8(0);  // a literal of 3 pixels: 2 bytes, already a whole word
+    b.U8(0), b.U8(1);
+    cases.push_back({"RLE4", b.s, 4, 1, {kRed, kWhite, kRed, kWhite}});
+  }
+
+  for (const Case& c : cases) {
+    TBitmap bmp;
+    ASSERT_TRUE(Decode(bgtBitmap, c.data, bmp)) << c.name;
+    ASSERT_EQ(bmp.Width, c.w) << c.name;
+    ASSERT_EQ(bmp.Height, c.h) << c.name;
+    EXPECT_EQ(bmp.Pixels, c.pixels) << c.name;
+    ExpectAgreementOnEveryCut(bgtBitmap, c.data);
+  }
+}
+
+TEST(Bitmaps, RefusedVariantsAndDamage) {
+  BmpBuilder absurd;
+  absurd.Headers(40000, 10, 24, 0, 54);
+  BmpBuilder tooMany;
+  tooMany.Headers(25000, 25000, 24, 0, 54);  // sides fine, area too large
+  BmpBuilder jpegInside;
+  jpegInside.Headers(1, 1, 24, 4, 54);  // BI_JPEG: a variant we do not read
+  BmpBuilder noPlanes;
+  noPlanes.Headers(1, 1, 24, 0, 54);
+  noPlanes.s[26] = 0;
+  for (const std::string& data : {absurd.s, tooMany.s, jpegInside.s + "xxxx", noPlanes.s + "xxxx", std::string("BM")}) {
+    TBitmap bmp;
+    PictureInfo info;
+    EXPECT_FALSE(Decode(bgtBitmap, data, bmp));
+    EXPECT_FALSE(ProbePicture(bgtBitmap, data, info));
+  }
+  // Our own writer's output reads back unchanged.
+  const TBitmap p = Pattern(7, 5);
+  TBitmap back;
+  ASSERT_TRUE(Decode(bgtBitmap, EncodeBmp(p), back));
+  EXPECT_EQ(back.Pixels, p.Pixels);
+}
+
+// --- PNG ---
+
+std::vector<uint32_t> Rgba(const TBitmap& b, uint8_t alpha = 255) {
+  std::vector<uint32_t> out;
+  for (uint32_t p : b.Pixels) out.push_back(uint32_t{PixR(p)} << 24 | uint32_t{PixG(p)} << 16 | PixB(p) << 8 | alpha);
+  return out;
+}
+
+TEST(Png, ColourTypesDepthsAndTransparency) {
+  const TBitmap p = Pattern(9, 7);
+  TBitmap out;
+  for (bool interlaced : {false, true}) {
+    test::PngOptions o;
+    o.interlaced = interlaced;
+    const std::string rgb = test::MakePng(9, 7, Rgba(p), o);
+    ASSERT_TRUE(Decode(bgtPNG, rgb, out));
+    EXPECT_EQ(out.Pixels, p.Pixels) << interlaced;
+    ExpectAgreementOnEveryCut(bgtPNG, rgb);
+  }
+  {  // 16-bit RGBA with half alpha over the background
+    test::PngOptions o;
+    o.colorType = 6;
+    o.bitDepth = 16;
+    ASSERT_TRUE(Decode(bgtPNG, test::MakePng(9, 7, Rgba(p, 128), o), out));
+    const uint32_t want = RGBPixel(static_cast<uint8_t>((255 * 128 + 10 * 127 + 127) / 255),
+                                   static_cast<uint8_t>((0 * 128 + 20 * 127 + 127) / 255),
+                                   static_cast<uint8_t>((0 * 128 + 30 * 127 + 127) / 255));
+    EXPECT_EQ(out.At(8, 0), want);
+  }
+  {  // 2-bit palette; index 1 fully transparent through tRNS
+    test::PngOptions o;
+    o.colorType = 3;
+    o.bitDepth = 2;
+    o.alphaOfIndex = {255, 0};
+    std::vector<uint32_t> idx = {0u << 24, 1u << 24, 3u << 24};
+    const std::string data = test::MakePng(3, 1, idx, o);
+    ASSERT_TRUE(Decode(bgtPNG, data, out));
+    EXPECT_EQ(out.Pixels, (std::vector<uint32_t>{RGBPixel(0, 255, 0), kBack, RGBPixel(120, 165, 21)}));
+    ExpectAgreementOnEveryCut(bgtPNG, data);
+  }
+  {  // 1-bit gray
+    test::PngOptions o;
+    o.colorType = 0;
+    o.bitDepth = 1;
+    ASSERT_TRUE(Decode(bgtPNG, test::MakePng(2, 1, {0x01000000u, 0}, o), out));
+    EXPECT_EQ(out.Pixels, (std::vector<uint32_t>{kWhite, RGBPixel(0, 0, 0)}));
+  }
+}
+
+TEST(Png, DamageAndAbsurdSizes) {
+  const std::string good = test::MakePng(4, 4, Rgba(Pattern(4, 4)));
+  std::string badHeaderCrc = good;
+  badHeaderCrc[20] ^= 1;  // inside IHDR's width
+  std::string huge = good;
+  huge[16] = 0x01;  // width 16 million (the checksum is then wrong too)
+  std::string badData = good;
+  badData[good.size() - 20] ^= 0x40;  // inside IDAT: its checksum fails
+  for (const std::string& data : {badHeaderCrc, huge, badData}) {
+    TBitmap bmp;
+    PictureInfo info;
+    EXPECT_FALSE(Decode(bgtPNG, data, bmp));
+    EXPECT_FALSE(ProbePicture(bgtPNG, data, info));
+  }
+}
+
+// --- GIF ---
+
+TEST(Gif, FirstFramePalettesTransparencyInterlace) {
+  const std::vector<uint32_t> pal = {kRed, kGreen, kBlue, kWhite};
+  test::GifFrame f;
+  f.left = 1, f.top = 0, f.w = 2, f.h = 9;
+  for (int i = 0; i < 18; ++i) f.indexes.push_back(static_cast<uint8_t>(i % 4));
+  f.transparent = 3;
+  f.interlaced = true;
+  test::GifFrame second = f;
+  second.transparent = -1;
+  const std::string data = test::MakeGif(4, 9, pal, {f, second});
+  TBitmap out;
+  ASSERT_TRUE(Decode(bgtGIF, data, out));
+  ASSERT_EQ(out.Width, 4);
+  ASSERT_EQ(out.Height, 9);
+  EXPECT_EQ(out.At(0, 0), kBack);   // outside the frame
+  EXPECT_EQ(out.At(1, 0), kRed);    // index 0
+  EXPECT_EQ(out.At(2, 0), kGreen);  // index 1
+  EXPECT_EQ(out.At(2, 1), kBack);  // index 3 is transparent
+  EXPECT_EQ(out.At(1, 8), kRed);   // row 8: indexes 16, 17 -> 0, 1
+  ExpectAgreementOnEveryCut(bgtGIF, data);
+
+  f.localPalette = true;  // reversed: index 0 is white
+  f.transparent = -1;
+  f.interlaced = false;
+  ASSERT_TRUE(Decode(bgtGIF, test::MakeGif(4, 9, pal, {f}), out));
+  EXPECT_EQ(out.At(1, 0), kWhite);
+}
+
+// --- JPEG ---
+
+// Smooth colours, which JPEG keeps well.
+TBitmap Smooth(int w, int h) {
+  TBitmap b;
+  b.Resize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      b.Row(y)[x] = RGBPixel(static_cast<uint8_t>(40 + x * 5), static_cast<uint8_t>(200 - y * 6), 90);
+  return b;
+}
+
+TEST(Jpeg, KindsOfJpegDecodeCloseToTheOriginal) {
+  const TBitmap p = Smooth(24, 16);
+  struct Case {
+    const char* name;
+    test::JpegOptions o;
+    int tolerance;
+  } cases[] = {
+      {"baseline", {}, 12},
+      {"progressive", {95, true}, 12},
+      {"gray", {95, false, true}, 255},
+      {"cmyk", {95, false, false, true}, 12},
+  };
+  for (const Case& c : cases) {
+    const std::string data = test::MakeJpeg(p, c.o);
+    TBitmap out;
+    ASSERT_TRUE(Decode(bgtJPEG, data, out)) << c.name;
+    ASSERT_EQ(out.Width, 24);
+    ASSERT_EQ(out.Height, 16);
+    if (std::string(c.name) == "gray") {
+      EXPECT_EQ(PixR(out.At(5, 5)), PixG(out.At(5, 5)));
+    } else {
+      int worst = 0;
+      for (size_t i = 0; i < p.Pixels.size(); ++i) worst = std::max(worst, MaxDiff(p.Pixels[i], out.Pixels[i]));
+      EXPECT_LE(worst, c.tolerance) << c.name;
+    }
+    ExpectAgreementOnEveryCut(bgtJPEG, data);
+  }
+}
+
+TEST(Jpeg, ExifOrientationIsApplied) {
+  TBitmap p;  // 4 x 2: a red left half, blue right half
+  p.Resize(16, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) p.Row(y)[x] = x < 8 ? kRed : kBlue;
+  test::JpegOptions o;
+  o.orientation = 6;  // stored turned left: shown turned right
+  const std::string data = test::MakeJpeg(p, o);
+  PictureInfo info;
+  ASSERT_TRUE(ProbePicture(bgtJPEG, data, info));
+  EXPECT_EQ(info.Width, 8);
+  EXPECT_EQ(info.Height, 16);
+  TBitmap out;
+  ASSERT_TRUE(Decode(bgtJPEG, data, out));
+  ASSERT_EQ(out.Width, 8);
+  EXPECT_LE(MaxDiff(out.At(4, 2), kRed), 40);   // the left half is now on top
+  EXPECT_LE(MaxDiff(out.At(4, 13), kBlue), 40);
+}
+
+TEST(Jpeg, ReducedScaleKeepsTheRequestedSize) {
+  const std::string data = test::MakeJpeg(Pattern(200, 120));
+  LoadOptions o;
+  o.MinWidth = 60;
+  o.MinHeight = 30;
+  TBitmap out;
+  ASSERT_TRUE(Decode(bgtJPEG, data, out, o));
+  EXPECT_EQ(out.Width, 100);  // 1/2: 1/4 would give 50 wide
+  EXPECT_EQ(out.Height, 60);
+}
+
+TEST(Loader, HeadersFarIntoTheFileAreReadByTheQuickReader) {
+  test::MemoryFileSystem fs;
+  test::JpegOptions o;
+  o.padding = 200000;  // the frame header lies past the first read
+  const std::string data = test::MakeJpeg(Pattern(10, 6), o);
+  fs.Put("C:\\p\\far.jpg", data);
+  fs.Put("C:\\p\\cut.jpg", data.substr(0, 150000));
+  fs.Put("C:\\p\\png.jpg", test::MakePng(2, 2, Rgba(Pattern(2, 2))));
+  PictureInfo info;
+  ASSERT_TRUE(ReadPictureInfo(fs, "C:\\p\\far.jpg", info));
+  EXPECT_EQ(info.Width, 10);
+  EXPECT_FALSE(ReadPictureInfo(fs, "C:\\p\\cut.jpg", info));
+  EXPECT_FALSE(ReadPictureInfo(fs, "C:\\p\\png.jpg", info));  // chosen by extension alone
+  EXPECT_FALSE(ReadPictureInfo(fs, "C:\\p\\missing.png", info));
+  TBitmap out;
+  EXPECT_FALSE(LoadPicture(fs, "C:\\p\\png.jpg", {}, out));
+
+  TBGItem item;  // the record's refresh uses the same reader
+  ReadBGInfo(item, "C:\\p\\far.jpg", fs);
+  EXPECT_EQ(item.DimText, "10 x 6");
+  EXPECT_EQ(item.FileSize, static_cast<int32_t>(data.size()));
+}
+
+}  // namespace
+}  // namespace tap
