@@ -13,7 +13,7 @@ target_compile_options(tapwin PRIVATE ${TAP_WARNINGS})
 # Views of the tray program, shared by the exe and the Win32 tests.
 add_library(tapapp STATIC src/app/Form_Main.cpp)
 target_include_directories(tapapp PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tapapp PUBLIC tapwin ole32 shell32 user32 gdi32 advapi32)
+target_link_libraries(tapapp PUBLIC tapwin ole32 uuid shell32 user32 gdi32 advapi32)
 target_compile_options(tapapp PRIVATE ${TAP_WARNINGS})
 
 add_executable(tapestrel WIN32 src/app/WinMain.cpp resources/tapestrel.rc)

@@ -8,6 +8,7 @@
 #include "resources/resource.h"
 #include "win/Dialogs.h"
 #include "win/Registry.h"
+#include "win/Win32Desktop.h"
 #include "win/Win32FileSystem.h"
 #include "win/Win32Util.h"
 
@@ -24,6 +25,7 @@ TFrmMain::TFrmMain(MainFormOptions options) : options_(std::move(options)) {
     fs_ = ownFileSystem_.get();
   }
   if (!options_.Clock) options_.Clock = win::Now;
+  desktop_ = options_.Desktop ? std::move(options_.Desktop) : std::make_unique<win::Win32Desktop>();
 }
 
 TFrmMain::~TFrmMain() {
@@ -124,6 +126,17 @@ void TFrmMain::StartupChangeRule() {
   if (d.Change)
     if (win::MenuItem* item = PopTray.Find("Change Background")) win::ClickIfEnabled(*item);
 }
+
+void TFrmMain::ComposeWallpaper(const TBGItem& record) {
+  try {
+    for (const Notice& n : tap::ComposeWallpaper(record, Setting, Paths.DataPath, *fs_, *desktop_))
+      TrayIconMain.ShowBalloon(n.Title, n.Text, win::BalloonIcon::Error);
+  } catch (const EFileError& e) {
+    win::ShowError("%s", e.what());
+  }
+}
+
+void TFrmMain::ApplyWallpaper(bool clear) { tap::ApplyWallpaper(clear, Paths.DataPath, *desktop_); }
 
 void TFrmMain::Close() {
   if (Handle()) DestroyHandle();

@@ -16,6 +16,7 @@
 #include "model/FileSystem.h"
 #include "model/RecordFiles.h"
 #include "model/Records.h"
+#include "render/Compose.h"
 #include "win/Menu.h"
 #include "win/Timer.h"
 #include "win/TrayIcon.h"
@@ -29,6 +30,7 @@ struct MainFormOptions {
   std::optional<std::string> UserName;     // nothing: the system could not tell
   IFileSystem* FileSystem = nullptr;       // the Win32 one unless a test gives another
   std::function<TDateTime()> Clock;        // local date and time; the system's by default
+  std::unique_ptr<IDesktop> Desktop;       // the screen and wallpaper; the system's by default
 };
 
 class TFrmMain : public win::Window {
@@ -66,6 +68,10 @@ class TFrmMain : public win::Window {
   bool DataLoaded() const { return dataLoaded_; }
 
   void PopTray_ShutDownClick() { Close(); }
+  // Composes and installs the wallpaper of one background; problems become balloons, a
+  // failed save a message box.
+  void ComposeWallpaper(const TBGItem& record);
+  void ApplyWallpaper(bool clear);
   void SetRunAtStartup();
   void UnregisterHotkeys();
 
@@ -81,6 +87,7 @@ class TFrmMain : public win::Window {
   MainFormOptions options_;
   std::unique_ptr<IFileSystem> ownFileSystem_;
   IFileSystem* fs_ = nullptr;
+  std::unique_ptr<IDesktop> desktop_;
   bool dataLoaded_ = false;
   bool destroyed_ = false;
   // The library file was damaged and no backup of it could be made yet: it must not be

@@ -1,0 +1,65 @@
+// Composing a wallpaper with the real screen, registry and desktop.
+#include <gtest/gtest.h>
+
+#include "Support.h"
+#include "app/Form_Main.h"
+#include "render/BmpFile.h"
+#include "win/Registry.h"
+
+namespace tap::test {
+namespace {
+
+std::string DesktopWallpaper() {
+  char buf[MAX_PATH + 1] = {};
+  SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, buf, 0);
+  return buf;
+}
+
+int32_t Le32(const std::string& s, size_t off) {
+  return static_cast<int32_t>(static_cast<uint8_t>(s[off]) | static_cast<uint8_t>(s[off + 1]) << 8 |
+                              static_cast<uint8_t>(s[off + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(s[off + 3])) << 24);
+}
+
+TEST(Wallpaper, ComposedInstalledClearedAndABadPictureChangesNothing) {
+  TempDir dir;
+  InstallInto(dir.Path());
+  MainFormOptions o;
+  o.ExeFileName = dir.Path() + "tapestrel.exe";
+  o.UserName = "tester";
+  TFrmMain form(std::move(o));
+  ASSERT_TRUE(form.FormCreate());
+
+  TBitmap picture;
+  picture.Resize(40, 30);
+  picture.Fill(RGBPixel(200, 30, 30));
+  WriteAll(dir.Path() + "red.bmp", EncodeBmp(picture));
+  TBGItem item;
+  item.FileName = dir.Path() + "red.bmp";
+  item.Position = bgpStretch;
+  form.ComposeWallpaper(item);
+
+  const std::string wallpaper = dir.Path() + "tester\\bgfile.bmp";
+  const std::string bytes = ReadAll(wallpaper);
+  ASSERT_GT(bytes.size(), 54u);
+  EXPECT_EQ(bytes.substr(0, 2), "BM");
+  EXPECT_EQ(Le32(bytes, 18), GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(Le32(bytes, 22), GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(static_cast<uint8_t>(bytes[56]), 200);  // the first pixel's red, stretched over all
+  EXPECT_EQ(win::RegReadString(HKEY_CURRENT_USER, "control panel\\desktop", "WallpaperStyle").value_or(""), "2");
+  EXPECT_EQ(win::RegReadString(HKEY_CURRENT_USER, "control panel\\desktop", "TileWallpaper").value_or(""), "0");
+  EXPECT_TRUE(lstrcmpiA(DesktopWallpaper().c_str(), wallpaper.c_str()) == 0) << DesktopWallpaper();
+
+  WriteAll(dir.Path() + "fake.jpg", EncodeBmp(picture));  // not a JPEG
+  item.FileName = dir.Path() + "fake.jpg";
+  form.ComposeWallpaper(item);
+  EXPECT_EQ(form.TrayIconMain.LastBalloon().Title, "Background Error");
+  EXPECT_EQ(ReadAll(wallpaper), bytes);
+  EXPECT_TRUE(lstrcmpiA(DesktopWallpaper().c_str(), wallpaper.c_str()) == 0);
+
+  form.ApplyWallpaper(true);
+  EXPECT_EQ(DesktopWallpaper(), "");
+  EXPECT_EQ(win::RegReadString(HKEY_CURRENT_USER, "control panel\\desktop", "WallpaperStyle").value_or(""), "2");
+}
+
+}  // namespace
+}  // namespace tap::test
