@@ -17,6 +17,10 @@ add_executable(compose tools/compose.cpp)
 target_link_libraries(compose PRIVATE tapcore)
 target_compile_options(compose PRIVATE ${TAP_WARNINGS})
 
+if(TAPESTREL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  include(cmake/Fuzz.cmake)
+endif()
+
 find_package(benchmark QUIET)
 if(benchmark_FOUND AND NOT TAPESTREL_SANITIZE)
   add_executable(bench_library bench/bench_library.cpp)

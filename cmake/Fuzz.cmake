@@ -1,0 +1,37 @@
+# libFuzzer targets (clang only): one per decoder and one for the record refresh, each
+# run by ctest over its seed corpus and then for a short, bounded time.
+set(TAP_FUZZ_SECONDS 10 CACHE STRING "How long ctest lets each fuzzer run")
+target_compile_options(tapcore PRIVATE -fsanitize=fuzzer-no-link)
+
+add_executable(make_seeds tests/fuzz/make_seeds.cpp tests/native/Pictures.cpp)
+target_link_libraries(make_seeds PRIVATE tapcore)
+target_include_directories(make_seeds PRIVATE tests/native)
+set(TAP_SEEDS ${CMAKE_BINARY_DIR}/fuzz-seeds)
+add_custom_command(OUTPUT ${TAP_SEEDS}/stamp
+  COMMAND make_seeds ${TAP_SEEDS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${TAP_SEEDS}/stamp
+  DEPENDS make_seeds)
+add_custom_target(fuzz_seeds ALL DEPENDS ${TAP_SEEDS}/stamp)
+
+function(tap_fuzzer name source seeds)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE tapcore)
+  target_include_directories(${name} PRIVATE tests/native)
+  target_compile_options(${name} PRIVATE ${TAP_WARNINGS} -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_compile_definitions(${name} PRIVATE ${ARGN})
+  set(work ${CMAKE_BINARY_DIR}/fuzz-work/${name})
+  # Every seed once, then new inputs for a while (written to a work folder, not the seeds).
+  add_test(NAME ${name}_seeds COMMAND ${name} -runs=0 ${seeds})
+  add_test(NAME ${name}_workdir COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
+  set_tests_properties(${name}_workdir PROPERTIES FIXTURES_SETUP ${name}_work)
+  add_test(NAME ${name}_run COMMAND ${name} -max_total_time=${TAP_FUZZ_SECONDS} -rss_limit_mb=6144 -malloc_limit_mb=6144
+    -timeout=60 ${work} ${seeds})
+  set_tests_properties(${name}_run PROPERTIES FIXTURES_REQUIRED ${name}_work TIMEOUT 300)
+endfunction()
+
+tap_fuzzer(fuzz_bmp tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/bmp FUZZ_TYPE=0)
+tap_fuzzer(fuzz_gif tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/gif FUZZ_TYPE=1)
+tap_fuzzer(fuzz_jpeg tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/jpeg FUZZ_TYPE=2)
+tap_fuzzer(fuzz_png tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/png FUZZ_TYPE=3)
+tap_fuzzer(fuzz_bginfo tests/fuzz/fuzz_bginfo.cpp ${TAP_SEEDS})
