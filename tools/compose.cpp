@@ -1,6 +1,7 @@
 // Composes a wallpaper without Windows: a picture laid out by a position mode on a screen
 // of a given size and desktop colour, written as a Windows bitmap.
-//   compose <picture> <position: 0..6 or its name> <width>x<height> <RRGGBB> <out.bmp>
+//   compose [--full-decode] <picture> <position: 0..6 or its name> <width>x<height> <RRGGBB> <out.bmp>
+// --full-decode turns off decoding at a reduced scale, to measure what that costs in quality.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,6 +14,11 @@
 #include "render/Compose.h"
 
 int main(int argc, char** argv) {
+  const bool fullDecode = argc > 1 && std::string(argv[1]) == "--full-decode";
+  if (fullDecode) {
+    --argc;
+    ++argv;
+  }
   if (argc != 6) {
     std::fprintf(stderr, "usage: %s <picture> <position> <width>x<height> <RRGGBB> <out.bmp>\n", argv[0]);
     return 2;
@@ -30,11 +36,12 @@ int main(int argc, char** argv) {
   try {
     tap::StdFileSystem fs;
     tap::TBitmap target;
-    if (!tap::ComposePicture(fs, argv[1], static_cast<tap::TBGPos>(position), w, h, 0xFF000000u | color, target)) {
+    if (!tap::ComposePicture(fs, argv[1], static_cast<tap::TBGPos>(position), w, h, 0xFF000000u | color, target,
+                             fullDecode)) {
       std::fprintf(stderr, "compose: \"%s\" cannot be read\n", argv[1]);
       return 1;
     }
-    fs.WriteFile(argv[5], tap::EncodeBmp(target));
+    fs.WriteFile(argv[5], tap::BmpChunks(target));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "compose: %s\n", e.what());
     return 1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,10 @@ struct DirEntry {
   bool IsDirectory = false;
 };
 
+// A file's bytes handed over piece by piece: each call gives the next piece, an empty one
+// at the end. The view stays valid until the next call.
+using ChunkSource = std::function<std::string_view()>;
+
 class IFileSystem {
  public:
   virtual ~IFileSystem() = default;
@@ -32,7 +37,8 @@ class IFileSystem {
   // Reads at most maxBytes from the start of the file. Throws EFileError.
   virtual std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) = 0;
   // Creates or replaces the file with exactly these bytes. Throws EFileError.
-  virtual void WriteFile(const std::string& path, const std::string& data) = 0;
+  virtual void WriteFile(const std::string& path, const ChunkSource& chunks) = 0;
+  void WriteFile(const std::string& path, const std::string& data);
   // Moves a file over another, replacing it in one step. Throws EFileError.
   virtual void MoveReplace(const std::string& from, const std::string& to) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
@@ -45,6 +51,7 @@ class IFileSystem {
 
 // Writes a file through a temporary file beside it that is then moved over the old one,
 // so a failure part-way (a full disk, a crash) leaves the previous file whole.
+void WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource& chunks);
 void WriteFileSafely(IFileSystem& fs, const std::string& path, const std::string& data);
 
 }  // namespace tap

@@ -70,10 +70,11 @@ std::string StdFileSystem::ReadFile(const std::string& path, size_t maxBytes) {
   return data;
 }
 
-void StdFileSystem::WriteFile(const std::string& path, const std::string& data) {
+void StdFileSystem::WriteFile(const std::string& path, const ChunkSource& chunks) {
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(Native(path).string().c_str(), "wb"));
   if (!f) Fail("create", path);
-  if (std::fwrite(data.data(), 1, data.size(), f.get()) != data.size()) Fail("write", path);
+  for (std::string_view data = chunks(); !data.empty(); data = chunks())
+    if (std::fwrite(data.data(), 1, data.size(), f.get()) != data.size()) Fail("write", path);
   if (std::fclose(f.release()) != 0) Fail("write", path);
 }
 

@@ -21,10 +21,10 @@ struct TBitmap {
   int Height = 0;
   std::vector<uint32_t> Pixels;
 
-  void Resize(int width, int height) {
+  void Resize(int width, int height, uint32_t color = 0xFF000000u) {
     Width = width;
     Height = height;
-    Pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u);
+    Pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), color);
   }
   uint32_t* Row(int y) { return Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(Width); }
   const uint32_t* Row(int y) const { return Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(Width); }

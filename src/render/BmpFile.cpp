@@ -188,32 +188,45 @@ bool WalkRle(const uint8_t* p, size_t n, int bpp, int width, int height, Put put
 
 }  // namespace
 
-std::string EncodeBmp(const TBitmap& bmp) {
+ChunkSource BmpChunks(const TBitmap& bmp) {
   const size_t stride = (static_cast<size_t>(bmp.Width) * 3 + 3) & ~size_t{3};
   const size_t imageSize = stride * static_cast<size_t>(bmp.Height);
-  std::string s(54 + imageSize, '\0');
-  s[0] = 'B';
-  s[1] = 'M';
-  Put32(s, 2, static_cast<uint32_t>(s.size()));
-  Put32(s, 10, 54);
-  Put32(s, 14, 40);
-  Put32(s, 18, static_cast<uint32_t>(bmp.Width));
-  Put32(s, 22, static_cast<uint32_t>(bmp.Height));
-  Put16(s, 26, 1);
-  Put16(s, 28, 24);
-  Put32(s, 34, static_cast<uint32_t>(imageSize));
-  Put32(s, 38, 2835);  // 72 dots per inch
-  Put32(s, 42, 2835);
-  for (int y = 0; y < bmp.Height; ++y) {
-    char* out = s.data() + 54 + stride * static_cast<size_t>(bmp.Height - 1 - y);
-    const uint32_t* in = bmp.Row(y);
-    for (int x = 0; x < bmp.Width; ++x) {
-      out[3 * x] = static_cast<char>(PixB(in[x]));
-      out[3 * x + 1] = static_cast<char>(PixG(in[x]));
-      out[3 * x + 2] = static_cast<char>(PixR(in[x]));
+  std::string header(54, '\0');
+  header[0] = 'B';
+  header[1] = 'M';
+  Put32(header, 2, static_cast<uint32_t>(54 + imageSize));
+  Put32(header, 10, 54);
+  Put32(header, 14, 40);
+  Put32(header, 18, static_cast<uint32_t>(bmp.Width));
+  Put32(header, 22, static_cast<uint32_t>(bmp.Height));
+  Put16(header, 26, 1);
+  Put16(header, 28, 24);
+  Put32(header, 34, static_cast<uint32_t>(imageSize));
+  Put32(header, 38, 2835);  // 72 dots per inch
+  Put32(header, 42, 2835);
+  // The header first, then the rows from the bottom up.
+  return [&bmp, header = std::move(header), row = std::string(stride, '\0'), started = false,
+          next = bmp.Height - 1]() mutable -> std::string_view {
+    if (!started) {
+      started = true;
+      return header;
     }
-  }
-  return s;
+    if (next < 0) return {};
+    const uint32_t* in = bmp.Row(next--);
+    for (int x = 0; x < bmp.Width; ++x) {
+      row[3 * x] = static_cast<char>(PixB(in[x]));
+      row[3 * x + 1] = static_cast<char>(PixG(in[x]));
+      row[3 * x + 2] = static_cast<char>(PixR(in[x]));
+    }
+    return row;
+  };
+}
+
+std::string EncodeBmp(const TBitmap& bmp) {
+  std::string out;
+  const ChunkSource chunks = BmpChunks(bmp);
+  for (std::string_view piece = chunks(); !piece.empty(); piece = chunks()) out += piece;
+  return out;
 }
 
 namespace detail {

@@ -98,7 +98,7 @@ void DrawByMode(const TBitmap& source, TBitmap& target, TBGPos mode, uint32_t de
 }
 
 bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos position, int tW, int tH,
-                    uint32_t desktopColor, TBitmap& target) {
+                    uint32_t desktopColor, TBitmap& target, bool fullDecode) {
   try {
     PictureInfo info;
     if (tW <= 0 || tH <= 0 || !ReadPictureInfo(fs, fileName, info)) return false;
@@ -107,18 +107,21 @@ bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos positio
     // A picture that is only ever shown smaller may be decoded smaller.
     LoadOptions options;
     options.Background = desktopColor;
-    if (p.Draws && !p.Tile && (p.W != info.Width || p.H != info.Height)) {
+    if (!fullDecode && p.Draws && !p.Tile && (p.W < info.Width || p.H < info.Height)) {
       options.MinWidth = p.W;
       options.MinHeight = p.H;
     }
-    TBitmap source;
-    if (!LoadPicture(fs, fileName, options, source)) return false;
-    target.Resize(tW, tH);
-    if (source.Width == info.Width && source.Height == info.Height) {
+    if (p.Draws && !p.Tile && mode != bgpCenter) {
+      // Scaled: the picture is taken row by row, at a reduced scale where that suffices.
+      auto rows = OpenPictureRows(fs, fileName, options);
+      if (!rows) return false;
+      target.Resize(tW, tH, desktopColor);  // the desktop colour shows where the picture does not
+      DrawScaled(*rows, target, p.X, p.Y, p.W, p.H);
+    } else {
+      TBitmap source;
+      if (!LoadPicture(fs, fileName, options, source)) return false;
+      target.Resize(tW, tH);
       DrawByMode(source, target, mode, desktopColor);
-    } else if (p.Draws) {  // decoded smaller: scaled into the place of the full picture
-      if (p.Fill) FillDesktopColor(target, desktopColor);
-      DrawScaled(source, target, p.X, p.Y, p.W, p.H);
     }
     return true;
   } catch (const std::bad_alloc&) {
@@ -147,7 +150,7 @@ std::vector<Notice> ComposeWallpaper(const TBGItem& record, const TBGSetting& se
     notices.push_back({"Calendar Error", Format("The calendar \"%s\" is not valid.\rPlease choose another one.",
                                                 settings.CalStyle.Text().c_str())});
 
-  WriteFileSafely(fs, dataPath + kWallpaperFileName, EncodeBmp(target));
+  WriteFileSafely(fs, dataPath + kWallpaperFileName, BmpChunks(target));
   target = TBitmap();
   ApplyWallpaper(false, dataPath, desktop);
   return notices;

@@ -43,9 +43,10 @@ class IDesktop {
 };
 
 // Decodes a picture and lays it onto a new tW x tH target by its position; false when
-// the picture cannot be read.
+// the picture cannot be read. A picture shown smaller than it is may be decoded at a
+// reduced scale unless fullDecode is set.
 bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos position, int tW, int tH,
-                    uint32_t desktopColor, TBitmap& target);
+                    uint32_t desktopColor, TBitmap& target, bool fullDecode = false);
 
 struct Notice {
   std::string Title;

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include <jpeglib.h>
 
 #include "render/PictureLoader.h"
+#include "render/Scale.h"
 
 namespace tap::detail {
 
@@ -56,7 +58,7 @@ struct Decompressor {
   jpeg_decompress_struct cinfo{};
   ErrorManager err{};
   Source src{};
-  bool allocated = false;  // the picture exists, so an error from here on keeps it
+  bool cmyk = false;
   explicit Decompressor(std::string_view data) {
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = &OnError;
@@ -140,16 +142,13 @@ TBitmap Upright(const TBitmap& in, int orientation) {
   return out;
 }
 
-// Damage past the headers does not make a picture unreadable: what was decoded stands and
-// the rest stays grey, as with a file that was cut short. So a JPEG is readable exactly
-// when its headers are, which the quick reader can tell without decoding.
-bool Decompress(Decompressor& d, const LoadOptions& options, int orientation, TBitmap& bmp,
-                std::vector<JSAMPLE>& cmykRow) {
-  if (setjmp(d.err.jump)) return d.allocated;
+// The output's colour space and scale: the largest power-of-two reduction that still
+// leaves the requested size.
+bool Prepare(Decompressor& d, const LoadOptions& options, int orientation) {
+  if (setjmp(d.err.jump)) return false;
   jpeg_decompress_struct& c = d.cinfo;
-  const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
-  c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-  // The largest power-of-two reduction that still leaves the requested size.
+  d.cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
+  c.out_color_space = d.cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   int minW = options.MinWidth, minH = options.MinHeight;
   if (SwapsSides(orientation)) std::swap(minW, minH);
   c.scale_num = 1;
@@ -162,29 +161,81 @@ bool Decompress(Decompressor& d, const LoadOptions& options, int orientation, TB
         break;
       }
   jpeg_calc_output_dimensions(&c);
-  bmp.Resize(static_cast<int>(c.output_width), static_cast<int>(c.output_height));
-  bmp.Fill(RGBPixel(128, 128, 128));
-  if (cmyk) cmykRow.resize(size_t{c.output_width} * 4);
-  d.allocated = true;
-  jpeg_start_decompress(&c);
-  const bool adobe = c.saw_Adobe_marker;
-  while (c.output_scanline < c.output_height) {
-    uint32_t* row = bmp.Row(static_cast<int>(c.output_scanline));
-    JSAMPROW line = cmyk ? cmykRow.data() : reinterpret_cast<JSAMPROW>(row);
-    if (jpeg_read_scanlines(&c, &line, 1) != 1) break;
-    if (cmyk) {
-      for (JDIMENSION x = 0; x < c.output_width; ++x) {
-        // Adobe's programs store CMYK inverted: 255 means no ink.
-        unsigned cc = cmykRow[4 * x], m = cmykRow[4 * x + 1], y = cmykRow[4 * x + 2], k = cmykRow[4 * x + 3];
-        if (!adobe) cc = 255 - cc, m = 255 - m, y = 255 - y, k = 255 - k;
-        row[x] = RGBPixel(static_cast<uint8_t>((cc * k + 127) / 255), static_cast<uint8_t>((m * k + 127) / 255),
-                          static_cast<uint8_t>((y * k + 127) / 255));
-      }
-    }
-  }
-  jpeg_finish_decompress(&c);
   return true;
 }
+
+bool Start(Decompressor& d) {
+  if (setjmp(d.err.jump)) return false;
+  jpeg_start_decompress(&d.cinfo);
+  return true;
+}
+
+// Reads the next row into row (output_width pixels). False on damage.
+bool ReadRow(Decompressor& d, uint32_t* row, std::vector<JSAMPLE>& cmykRow) {
+  if (setjmp(d.err.jump)) return false;
+  jpeg_decompress_struct& c = d.cinfo;
+  JSAMPROW line = d.cmyk ? cmykRow.data() : reinterpret_cast<JSAMPROW>(row);
+  if (jpeg_read_scanlines(&c, &line, 1) != 1) return false;
+  if (d.cmyk) {
+    const bool adobe = c.saw_Adobe_marker;
+    for (JDIMENSION x = 0; x < c.output_width; ++x) {
+      // Adobe's programs store CMYK inverted: 255 means no ink.
+      unsigned cc = cmykRow[4 * x], m = cmykRow[4 * x + 1], y = cmykRow[4 * x + 2], k = cmykRow[4 * x + 3];
+      if (!adobe) cc = 255 - cc, m = 255 - m, y = 255 - y, k = 255 - k;
+      row[x] = RGBPixel(static_cast<uint8_t>((cc * k + 127) / 255), static_cast<uint8_t>((m * k + 127) / 255),
+                        static_cast<uint8_t>((y * k + 127) / 255));
+    }
+  }
+  return true;
+}
+
+void Finish(Decompressor& d) {
+  if (setjmp(d.err.jump)) return;
+  jpeg_finish_decompress(&d.cinfo);
+}
+
+constexpr uint32_t kGrey = RGBPixel(128, 128, 128);
+
+// Damage past the headers does not make a picture unreadable: what was decoded stands and
+// the rest stays grey, as with a file that was cut short. So a JPEG is readable exactly
+// when its headers are, which the quick reader can tell without decoding.
+class JpegRows : public RowSource {
+ public:
+  explicit JpegRows(std::string data) : data_(std::move(data)), d_(data_) {}
+
+  // False when the headers cannot be read or the picture is not stored upright.
+  bool Open(const LoadOptions& options, bool requireUpright) {
+    if (!ReadHeader(d_)) return false;
+    orientation_ = Orientation(&d_.cinfo);
+    if (requireUpright && orientation_ > 1) return false;
+    if (!Prepare(d_, options, orientation_)) return false;
+    row_.assign(d_.cinfo.output_width, kGrey);
+    if (d_.cmyk) cmykRow_.resize(size_t{d_.cinfo.output_width} * 4);
+    good_ = Start(d_);
+    return true;
+  }
+  int Orientation_() const { return orientation_; }
+  int Width() const override { return static_cast<int>(d_.cinfo.output_width); }
+  int Height() const override { return static_cast<int>(d_.cinfo.output_height); }
+  const uint32_t* Row(int y) override {
+    while (next_ <= y) {
+      if (good_) good_ = ReadRow(d_, row_.data(), cmykRow_);
+      if (!good_) std::fill(row_.begin(), row_.end(), kGrey);
+      ++next_;
+      if (good_ && next_ == Height()) Finish(d_);
+    }
+    return row_.data();
+  }
+
+ private:
+  std::string data_;
+  Decompressor d_;
+  std::vector<uint32_t> row_;
+  std::vector<JSAMPLE> cmykRow_;
+  int orientation_ = 1;
+  int next_ = 0;
+  bool good_ = false;
+};
 
 }  // namespace
 
@@ -199,14 +250,22 @@ int ProbeJpeg(std::string_view data, bool wholeFile, PictureInfo& info) {
 }
 
 bool DecodeJpeg(std::string_view data, const LoadOptions& options, TBitmap& out) {
-  Decompressor d(data);
-  if (!ReadHeader(d)) return false;
-  const int orientation = Orientation(&d.cinfo);
+  JpegRows rows{std::string(data)};
+  if (!rows.Open(options, false)) return false;
   TBitmap bmp;
-  std::vector<JSAMPLE> cmykRow;
-  if (!Decompress(d, options, orientation, bmp, cmykRow)) return false;
-  out = orientation > 1 ? Upright(bmp, orientation) : std::move(bmp);
+  bmp.Resize(rows.Width(), rows.Height());
+  for (int y = 0; y < rows.Height(); ++y) {
+    const uint32_t* r = rows.Row(y);
+    std::copy(r, r + rows.Width(), bmp.Row(y));
+  }
+  out = rows.Orientation_() > 1 ? Upright(bmp, rows.Orientation_()) : std::move(bmp);
   return true;
+}
+
+std::unique_ptr<RowSource> OpenJpegRows(std::string data, const LoadOptions& options) {
+  auto rows = std::make_unique<JpegRows>(std::move(data));
+  if (!rows->Open(options, true)) return nullptr;
+  return rows;
 }
 
 }  // namespace tap::detail

@@ -53,6 +53,35 @@ bool LoadPicture(IFileSystem& fs, const std::string& fileName, const LoadOptions
   }
 }
 
+namespace {
+// The rows of a picture decoded whole.
+class OwnedBitmapRows : public RowSource {
+ public:
+  explicit OwnedBitmapRows(TBitmap bmp) : bmp_(std::move(bmp)) {}
+  int Width() const override { return bmp_.Width; }
+  int Height() const override { return bmp_.Height; }
+  const uint32_t* Row(int y) override { return bmp_.Row(y); }
+
+ private:
+  TBitmap bmp_;
+};
+}  // namespace
+
+std::unique_ptr<RowSource> OpenPictureRows(IFileSystem& fs, const std::string& fileName,
+                                           const LoadOptions& options) {
+  try {
+    if (GetBGType(fileName) == bgtJPEG)
+      if (auto rows = detail::OpenJpegRows(fs.ReadFile(fileName), options)) return rows;
+    TBitmap bmp;
+    if (!LoadPicture(fs, fileName, options, bmp)) return nullptr;
+    return std::make_unique<OwnedBitmapRows>(std::move(bmp));
+  } catch (const EFileError&) {
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 bool ReadPictureInfo(IFileSystem& fs, const std::string& fileName, PictureInfo& info) {
   const TBGType type = GetBGType(fileName);
   try {

@@ -9,6 +9,9 @@
 
 #include "model/FileSystem.h"
 #include "render/Bitmap.h"
+#include "render/Scale.h"
+
+#include <memory>
 
 namespace tap {
 
@@ -34,6 +37,10 @@ struct LoadOptions {
 bool ReadPictureInfo(IFileSystem& fs, const std::string& fileName, PictureInfo& info);
 bool LoadPicture(IFileSystem& fs, const std::string& fileName, const LoadOptions& options, TBitmap& out);
 bool ReadPictureSize(IFileSystem& fs, const std::string& fileName, int32_t& width, int32_t& height);
+// The picture row by row, for drawing it scaled: a JPEG stored upright is decoded as the
+// rows are asked for, so it is never held whole; other pictures are decoded first.
+// Nothing when it cannot be read.
+std::unique_ptr<RowSource> OpenPictureRows(IFileSystem& fs, const std::string& fileName, const LoadOptions& options);
 
 // The same on a file's bytes, by picture type (a TBGType); for tests and fuzzing.
 bool DecodePicture(int type, std::string_view data, const LoadOptions& options, TBitmap& out);
@@ -57,6 +64,8 @@ bool ProbeGif(std::string_view data, PictureInfo& info);
 bool DecodePng(std::string_view data, const LoadOptions& options, TBitmap& out);
 bool ProbePng(std::string_view data, PictureInfo& info);
 bool DecodeJpeg(std::string_view data, const LoadOptions& options, TBitmap& out);
+// Nothing when the headers cannot be read or the picture is not stored upright.
+std::unique_ptr<RowSource> OpenJpegRows(std::string data, const LoadOptions& options);
 // Returns 1 when readable, 0 when not, -1 when data ended before the headers did (more is needed).
 int ProbeJpeg(std::string_view data, bool wholeFile, PictureInfo& info);
 }  // namespace detail

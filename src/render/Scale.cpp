@@ -44,17 +44,23 @@ struct Taps {
 }  // namespace
 
 void DrawScaled(const TBitmap& src, TBitmap& dst, int x, int y, int w, int h) {
-  if (w <= 0 || h <= 0 || src.Width <= 0 || src.Height <= 0) return;
-  // Only the part that lands on dst is computed.
-  const int cx0 = std::max(0, -x), cx1 = std::min(w, dst.Width - x);
-  const int cy0 = std::max(0, -y), cy1 = std::min(h, dst.Height - y);
-  if (cx0 >= cx1 || cy0 >= cy1) return;
   if (w == src.Width && h == src.Height) {
     DrawUnscaled(src, dst, x, y);
     return;
   }
-  const Taps tx(src.Width, w, cx0, cx1);
-  const Taps ty(src.Height, h, cy0, cy1);
+  BitmapRows rows(src);
+  DrawScaled(rows, dst, x, y, w, h);
+}
+
+void DrawScaled(RowSource& src, TBitmap& dst, int x, int y, int w, int h) {
+  const int sW = src.Width(), sH = src.Height();
+  if (w <= 0 || h <= 0 || sW <= 0 || sH <= 0) return;
+  // Only the part that lands on dst is computed.
+  const int cx0 = std::max(0, -x), cx1 = std::min(w, dst.Width - x);
+  const int cy0 = std::max(0, -y), cy1 = std::min(h, dst.Height - y);
+  if (cx0 >= cx1 || cy0 >= cy1) return;
+  const Taps tx(sW, w, cx0, cx1);
+  const Taps ty(sH, h, cy0, cy1);
   const int cols = cx1 - cx0;
 
   // Horizontally scaled source rows, kept in a ring as long as a target row needs them.

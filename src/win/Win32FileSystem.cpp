@@ -72,15 +72,17 @@ std::string Win32FileSystem::ReadFile(const std::string& path, size_t maxBytes) 
   return data;
 }
 
-void Win32FileSystem::WriteFile(const std::string& path, const std::string& data) {
+void Win32FileSystem::WriteFile(const std::string& path, const ChunkSource& chunks) {
   Handle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.valid()) Fail("create", path);
-  size_t done = 0;
-  while (done < data.size()) {
-    DWORD wrote = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1 << 20));
-    if (!::WriteFile(f.get(), data.data() + done, chunk, &wrote, nullptr) || wrote == 0) Fail("write", path);
-    done += wrote;
+  for (std::string_view data = chunks(); !data.empty(); data = chunks()) {
+    size_t done = 0;
+    while (done < data.size()) {
+      DWORD wrote = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1 << 20));
+      if (!::WriteFile(f.get(), data.data() + done, chunk, &wrote, nullptr) || wrote == 0) Fail("write", path);
+      done += wrote;
+    }
   }
   // On disk before it replaces the old file, so a power cut cannot leave an empty file.
   if (!FlushFileBuffers(f.get())) Fail("write", path);

@@ -11,7 +11,8 @@ class Win32FileSystem : public IFileSystem {
   bool DirectoryExists(const std::string& path) override;
   std::optional<uint64_t> FileSize(const std::string& path) override;
   std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) override;
-  void WriteFile(const std::string& path, const std::string& data) override;
+  using IFileSystem::WriteFile;
+  void WriteFile(const std::string& path, const ChunkSource& chunks) override;
   void MoveReplace(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
   bool Copy(const std::string& from, const std::string& to, bool overwrite) override;

@@ -37,7 +37,10 @@ class MemoryFileSystem : public IFileSystem {
     if (!Has(path) || unreadable.count(Key(path))) throw EFileError("Cannot open file \"" + path + "\".");
     return Get(path).substr(0, maxBytes);
   }
-  void WriteFile(const std::string& path, const std::string& data) override {
+  using IFileSystem::WriteFile;
+  void WriteFile(const std::string& path, const ChunkSource& chunks) override {
+    std::string data;
+    for (std::string_view piece = chunks(); !piece.empty(); piece = chunks()) data += piece;
     if (unwritable.count(Key(path))) {
       Put(path, data.substr(0, data.size() / 2));  // a disk that filled up
       throw EFileError("Cannot write file \"" + path + "\".");

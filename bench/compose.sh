@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Composition against its peers, measured in one run on the same 24-megapixel photo:
+# libvips (vipsthumbnail), ImageMagick (convert -resize) and, as the floor, libjpeg-turbo's
+# djpeg decoding alone at the scale we decode at. Prints medians of wall time and peak
+# memory and our ratios to each; then the quality cost of the reduced-scale decode (PSNR)
+# and the quick size reader against a full decode.
+#   bench/compose.sh [runs]        (after scripts/build.sh)
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+runs="${1:-5}"
+compose=build/native/compose
+[ -x "$compose" ] || { echo "Build first: scripts/build.sh" >&2; exit 1; }
+for tool in vipsthumbnail convert compare djpeg /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "Missing $tool: run scripts/setup.sh" >&2; exit 1; }
+done
+
+work="$PWD/build/bench"  # absolute: vipsthumbnail takes -o relative to its input
+mkdir -p "$work"
+photo=$work/photo-6000x4000-q90.jpg
+if [ ! -f "$photo" ]; then
+  echo "Making a photo-like 6000 x 4000 JPEG at quality 90 (once)..."
+  convert -size 6000x4000 plasma:fractal -blur 0x1 -quality 90 "$photo"
+fi
+
+# Runs a command $runs times; sets $ms (median wall milliseconds) and $kb (median peak KB).
+measure() {
+  local times=() mems=() i start end
+  for ((i = 0; i < runs; i++)); do
+    start=$EPOCHREALTIME
+    /usr/bin/time -f "%M" -o "$work/mem" "$@" >/dev/null 2>&1
+    end=$EPOCHREALTIME
+    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", (b - a) * 1000 }')")
+    mems+=("$(cat "$work/mem")")
+  done
+  ms=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+  kb=$(printf '%s\n' "${mems[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# The scale we decode at: the largest power-of-two reduction that keeps the drawn size.
+scale_for() { # drawn-width drawn-height
+  local d
+  for d in 8 4 2; do
+    if (((6000 + d - 1) / d >= $1 && (4000 + d - 1) / d >= $2)); then echo "1/$d"; return; fi
+  done
+  echo "1/1"
+}
+
+printf '\nComposing %s (median of %s runs)\n' "$photo" "$runs"
+printf '%-22s %9s %9s | %9s %9s %9s | %8s %8s %8s | %8s\n' case ours_ms ours_MB vips_ms im_ms djpeg_ms "/vips" "/im" "/djpeg" "mem/vips"
+for spec in "Stretch 1920 1080 1920 1080" "Auto-fit 1920 1080 1620 1080" "Stretch 3840 2160 3840 2160"; do
+  read -r mode w h dw dh <<<"$spec"
+  bang='!'; [ "$mode" = Auto-fit ] && bang=''
+  measure "$compose" "$photo" "$mode" "${w}x${h}" 000000 "$work/ours.bmp"; ours=$ms; ours_kb=$kb
+  measure vipsthumbnail "$photo" -s "${w}x${h}${bang}" -o "$work/vips.ppm"; vips=$ms; vips_kb=$kb
+  measure convert "$photo" -resize "${w}x${h}${bang}" "$work/im.bmp"; im=$ms
+  scale=$(scale_for "$dw" "$dh")
+  measure djpeg -scale "$scale" -bmp -outfile "$work/djpeg.bmp" "$photo"; dj=$ms
+  printf '%-22s %9s %9s | %9s %9s %9s | %8s %8s %8s | %8s   (djpeg -scale %s)\n' "$mode ${w}x${h}" "$ours" \
+    "$((ours_kb / 1024))" "$vips" "$im" "$dj" "$(ratio "$ours" "$vips")" "$(ratio "$ours" "$im")" \
+    "$(ratio "$ours" "$dj")" "$(ratio "$ours_kb" "$vips_kb")" "$scale"
+done
+echo "Targets: at most 0.5x vips, 0.1x ImageMagick, 1.3x djpeg; memory at most 1.0x vips."
+
+"$compose" "$photo" Stretch 1920x1080 000000 "$work/reduced.bmp"
+"$compose" --full-decode "$photo" Stretch 1920x1080 000000 "$work/full.bmp"
+psnr=$(compare -metric PSNR "$work/reduced.bmp" "$work/full.bmp" null: 2>&1 || true)
+printf '\nReduced-scale decode against full decode, both averaged to 1920x1080: PSNR %s dB (target: at least 40)\n' "$psnr"
+
+if [ -x build/native/bench_picture ]; then
+  build/native/bench_picture "$photo" --benchmark_min_time=0.5 | tail -n 1
+fi
