@@ -1,6 +1,13 @@
 #include "app/Form_Main.h"
 
+#include <algorithm>
+
 #include "app/AppIds.h"
+#include "app/Changer.h"
+#include "app/Hotkeys.h"
+#include "app/Resolutions.h"
+#include "app/TrayMenu.h"
+#include "model/BGInfo.h"
 #include "app/Startup.h"
 #include "model/DateUtil.h"
 #include "model/LibraryFile.h"
@@ -55,6 +62,9 @@ bool TFrmMain::FormCreate() {
 
   CalStyles = LoadCalendarStyleNames(*fs_, Paths.AppPath);
   BuildTrayMenu();
+  BuildPositionMenu();
+  BuildResolutionMenu();
+  BuildCalendarMenu();
 
   const char* atoms[3] = {kAtomChangeBG, kAtomLoadFav, kAtomClearBG};
   for (int i = 0; i < 3; ++i) {
@@ -69,7 +79,10 @@ bool TFrmMain::FormCreate() {
     PostQuitMessage(1);
     return true;
   }
+  BuildCategoryMenu();
   FilterByCategory(BGList, CurList, Categories.Current);
+  TimerBG.SetOnTimer([this] { Click(PopTray_ChangeBG); });
+  ApplyTimersAndHotkeys();
 
   if (Setting.AutoDelReminders) {
     const Date today = DecodeDate(static_cast<int64_t>(options_.Clock()));
@@ -116,15 +129,189 @@ bool TFrmMain::LoadData() {
 
 void TFrmMain::BuildTrayMenu() {
   PopTray.Clear();
-  PopTray.Add("Shut Down", [this] { PopTray_ShutDownClick(); });
+  PopTray_ChangeBG = &PopTray.Add("Change Background", [this] { PopTray_ChangeBGClick(); });
+  PopTray_ChangeBG->Default = true;
+  PopTray_ClearBG = &PopTray.Add("Clear Background", [this] { PopTray_ClearBGClick(); });
+  PopTray_FavBG = &PopTray.Add("Load Favorite Background", [this] { PopTray_FavBGClick(); });
+  PopTray_Pause = &PopTray.Add(PauseState(true).Caption, [this] { PopTray_PauseClick(); });
+  PopTray.AddSeparator();
+  // The library window and the Settings dialog come later; their items are already here.
+  PopTray_BGLib = &PopTray.Add("Open Background Library", [] {});
+  PopTray_Setting = &PopTray.Add("Change Settings", [] {});
+  PopTray.AddSeparator();
+  PopTray.AddSubmenu("Switch Category");
+  PopTray_Categ = &PopTray.Item(PopTray.Count() - 1);
+  PopTray.AddSubmenu("Switch Background Position");
+  PopTray_BGPos = &PopTray.Item(PopTray.Count() - 1);
+  PopTray.AddSubmenu("Switch Calendar Style");
+  PopTray_Calendar = &PopTray.Item(PopTray.Count() - 1);
+  PopTray.AddSubmenu("Switch Screen Resolution");
+  PopTray_Screen = &PopTray.Item(PopTray.Count() - 1);
+  PopTray.AddSeparator();
+  PopTray_Help = &PopTray.Add("Help", [] {});
+  PopTray_About = &PopTray.Add("About", [] {});
+  PopTray_ShutDown = &PopTray.Add("Shut Down", [this] { PopTray_ShutDownClick(); });
+  PopTray.OnPopup = [this] { PopTrayPopup(); };
+}
+
+void TFrmMain::BuildPositionMenu() {
+  win::PopupMenu& menu = *PopTray_BGPos->Submenu;
+  menu.Clear();
+  for (int i = 0; i < kBGPosCount; ++i) {
+    std::string name;
+    GetBGPosName(i, name);
+    menu.AddRadio(name, 1, [this, i] { PositionItemClick(i); });
+  }
+}
+
+void TFrmMain::BuildCalendarMenu() {
+  win::PopupMenu& menu = *PopTray_Calendar->Submenu;
+  menu.Clear();
+  menu.AddRadio("Turn Off", 4, [this] { CalendarItemClick(0); });
+  menu.AddSeparator();
+  for (size_t i = 0; i < CalStyles.size(); ++i) {
+    const int index = kFirstStyleItem + static_cast<int>(i);
+    menu.AddRadio(CalStyles[i], 4, [this, index] { CalendarItemClick(index); });
+  }
+}
+
+void TFrmMain::BuildCategoryMenu() {
+  win::PopupMenu& menu = *PopTray_Categ->Submenu;
+  menu.Clear();
+  const int count = std::clamp(Categories.Count, 0, kMaxCategories);
+  for (int i = 0; i < count; ++i)
+    menu.AddRadio(Categories.Names[static_cast<size_t>(i)].Text(), 3, [this, i] { SwitchCategoryClick(i); });
+  menu.AddSeparator();
+  const int all = count + 1;
+  menu.AddRadio("All Backgrounds", 3, [this, all] { SwitchCategoryClick(all); });
+}
+
+void TFrmMain::BuildResolutionMenu() {
+  std::vector<DisplayMode> modes;
+  DEVMODEA dm{};
+  dm.dmSize = sizeof dm;
+  for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &dm); ++i)
+    modes.push_back({static_cast<int>(dm.dmPelsWidth), static_cast<int>(dm.dmPelsHeight),
+                     static_cast<int>(dm.dmBitsPerPel)});
+  win::PopupMenu& menu = *PopTray_Screen->Submenu;
+  menu.Clear();
+  const std::vector<std::string> captions = ResolutionCaptions(modes);
+  for (size_t i = 0; i < captions.size(); ++i)
+    menu.AddRadio(captions[i], 2, [this, i] { ResolutionItemClick(static_cast<int>(i)); });
+}
+
+void TFrmMain::PopTray_ChangeBGClick() {
+  const int i = ChooseNextBackground(CurList, CurBG, Setting.Sequence, Random);
+  if (i < 0) return;
+  CurBG = *CurList[i];
+  ComposeWallpaper(CurBG);
+}
+
+void TFrmMain::PopTray_ClearBGClick() {
+  ApplyWallpaper(true);
+  CurBG.FileName.clear();
+}
+
+void TFrmMain::PopTray_FavBGClick() {
+  const auto fav = FavoriteFile(Setting);
+  if (!fav) {
+    TrayIconMain.ShowBalloon(kNoFavoriteTitle, kNoFavoriteText, win::BalloonIcon::Info);
+    return;
+  }
+  ReadBGInfo(CurBG, *fav, *fs_);
+  CurBG.Position = Setting.FavPos;
+  ComposeWallpaper(CurBG);
+}
+
+void TFrmMain::PopTray_PauseClick() {
+  TimerBG.SetEnabled(!TimerBG.Enabled());
+  const PauseLook look = PauseState(TimerBG.Enabled());
+  PopTray_Pause->Caption = look.Caption;
+  TrayIconMain.SetHint(look.Hint);
+}
+
+void TFrmMain::SwitchCategoryClick(int index) {
+  win::PopupMenu& menu = *PopTray_Categ->Submenu;
+  Categories.Current = CategoryOfItem(index, menu.Count());
+  FilterByCategory(BGList, CurList, Categories.Current);
+  if (CurList.Count() == 0)
+    TrayIconMain.ShowBalloon(kNoBackgroundFileTitle, NoBackgroundFileText(menu.Item(index).Caption),
+                             win::BalloonIcon::Info);
+}
+
+void TFrmMain::PositionItemClick(int index) {
+  if (SetCurrentPosition(CurBG, CurList, static_cast<TBGPos>(index))) ComposeWallpaper(CurBG);
+}
+
+void TFrmMain::CalendarItemClick(int index) {
+  ChooseCalendar(Setting, index, PopTray_Calendar->Submenu->Item(index).Caption);
+  if (!CurBG.FileName.empty()) ComposeWallpaper(CurBG);
+}
+
+void TFrmMain::ResolutionItemClick(int index) {
+  const auto mode = ParseResolutionCaption(PopTray_Screen->Submenu->Item(index).Caption);
+  if (!mode) return;
+  DEVMODEA dm{};
+  dm.dmSize = sizeof dm;
+  dm.dmPelsWidth = static_cast<DWORD>(mode->Width);
+  dm.dmPelsHeight = static_cast<DWORD>(mode->Height);
+  dm.dmBitsPerPel = static_cast<DWORD>(mode->BitsPerPixel);
+  dm.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+  if (ChangeDisplaySettingsA(&dm, CDS_TEST) != DISP_CHANGE_SUCCESSFUL) return;
+  ChangeDisplaySettingsA(&dm, CDS_UPDATEREGISTRY);
+}
+
+void TFrmMain::PopTrayPopup() {
+  // Only check marks change here; each block stands on its own.
+  auto check = [](win::MenuItem* parent, std::optional<int> index) {
+    win::PopupMenu& menu = *parent->Submenu;
+    if (index && *index >= 0 && *index < menu.Count() && !menu.Item(*index).IsSeparator())
+      menu.CheckRadio(menu.Item(*index));
+  };
+  check(PopTray_Calendar, CalendarCheck(CalStyles, Setting));
+  check(PopTray_Categ, CategoryCheck(Categories));
+  {
+    std::vector<std::string> captions;
+    win::PopupMenu& menu = *PopTray_Screen->Submenu;
+    for (int i = 0; i < menu.Count(); ++i) captions.push_back(menu.Item(i).Caption);
+    HDC screen = GetDC(nullptr);
+    const DisplayMode now{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                          GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES)};
+    ReleaseDC(nullptr, screen);
+    check(PopTray_Screen, ResolutionCheck(captions, now));
+  }
+  if (const auto pos = PositionCheck(CurBG)) {
+    check(PopTray_BGPos, pos);
+  } else {
+    win::PopupMenu& menu = *PopTray_BGPos->Submenu;
+    for (int i = 0; i < menu.Count(); ++i) menu.Item(i).Checked = false;
+  }
+}
+
+void TFrmMain::ApplyTimersAndHotkeys() {
+  const TimerIntervals t = IntervalsFor(Setting);
+  TimerBG.SetInterval(t.Background);
+  TimerUpdate.SetInterval(t.Update);
+  UnregisterHotkeys();
+  const bool change = RegisterOneHotkey(Setting.HotKeyBG, HotKeyIds[0]);
+  const bool clear = RegisterOneHotkey(Setting.HotKeyClear, HotKeyIds[2]);
+  const bool fav = RegisterOneHotkey(Setting.HotKeyFav, HotKeyIds[1]);
+  const std::string text =
+      HotkeyFailureText(Setting.HotKeyBG, !change, Setting.HotKeyClear, !clear, Setting.HotKeyFav, !fav);
+  if (!text.empty()) TrayIconMain.ShowBalloon(kHotkeyFailureTitle, text, win::BalloonIcon::Error);
+}
+
+bool TFrmMain::RegisterOneHotkey(uint16_t shortcut, int id) {
+  if (shortcut == 0) return true;
+  if (id < 0) return false;
+  const SystemHotkey key = ToSystemHotkey(shortcut);
+  return RegisterHotKey(Handle(), id, key.Modifiers, key.VirtualKey) != FALSE;
 }
 
 void TFrmMain::StartupChangeRule() {
   const StartupChange d = DecideStartupChange(Setting, options_.Clock());
   if (d.StoreDate) Setting.LastChangeDate = d.Today;
-  // The change itself runs through the tray's "Change Background" item once it exists.
-  if (d.Change)
-    if (win::MenuItem* item = PopTray.Find("Change Background")) win::ClickIfEnabled(*item);
+  if (d.Change) Click(PopTray_ChangeBG);
 }
 
 void TFrmMain::ComposeWallpaper(const TBGItem& record) {
@@ -202,6 +389,21 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       FormDestroy();
       PostQuitMessage(0);
+      return 0;
+    case WM_HOTKEY: {
+      const int id = static_cast<int>(wParam);
+      if (id == HotKeyIds[0]) Click(PopTray_ChangeBG);
+      else if (id == HotKeyIds[1]) Click(PopTray_FavBG);
+      else if (id == HotKeyIds[2]) Click(PopTray_ClearBG);
+      return 0;
+    }
+    case kWmSettingsChanged:
+      ApplyTimersAndHotkeys();
+      if (!CurBG.FileName.empty()) ComposeWallpaper(CurBG);
+      return 0;
+    case kWmBGLibClosed:
+      PopTray_Categ->Enabled = PopTray_ChangeBG->Enabled = true;
+      BuildCategoryMenu();
       return 0;
     case kWmAlreadyRunning:
       TrayIconMain.ShowBalloon("Tapestrel Already Loaded",

@@ -67,7 +67,35 @@ class TFrmMain : public win::Window {
   // True once every record and the library file were loaded; only then are they saved.
   bool DataLoaded() const { return dataLoaded_; }
 
+  // Tray commands.
+  void PopTray_ChangeBGClick();
+  void PopTray_ClearBGClick();
+  void PopTray_FavBGClick();
+  void PopTray_PauseClick();
   void PopTray_ShutDownClick() { Close(); }
+  void SwitchCategoryClick(int index);
+  void PositionItemClick(int index);
+  void CalendarItemClick(int index);
+  void ResolutionItemClick(int index);
+  void PopTrayPopup();
+  void ApplyTimersAndHotkeys();
+  bool RegisterOneHotkey(uint16_t shortcut, int id);
+  void BuildCategoryMenu();
+
+  // The items the program reaches by name.
+  win::MenuItem* PopTray_ChangeBG = nullptr;
+  win::MenuItem* PopTray_ClearBG = nullptr;
+  win::MenuItem* PopTray_FavBG = nullptr;
+  win::MenuItem* PopTray_Pause = nullptr;
+  win::MenuItem* PopTray_BGLib = nullptr;
+  win::MenuItem* PopTray_Setting = nullptr;
+  win::MenuItem* PopTray_Categ = nullptr;
+  win::MenuItem* PopTray_BGPos = nullptr;
+  win::MenuItem* PopTray_Calendar = nullptr;
+  win::MenuItem* PopTray_Screen = nullptr;
+  win::MenuItem* PopTray_Help = nullptr;
+  win::MenuItem* PopTray_About = nullptr;
+  win::MenuItem* PopTray_ShutDown = nullptr;
   // Composes and installs the wallpaper of one background; problems become balloons, a
   // failed save a message box.
   void ComposeWallpaper(const TBGItem& record);
@@ -80,6 +108,13 @@ class TFrmMain : public win::Window {
 
  private:
   void BuildTrayMenu();
+  void BuildPositionMenu();
+  void BuildCalendarMenu();
+  void BuildResolutionMenu();
+  // Runs a tray command only when its item is enabled.
+  void Click(win::MenuItem* item) {
+    if (item) win::ClickIfEnabled(*item);
+  }
   bool LoadData();
   void FormDestroy();
   void StartupChangeRule();

@@ -1,0 +1,66 @@
+#include "app/Changer.h"
+
+#include <algorithm>
+
+#include "app/AppIds.h"
+#include "model/Text.h"
+
+namespace tap {
+
+const char* const kNoBackgroundFileTitle = "No Background File";
+const char* const kNoFavoriteTitle = "No Favorite Background";
+const char* const kNoFavoriteText = "There is no favorite background chosen by you.\rPlease choose one in Settings dialog.";
+
+int ChooseNextBackground(const TBGList& current, const TBGItem& currentBG, int32_t sequence, std::mt19937& random) {
+  const int n = current.Count();
+  if (n == 0) return -1;
+  if (sequence != 0) return std::uniform_int_distribution<int>(0, n - 1)(random);
+  const int i = FindBGFile(current, currentBG.FileName) + 1;
+  return i > n - 1 ? 0 : i;
+}
+
+int32_t CategoryOfItem(int itemIndex, int itemCount) { return itemIndex + 1 == itemCount ? -1 : itemIndex; }
+
+bool SetCurrentPosition(TBGItem& currentBG, const TBGList& current, TBGPos position) {
+  if (currentBG.FileName.empty()) return false;
+  currentBG.Position = position;
+  const int k = FindBGFile(current, currentBG.FileName);
+  if (k >= 0) current[k]->Position = position;
+  return true;
+}
+
+void ChooseCalendar(TBGSetting& setting, int itemIndex, const std::string& caption) {
+  if (itemIndex == 0) {
+    setting.CalOn = false;
+    return;
+  }
+  setting.CalOn = true;
+  setting.CalStyle = caption.substr(0, 30);
+}
+
+PauseLook PauseState(bool timerEnabled) {
+  if (timerEnabled) return {"Pause Background Change", kAppTitle};
+  return {"Resume Background Change", std::string(kAppTitle) + " (paused)"};
+}
+
+TimerIntervals IntervalsFor(const TBGSetting& setting) {
+  TimerIntervals t;
+  // A damaged or absurd interval is held to what the timer can count.
+  if (setting.ChangerMode == cmInterval && setting.Interval > 0)
+    t.Background = static_cast<unsigned>(std::min<int64_t>(int64_t{setting.Interval} * 1000, 0x7FFFFFFF));
+  t.Update = setting.AutoUpdate ? 1800000u : 0u;
+  return t;
+}
+
+std::string NoBackgroundFileText(const std::string& categoryCaption) {
+  return Format("There is no background file in \"%s\".\rPlease add some backgrounds or switch to another category.",
+                categoryCaption.c_str());
+}
+
+std::optional<std::string> FavoriteFile(const TBGSetting& setting) {
+  const std::string fav = setting.FavFile.Text();
+  if (fav == "nil") return std::nullopt;
+  return fav;
+}
+
+}  // namespace tap

@@ -1,0 +1,52 @@
+// The changer's decisions: which background comes next, what a category, position or
+// calendar choice changes, the pause state and the timer intervals.
+#pragma once
+
+#include <optional>
+#include <random>
+#include <string>
+
+#include "model/Definitions.h"
+#include "model/Records.h"
+
+namespace tap {
+
+// Index in the current list of the background to show next, or -1 for an empty list.
+// Sequential: after the first entry with the current background's file name, from the
+// start when there is none or it was the last. Shuffle: uniformly at random.
+int ChooseNextBackground(const TBGList& current, const TBGItem& currentBG, int32_t sequence, std::mt19937& random);
+
+// The category of the clicked item of "Switch Category": its index, or -1 for the last
+// item ("All Backgrounds").
+int32_t CategoryOfItem(int itemIndex, int itemCount);
+
+// Gives the current background a new position, and the library's own record of it too
+// when it is in the current list. False when there is no current background.
+bool SetCurrentPosition(TBGItem& currentBG, const TBGList& current, TBGPos position);
+
+// "Turn Off" (item 0) or a style by its caption.
+void ChooseCalendar(TBGSetting& setting, int itemIndex, const std::string& caption);
+
+struct PauseLook {
+  std::string Caption;
+  std::string Hint;
+};
+PauseLook PauseState(bool timerEnabled);
+
+// TimerBG and TimerUpdate intervals in milliseconds.
+struct TimerIntervals {
+  unsigned Background = 0;
+  unsigned Update = 0;
+};
+TimerIntervals IntervalsFor(const TBGSetting& setting);
+
+// The texts of the changer's notices.
+std::string NoBackgroundFileText(const std::string& categoryCaption);
+extern const char* const kNoBackgroundFileTitle;
+extern const char* const kNoFavoriteTitle;
+extern const char* const kNoFavoriteText;
+
+// The favorite, or nothing when none is chosen ("nil").
+std::optional<std::string> FavoriteFile(const TBGSetting& setting);
+
+}  // namespace tap
