@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "app/Changer.h"
+#include "app/Hotkeys.h"
+#include "app/Resolutions.h"
+#include "app/TrayMenu.h"
+#include "model/BGInfo.h"
+#include "model/Defaults.h"
+
+namespace tap {
+namespace {
+
+class ChangerTest : public ::testing::Test {
+ protected:
+  void Library(std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+      auto* item = new TBGItem;
+      item->FileName = n;
+      UpdateBGTexts(*item);
+      lib.Add(item);
+    }
+    FilterByCategory(lib, current, -1);
+  }
+  // The file names shown by n sequential changes, starting from the current background.
+  std::vector<std::string> Sequence(int n) {
+    std::vector<std::string> shown;
+    for (int k = 0; k < n; ++k) {
+      const int i = ChooseNextBackground(current, bg, 0, random);
+      if (i < 0) break;
+      bg = *current[i];
+      shown.push_back(bg.FileName);
+    }
+    return shown;
+  }
+  TBGList lib{TBGList::Ownership::Owns};
+  TBGList current;
+  TBGItem bg;
+  std::mt19937 random{7};
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(ChangerTest, SequentialRunsOnAndWrapsAround) {
+  Library({"a.jpg", "b.jpg", "c.jpg"});
+  EXPECT_EQ(Sequence(4), (Names{"a.jpg", "b.jpg", "c.jpg", "a.jpg"}));
+  bg.FileName = "C.JPG";  // the last entry, found ignoring case
+  EXPECT_EQ(Sequence(1), Names{"a.jpg"});
+  bg.FileName = "C:\\favorite elsewhere.png";  // not in the list: from the start
+  EXPECT_EQ(Sequence(1), Names{"a.jpg"});
+}
+
+TEST_F(ChangerTest, TheSameFileTwiceHidesWhatFollowsIt) {
+  Library({"A", "B", "A", "C"});
+  EXPECT_EQ(Sequence(5), (Names{"A", "B", "A", "B", "A"}));
+}
+
+TEST_F(ChangerTest, OneEntryAndNone) {
+  Library({"only.bmp"});
+  EXPECT_EQ(Sequence(3), (Names{"only.bmp", "only.bmp", "only.bmp"}));
+  TBGList empty;
+  EXPECT_EQ(ChooseNextBackground(empty, bg, 1, random), -1);
+  EXPECT_EQ(ChooseNextBackground(empty, bg, 0, random), -1);
+}
+
+TEST_F(ChangerTest, ShuffleDrawsEveryEntryAndMayRepeat) {
+  Library({"a", "b", "c", "d"});
+  std::vector<int> seen(4);
+  bool repeated = false;
+  int last = -1;
+  for (int k = 0; k < 400; ++k) {
+    const int i = ChooseNextBackground(current, bg, 1, random);
+    ASSERT_TRUE(i >= 0 && i < 4);
+    ++seen[static_cast<size_t>(i)];
+    repeated = repeated || i == last;
+    last = i;
+  }
+  for (int n : seen) EXPECT_GT(n, 60);  // about 100 each
+  EXPECT_TRUE(repeated);
+}
+
+TEST_F(ChangerTest, PositionSwitchReachesTheLibrarysOwnRecord) {
+  Library({"a.jpg", "b.jpg"});
+  EXPECT_FALSE(SetCurrentPosition(bg, current, bgpTile));  // no current background
+  bg = *lib[1];
+  EXPECT_TRUE(SetCurrentPosition(bg, current, bgpTile));
+  EXPECT_EQ(lib[1]->Position, bgpTile);
+  bg.FileName = "C:\\favorite.jpg";  // outside the list: only the current background
+  EXPECT_TRUE(SetCurrentPosition(bg, current, bgpCenter));
+  EXPECT_EQ(bg.Position, bgpCenter);
+  EXPECT_EQ(lib[0]->Position, bgpAuto);
+  EXPECT_EQ(lib[1]->Position, bgpTile);
+}
+
+TEST(Changer, CategoryCalendarPauseTimersAndFavorite) {
+  EXPECT_EQ(CategoryOfItem(0, 3), 0);   // Generic, separator, All Backgrounds
+  EXPECT_EQ(CategoryOfItem(2, 3), -1);  // the last item
+  EXPECT_EQ(NoBackgroundFileText("Cats"),
+            "There is no background file in \"Cats\".\rPlease add some backgrounds or switch to another category.");
+
+  TBGSetting s = MakeDefaultSetting();
+  ChooseCalendar(s, 3, std::string(40, 'x'));
+  EXPECT_TRUE(s.CalOn);
+  EXPECT_EQ(s.CalStyle.Text(), std::string(30, 'x'));
+  ChooseCalendar(s, 0, "Turn Off");
+  EXPECT_FALSE(s.CalOn);
+  EXPECT_EQ(s.CalStyle.Text(), std::string(30, 'x'));
+
+  EXPECT_EQ(PauseState(false).Caption, "Resume Background Change");
+  EXPECT_EQ(PauseState(false).Hint, "Tapestrel 1.12 (paused)");
+  EXPECT_EQ(PauseState(true).Caption, "Pause Background Change");
+  EXPECT_EQ(PauseState(true).Hint, "Tapestrel 1.12");
+
+  s.ChangerMode = cmInterval;
+  s.Interval = 90;
+  s.AutoUpdate = true;
+  EXPECT_EQ(IntervalsFor(s).Background, 90000u);
+  EXPECT_EQ(IntervalsFor(s).Update, 1800000u);
+  s.ChangerMode = cmOnStartup;
+  s.AutoUpdate = false;
+  EXPECT_EQ(IntervalsFor(s).Background, 0u);
+  EXPECT_EQ(IntervalsFor(s).Update, 0u);
+
+  s.FavFile = "nil";
+  EXPECT_FALSE(FavoriteFile(s).has_value());
+  s.FavFile = "";  // an empty name is a name, not "none"
+  EXPECT_EQ(FavoriteFile(s).value_or("none"), "");
+}
+
+TEST(TrayMenu, CheckMarksForAState) {
+  TBGSetting s = MakeDefaultSetting();
+  const std::vector<std::string> styles = {"Glass", "Slate"};
+  s.CalOn = false;
+  EXPECT_EQ(CalendarCheck(styles, s), 0);
+  s.CalOn = true;
+  s.CalStyle = "slate";
+  EXPECT_EQ(CalendarCheck(styles, s), 3);
+  s.CalStyle = "Gone";
+  EXPECT_FALSE(CalendarCheck(styles, s).has_value());
+
+  TBGCategories c = MakeDefaultCategories();  // Generic, separator, All Backgrounds
+  EXPECT_EQ(CategoryCheck(c), 0);
+  c.Current = -1;
+  EXPECT_EQ(CategoryCheck(c), 2);
+  c.Current = 5;
+  EXPECT_FALSE(CategoryCheck(c).has_value());
+
+  TBGItem bg;
+  EXPECT_FALSE(PositionCheck(bg).has_value());
+  bg.FileName = "x.jpg";
+  bg.Position = bgpStretch;
+  EXPECT_EQ(PositionCheck(bg), 5);
+
+  const std::vector<std::string> modes = {"800 x 600 x 32-bit", "1024 x 768 x 32-bit"};
+  EXPECT_EQ(ResolutionCheck(modes, {1024, 768, 32}), 1);
+  EXPECT_FALSE(ResolutionCheck(modes, {1280, 1024, 32}).has_value());
+}
+
+TEST(Hotkeys, TextsAndRegistrationValues) {
+  EXPECT_EQ(ShortCutText(0xC042), "Ctrl+Alt+B");
+  EXPECT_EQ(ShortCutText(0x2074), "Shift+F5");
+  EXPECT_EQ(ShortCutText(0x4000 | 0x2E), "Ctrl+Del");
+  EXPECT_EQ(ShortCutText(0), "");
+  const SystemHotkey k = ToSystemHotkey(0x6058);  // Shift+Ctrl+X is registered as Ctrl+X
+  EXPECT_EQ(k.VirtualKey, 0x58u);
+  EXPECT_EQ(k.Modifiers, 2u);
+  EXPECT_EQ(ToSystemHotkey(0x8041).Modifiers, 1u);
+
+  EXPECT_EQ(HotkeyFailureText(0xC042, false, 0xC058, false, 0xC046, false), "");
+  EXPECT_EQ(HotkeyFailureText(0xC042, true, 0xC058, false, 0xC046, true),
+            "The following hotkeys are registered by other programs:\r\r"
+            "      Change Background:  Ctrl+Alt+B\r"
+            "      Change to Favorite:  Ctrl+Alt+F\r"
+            "\rPlease choose a unique one.");
+  EXPECT_EQ(HotkeyFailureText(1, false, 0xC058, true, 1, false),
+            "The following hotkeys are registered by other programs:\r\r"
+            "      Clear Background:  Ctrl+Alt+X\r\rPlease choose a unique one.");
+}
+
+TEST(Resolutions, FourByThreeModesOnceInEnumerationOrder) {
+  const std::vector<DisplayMode> modes = {
+      {1280, 1024, 32}, {1024, 768, 32}, {640, 480, 4},  {800, 600, 16}, {1024, 768, 32},
+      {1280, 800, 32},  {1024, 768, 16}, {320, 240, 32}, {1600, 1200, 32}, {1152, 864, 8},
+  };
+  EXPECT_EQ(ResolutionCaptions(modes), (std::vector<std::string>{"1024 x 768 x 32-bit", "800 x 600 x 16-bit",
+                                                                  "1024 x 768 x 16-bit", "1600 x 1200 x 32-bit",
+                                                                  "1152 x 864 x 8-bit"}));
+  EXPECT_TRUE(ResolutionCaptions({{1920, 1080, 32}, {1280, 800, 32}}).empty());
+
+  const auto m = ParseResolutionCaption("1600 x 1200 x 32-bit");
+  ASSERT_TRUE(m.has_value());
+  EXPECT_EQ(std::tie(m->Width, m->Height, m->BitsPerPixel), std::make_tuple(1600, 1200, 32));
+  EXPECT_FALSE(ParseResolutionCaption("Auto").has_value());
+  EXPECT_FALSE(ParseResolutionCaption("800 x ").has_value());
+}
+
+}  // namespace
+}  // namespace tap
