@@ -132,6 +132,9 @@ TEST(Program, DamagedLibraryLinesAreReportedAndTheFileIsKept) {
   const std::string good = "<fn>C:\\a.png</fn><ctg>0</ctg><w>1</w><h>2</h><sz>3</sz><pos>0</pos>\r\n";
   const std::string damaged = good + "<fn>C:\\b.png</fn><ctg>zero</ctg>\r\n" + good;
   WriteAll(dir.Path() + "tester\\bglib.cfg", damaged);
+  TBGSetting quiet = MakeDefaultSetting();  // no change at start, whose balloon would come last
+  quiet.ChangerMode = cmDisabled;
+  WriteAll(dir.Path() + "tester\\setting.cfg", RecordToBytes(quiet));
   {
     TFrmMain form(OptionsFor(dir));
     ASSERT_TRUE(form.FormCreate());

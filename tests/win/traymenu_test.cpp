@@ -1,0 +1,175 @@
+// The tray program's menu, triggers and hotkeys on a real window.
+#include <gtest/gtest.h>
+
+#include "Support.h"
+#include "app/Form_Main.h"
+#include "render/BmpFile.h"
+
+namespace tap::test {
+namespace {
+
+std::vector<std::string> Captions(const win::PopupMenu& menu) {
+  std::vector<std::string> out;
+  for (int i = 0; i < menu.Count(); ++i) out.push_back(menu.Item(i).Caption);
+  return out;
+}
+
+std::vector<std::string> Checked(const win::PopupMenu& menu) {
+  std::vector<std::string> out;
+  for (int i = 0; i < menu.Count(); ++i)
+    if (menu.Item(i).Checked) out.push_back(menu.Item(i).Caption);
+  return out;
+}
+
+class TrayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallInto(dir.Path());
+    CreateDirectoryA((dir.Path() + "calendars").c_str(), nullptr);
+    WriteAll(dir.Path() + "calendars\\Slate.ini", "");
+    WriteAll(dir.Path() + "calendars\\glass.ini", "");
+    TBitmap picture;
+    picture.Resize(8, 6);
+    picture.Fill(RGBPixel(0, 90, 200));
+    WriteAll(dir.Path() + "blue.bmp", EncodeBmp(picture));
+  }
+  std::unique_ptr<TFrmMain> Start(std::function<void(TFrmMain&)> beforeCreate = nullptr) {
+    MainFormOptions o;
+    o.ExeFileName = dir.Path() + "tapestrel.exe";
+    o.UserName = "tester";
+    auto form = std::make_unique<TFrmMain>(std::move(o));
+    if (beforeCreate) beforeCreate(*form);
+    EXPECT_TRUE(form->FormCreate());
+    return form;
+  }
+  void WriteLibrary(const std::string& current = "") {
+    CreateDirectoryA((dir.Path() + "tester").c_str(), nullptr);
+    WriteAll(dir.Path() + "tester\\bglib.cfg", "<fn>" + dir.Path() + "blue.bmp</fn><ctg>0</ctg><w>8</w><h>6</h><sz>1</sz><pos>6</pos>\r\n<fn>" +
+                                                  current + "</fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
+  }
+  TempDir dir;
+};
+
+TEST_F(TrayTest, MenuIsBuiltAndCheckedForTheState) {
+  WriteLibrary(dir.Path() + "blue.bmp");
+  auto form = Start();
+  form->Categories.Names[1] = "Cats & Dogs";
+  form->Categories.Count = 2;
+  form->Categories.Current = 1;
+  form->BuildCategoryMenu();
+  form->Setting.CalOn = true;
+  form->Setting.CalStyle = "SLATE";
+  form->CurBG.Position = bgpTile;
+  form->PopTrayPopup();
+
+  EXPECT_EQ(Captions(form->PopTray),
+            (std::vector<std::string>{"Change Background", "Clear Background", "Load Favorite Background",
+                                      "Pause Background Change", "-", "Open Background Library", "Change Settings",
+                                      "-", "Switch Category", "Switch Background Position", "Switch Calendar Style",
+                                      "Switch Screen Resolution", "-", "Help", "About", "Shut Down"}));
+  EXPECT_TRUE(form->PopTray_ChangeBG->Default);
+  EXPECT_EQ(Captions(*form->PopTray_Categ->Submenu),
+            (std::vector<std::string>{"Generic", "Cats & Dogs", "-", "All Backgrounds"}));
+  EXPECT_EQ(Checked(*form->PopTray_Categ->Submenu), std::vector<std::string>{"Cats & Dogs"});
+  EXPECT_EQ(Captions(*form->PopTray_Calendar->Submenu),
+            (std::vector<std::string>{"Turn Off", "-", "glass", "Slate"}));
+  EXPECT_EQ(Checked(*form->PopTray_Calendar->Submenu), std::vector<std::string>{"Slate"});
+  EXPECT_EQ(Checked(*form->PopTray_BGPos->Submenu), std::vector<std::string>{"Tile"});
+
+  form->PopTray_ClearBG->OnClick();
+  form->Setting.CalStyle = "Gone";  // no style matches: the old mark stays
+  form->PopTrayPopup();
+  EXPECT_TRUE(Checked(*form->PopTray_BGPos->Submenu).empty());
+  EXPECT_EQ(Checked(*form->PopTray_Calendar->Submenu), std::vector<std::string>{"Slate"});
+}
+
+TEST_F(TrayTest, DoubleClickChangesTheBackgroundUnlessTheLibraryHoldsIt) {
+  WriteLibrary();
+  auto form = Start();
+  form->Setting.ChangerMode = cmInterval;
+  form->Setting.Interval = 1;
+  form->Setting.FavFile = dir.Path() + "blue.bmp";
+  form->ApplyTimersAndHotkeys();
+  form->CurBG.FileName.clear();  // the start may have shown it already
+
+  // As while the library window is open: the change and the category switch are off.
+  form->PopTray_ChangeBG->Enabled = false;
+  form->PopTray_Categ->Enabled = false;
+  form->TrayIconMain.SimulateDoubleClick();
+  PostMessageA(form->Handle(), WM_HOTKEY, static_cast<WPARAM>(form->HotKeyIds[0]), 0);
+  PumpMessages(1600);  // the 1-second timer ticks too
+  EXPECT_EQ(form->CurBG.FileName, "");
+
+  // The favorite and clear commands still work, here through their hotkeys.
+  PostMessageA(form->Handle(), WM_HOTKEY, static_cast<WPARAM>(form->HotKeyIds[1]), 0);
+  PumpMessages(50);
+  EXPECT_EQ(form->CurBG.FileName, dir.Path() + "blue.bmp");
+  PostMessageA(form->Handle(), WM_HOTKEY, static_cast<WPARAM>(form->HotKeyIds[2]), 0);
+  PumpMessages(50);
+  EXPECT_EQ(form->CurBG.FileName, "");
+
+  SendMessageA(form->Handle(), 0x0400 + 619, 0, 0);  // the library window has closed
+  EXPECT_TRUE(form->PopTray_ChangeBG->Enabled);
+  form->Setting.ChangerMode = cmDisabled;
+  form->ApplyTimersAndHotkeys();
+  form->TrayIconMain.SimulateDoubleClick();
+  EXPECT_EQ(form->CurBG.FileName, dir.Path() + "blue.bmp");
+  EXPECT_TRUE(Exists(dir.Path() + "tester\\bgfile.bmp"));
+}
+
+// A window of another program that already holds Ctrl+Alt+B.
+class HotkeyHolder {
+ public:
+  HotkeyHolder() {
+    hwnd_ = CreateWindowExA(0, "STATIC", "holder", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    held_ = RegisterHotKey(hwnd_, 1, MOD_CONTROL | MOD_ALT, 'B');
+  }
+  ~HotkeyHolder() {
+    UnregisterHotKey(hwnd_, 1);
+    DestroyWindow(hwnd_);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  HWND hwnd_;
+  bool held_;
+};
+
+TEST_F(TrayTest, HotkeyTakenElsewhereIsNamedInABalloon) {
+  HotkeyHolder holder;
+  ASSERT_TRUE(holder.Held());
+  auto form = Start();
+  ASSERT_EQ(form->Setting.HotKeyBG, 0xC042);  // the default: Ctrl+Alt+B
+  EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "Hotkey Registration Failure");
+  EXPECT_EQ(form->TrayIconMain.LastBalloon().Text,
+            "The following hotkeys are registered by other programs:\r\r      Change Background:  Ctrl+Alt+B\r\r"
+            "Please choose a unique one.");
+  EXPECT_EQ(form->TrayIconMain.LastBalloon().Icon, win::BalloonIcon::Error);
+}
+
+TEST_F(TrayTest, PauseAndCategorySwitch) {
+  WriteLibrary();
+  auto form = Start();
+  form->PopTray_Pause->OnClick();
+  EXPECT_EQ(form->PopTray_Pause->Caption, "Resume Background Change");
+  EXPECT_EQ(form->TrayIconMain.Hint(), "Tapestrel 1.12 (paused)");
+  EXPECT_FALSE(form->TimerBG.Enabled());
+  form->ApplyTimersAndHotkeys();  // as after Settings: still paused
+  EXPECT_FALSE(form->TimerBG.Enabled());
+  form->PopTray_Pause->OnClick();
+  EXPECT_EQ(form->TrayIconMain.Hint(), "Tapestrel 1.12");
+
+  form->Categories.Names[1] = "Empty";
+  form->Categories.Count = 2;
+  form->BuildCategoryMenu();
+  form->PopTray_Categ->Submenu->Item(1).OnClick();
+  EXPECT_EQ(form->Categories.Current, 1);
+  EXPECT_EQ(form->CurList.Count(), 0);
+  EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "No Background File");
+  form->PopTray_Categ->Submenu->Item(3).OnClick();  // All Backgrounds
+  EXPECT_EQ(form->Categories.Current, -1);
+  EXPECT_EQ(form->CurList.Count(), 1);
+}
+
+}  // namespace
+}  // namespace tap::test
