@@ -11,9 +11,9 @@ target_link_libraries(tapwin PUBLIC tapcore)
 target_compile_options(tapwin PRIVATE ${TAP_WARNINGS})
 
 # Views of the tray program, shared by the exe and the Win32 tests.
-add_library(tapapp STATIC src/app/Form_Main.cpp)
+add_library(tapapp STATIC src/app/Form_Main.cpp src/app/Form_About.cpp)
 target_include_directories(tapapp PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tapapp PUBLIC tapwin ole32 uuid shell32 user32 gdi32 advapi32)
+target_link_libraries(tapapp PUBLIC tapwin ole32 uuid shell32 comctl32 user32 gdi32 advapi32)
 target_compile_options(tapapp PRIVATE ${TAP_WARNINGS})
 
 add_executable(tapestrel WIN32 src/app/WinMain.cpp resources/tapestrel.rc)
@@ -36,6 +36,7 @@ add_custom_command(OUTPUT ${TAP_DEFAULT_FILES}
 add_custom_target(dist ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TAP_DIST_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:tapestrel> ${TAP_DEFAULT_FILES} ${TAP_DIST_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources/help ${TAP_DIST_DIR}/help
   DEPENDS tapestrel ${TAP_DEFAULT_FILES}
   COMMENT "Filling the install tree ${TAP_DIST_DIR}")
 

@@ -4,6 +4,7 @@
 
 #include "app/AppIds.h"
 #include "app/Changer.h"
+#include "app/Help.h"
 #include "app/Hotkeys.h"
 #include "app/Resolutions.h"
 #include "app/TrayMenu.h"
@@ -23,6 +24,7 @@ namespace tap {
 
 namespace {
 constexpr const char* kMainWindowClass = "TapestrelMainForm";
+constexpr UINT kWmAboutClosed = WM_APP + 10;
 }
 
 TFrmMain::TFrmMain(MainFormOptions options) : options_(std::move(options)) {
@@ -148,8 +150,8 @@ void TFrmMain::BuildTrayMenu() {
   PopTray.AddSubmenu("Switch Screen Resolution");
   PopTray_Screen = &PopTray.Item(PopTray.Count() - 1);
   PopTray.AddSeparator();
-  PopTray_Help = &PopTray.Add("Help", [] {});
-  PopTray_About = &PopTray.Add("About", [] {});
+  PopTray_Help = &PopTray.Add("Help", [this] { PopTray_HelpClick(); });
+  PopTray_About = &PopTray.Add("About", [this] { PopTray_AboutClick(); });
   PopTray_ShutDown = &PopTray.Add("Shut Down", [this] { PopTray_ShutDownClick(); });
   PopTray.OnPopup = [this] { PopTrayPopup(); };
 }
@@ -198,6 +200,22 @@ void TFrmMain::BuildResolutionMenu() {
   const std::vector<std::string> captions = ResolutionCaptions(modes);
   for (size_t i = 0; i < captions.size(); ++i)
     menu.AddRadio(captions[i], 2, [this, i] { ResolutionItemClick(static_cast<int>(i)); });
+}
+
+void TFrmMain::PopTray_AboutClick() {
+  if (About && About->BringToFront()) return;
+  // The box frees itself once closed: its closing is answered after it has returned.
+  About = std::make_unique<TFrmAbout>([this] { PostMessageA(Handle(), kWmAboutClosed, 0, 0); });
+  if (OpenWithShell) About->OpenLink = OpenWithShell;
+  if (!About->Show(nullptr)) About.reset();
+}
+
+void TFrmMain::ShowHelpTopic(const std::string& topic) {
+  const std::string url = HelpTopicUrl(Paths.AppPath, topic);
+  if (OpenWithShell)
+    OpenWithShell(url);
+  else
+    win::OpenWithShell(url);
 }
 
 void TFrmMain::PopTray_ChangeBGClick() {
@@ -372,6 +390,7 @@ void TFrmMain::FormDestroy() {
                      "contents.\r\r%s",
                      kAppTitle, errors.c_str());
   }
+  About.reset();
   CurList.Clear();
   FreeBGList(BGList);
   CalStyles.clear();
@@ -404,6 +423,9 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kWmBGLibClosed:
       PopTray_Categ->Enabled = PopTray_ChangeBG->Enabled = true;
       BuildCategoryMenu();
+      return 0;
+    case kWmAboutClosed:
+      if (About && !About->Handle()) About.reset();
       return 0;
     case kWmAlreadyRunning:
       TrayIconMain.ShowBalloon("Tapestrel Already Loaded",

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Form_About.h"
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
 #include "model/RecordFiles.h"
@@ -81,6 +82,12 @@ class TFrmMain : public win::Window {
   void ApplyTimersAndHotkeys();
   bool RegisterOneHotkey(uint16_t shortcut, int id);
   void BuildCategoryMenu();
+  void PopTray_AboutClick();
+  void PopTray_HelpClick() { ShowHelpTopic("::/index.htm"); }
+  // Opens the help pages at a topic such as "::/faqs.htm#bg_pos".
+  void ShowHelpTopic(const std::string& topic);
+  std::unique_ptr<TFrmAbout> About;  // while the About box is open
+  std::function<void(const std::string&)> OpenWithShell;  // the shell's; replaceable for tests
 
   // The items the program reaches by name.
   win::MenuItem* PopTray_ChangeBG = nullptr;

@@ -1,5 +1,6 @@
 // The program's entry: one instance per session, the hidden main window, the message loop.
 #include <windows.h>
+#include <commctrl.h>
 #include <objbase.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "app/AppIds.h"
 #include "app/Form_Main.h"
+#include "win/Dialog.h"
 #include "win/Win32Util.h"
 
 namespace {
@@ -35,6 +37,8 @@ std::vector<std::string> Arguments() {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // The Active Desktop object needs a single-threaded apartment on this thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
+  InitCommonControlsEx(&icc);
   int exitCode = 0;
   if (!IsAlreadyRunning()) {
     tap::MainFormOptions options;
@@ -45,6 +49,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (main.FormCreate()) {
       MSG msg;
       while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (tap::win::IsModelessDialogMessage(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
       }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
     if (a.rfind("--exe=", 0) == 0) tap::test::g_exePath = WindowsPath(a.substr(6));
     if (a.rfind("--defaults=", 0) == 0) tap::test::g_defaultsDir = WindowsPath(a.substr(11)) + "\\";
   }
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
+  InitCommonControlsEx(&icc);
   tap::test::FailOnMessageBoxes();
   return RUN_ALL_TESTS();
 }

@@ -1,6 +1,9 @@
 // The tray program's menu, triggers and hotkeys on a real window.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include "Support.h"
 #include "app/Form_Main.h"
 #include "render/BmpFile.h"
@@ -169,6 +172,44 @@ TEST_F(TrayTest, PauseAndCategorySwitch) {
   form->PopTray_Categ->Submenu->Item(3).OnClick();  // All Backgrounds
   EXPECT_EQ(form->Categories.Current, -1);
   EXPECT_EQ(form->CurList.Count(), 1);
+}
+
+}  // namespace
+}  // namespace tap::test
+
+namespace tap::test {
+namespace {
+
+TEST_F(TrayTest, AboutBoxOpensOnceShowsVersionAndLinkAndCloses) {
+  auto form = Start();
+  std::vector<std::string> opened;
+  form->OpenWithShell = [&](const std::string& target) { opened.push_back(target); };
+  form->PopTray_About->OnClick();
+  ASSERT_TRUE(form->About && form->About->Handle());
+  HWND box = form->About->Handle();
+  form->PopTray_About->OnClick();  // a second request brings the same box forward
+  EXPECT_EQ(form->About->Handle(), box);
+
+  char text[128] = {};
+  GetWindowTextA(box, text, sizeof text);
+  EXPECT_STREQ(text, "About");
+  GetDlgItemTextA(box, 103, text, sizeof text);
+  EXPECT_STREQ(text, "Version 1.12, 08 April 2005 Release");
+  EXPECT_TRUE(GetWindowLongPtrA(box, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+
+  NMHDR click{GetDlgItem(box, 104), 104, static_cast<UINT>(NM_CLICK)};
+  SendMessageA(box, WM_NOTIFY, 104, reinterpret_cast<LPARAM>(&click));
+  EXPECT_EQ(opened, std::vector<std::string>{"https://tapestrel.example/"});
+
+  SendMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_FALSE(IsWindow(box));
+  PumpMessages(50);
+  EXPECT_FALSE(form->About);
+
+  form->PopTray_Help->OnClick();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1].substr(0, 8), "file:///");
+  EXPECT_EQ(opened[1].substr(opened[1].size() - 15), "/help/index.htm");
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#include "app/Form_About.h"
+
+#include <commctrl.h>
+
+#include "BuildConfig.h"
+#include "app/Help.h"
+#include "resources/resource.h"
+
+namespace tap {
+
+TFrmAbout::~TFrmAbout() {
+  onClosed_ = nullptr;  // the owner is going away too
+  Close();
+  if (white_) DeleteObject(white_);
+  if (logo_) DestroyIcon(logo_);
+}
+
+bool TFrmAbout::Show(HWND owner) {
+  if (!CreateModeless(IDD_ABOUT, owner)) return false;
+  ShowWindow(Handle(), SW_SHOW);
+  SetForegroundWindow(Handle());
+  return true;
+}
+
+bool TFrmAbout::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      white_ = CreateSolidBrush(RGB(255, 255, 255));
+      logo_ = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 48, 48, 0));
+      SendDlgItemMessageA(Handle(), IDC_ABOUT_LOGO, STM_SETICON, reinterpret_cast<WPARAM>(logo_), 0);
+      SetDlgItemTextA(Handle(), IDC_ABOUT_VERSION, AboutVersionText().c_str());
+      const std::string link = std::string("<a>") + kProductHomeUrl + "</a>";
+      SetDlgItemTextA(Handle(), IDC_ABOUT_URL, link.c_str());
+      if (!OpenLink) OpenLink = win::OpenWithShell;
+      result = TRUE;
+      return true;
+    }
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+      SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
+      result = reinterpret_cast<INT_PTR>(white_);
+      return true;
+    case WM_NOTIFY: {
+      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+      if (hdr->idFrom == IDC_ABOUT_URL && (hdr->code == NM_CLICK || hdr->code == NM_RETURN)) {
+        OpenLink(kProductHomeUrl);
+        return true;
+      }
+      return false;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        Close();
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace tap

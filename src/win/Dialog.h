@@ -1,0 +1,41 @@
+// A modeless dialog made from a DIALOGEX template, its messages routed to a C++ object.
+// Keyboard navigation (Tab, Enter, Esc) works through the message loop's call of
+// IsModelessDialogMessage.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace tap::win {
+
+class Dialog {
+ public:
+  Dialog() = default;
+  virtual ~Dialog();
+  Dialog(const Dialog&) = delete;
+  Dialog& operator=(const Dialog&) = delete;
+
+  HWND Handle() const { return hwnd_; }
+  bool CreateModeless(int templateId, HWND owner);
+  void Close();
+  // Brings the dialog to the front; false when it is not open.
+  bool BringToFront();
+
+ protected:
+  // Returns whether the message was handled; result is then the dialog's answer.
+  virtual bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) = 0;
+  virtual void OnDestroyed() {}
+
+ private:
+  static INT_PTR CALLBACK StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  HWND hwnd_ = nullptr;
+};
+
+// For the message loop: true when msg was a keyboard message of an open modeless dialog.
+bool IsModelessDialogMessage(MSG* msg);
+
+// Opens a document or web address with its default program, maximised.
+void OpenWithShell(const std::string& target);
+
+}  // namespace tap::win
