@@ -12,6 +12,7 @@ TFrmAbout::~TFrmAbout() {
   onClosed_ = nullptr;  // the owner is going away too
   Close();
   if (white_) DeleteObject(white_);
+  if (title_) DeleteObject(title_);
   if (logo_) DestroyIcon(logo_);
 }
 
@@ -32,7 +33,15 @@ bool TFrmAbout::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
       const std::string link = std::string("<a>") + kProductHomeUrl + "</a>";
       SetDlgItemTextA(Handle(), IDC_ABOUT_URL, link.c_str());
       if (!OpenLink) OpenLink = win::OpenWithShell;
-      result = TRUE;
+      // The product's name in bold, a little larger than the dialog's font.
+      LOGFONTA lf{};
+      GetObjectA(reinterpret_cast<HFONT>(SendMessageA(Handle(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+      lf.lfWeight = FW_BOLD;
+      lf.lfHeight = lf.lfHeight * 13 / 10;
+      title_ = CreateFontIndirectA(&lf);
+      SendDlgItemMessageA(Handle(), IDC_ABOUT_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(title_), FALSE);
+      SetFocus(GetDlgItem(Handle(), IDOK));
+      result = FALSE;  // the focus is set
       return true;
     }
     case WM_CTLCOLORDLG:

@@ -27,6 +27,7 @@ class TFrmAbout : public win::Dialog {
   std::function<void()> onClosed_;
   HBRUSH white_ = nullptr;
   HICON logo_ = nullptr;
+  HFONT title_ = nullptr;
 };
 
 }  // namespace tap
