@@ -37,6 +37,7 @@ add_custom_target(dist ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TAP_DIST_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:tapestrel> ${TAP_DEFAULT_FILES} ${TAP_DIST_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources/help ${TAP_DIST_DIR}/help
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources/calendars ${TAP_DIST_DIR}/calendars
   DEPENDS tapestrel ${TAP_DEFAULT_FILES}
   COMMENT "Filling the install tree ${TAP_DIST_DIR}")
 

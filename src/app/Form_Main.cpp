@@ -15,6 +15,7 @@
 #include "model/Text.h"
 #include "resources/resource.h"
 #include "win/Dialogs.h"
+#include "win/GdiTextPainter.h"
 #include "win/Registry.h"
 #include "win/Win32Desktop.h"
 #include "win/Win32FileSystem.h"
@@ -334,7 +335,14 @@ void TFrmMain::StartupChangeRule() {
 
 void TFrmMain::ComposeWallpaper(const TBGItem& record) {
   try {
-    for (const Notice& n : tap::ComposeWallpaper(record, Setting, Paths.DataPath, *fs_, *desktop_))
+    win::GdiTextPainter painter;
+    CalendarEnv calendar;
+    calendar.AppPath = Paths.AppPath;
+    calendar.FileSystem = fs_;
+    calendar.Painter = &painter;
+    calendar.Names = win::LocaleCalendarNames();
+    calendar.Today = DecodeDate(static_cast<int64_t>(options_.Clock()));
+    for (const Notice& n : tap::ComposeWallpaper(record, Setting, Paths.DataPath, *fs_, *desktop_, calendar))
       TrayIconMain.ShowBalloon(n.Title, n.Text, win::BalloonIcon::Error);
   } catch (const EFileError& e) {
     win::ShowError("%s", e.what());

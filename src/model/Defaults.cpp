@@ -21,7 +21,7 @@ TBGSetting MakeDefaultSetting() {
   s.FavPos = bgpAuto;
   s.CalOn = false;
   s.CalStyle = kDefaultCalendarStyle;
-  s.CalX = 0.75;
+  s.CalX = 0.7;
   s.CalY = 0.05;
   s.CalTextMode = 0;
   s.CalText = "";

@@ -1,8 +1,108 @@
 #include "render/Calendar.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "model/Text.h"
+#include "render/PictureLoader.h"
+
 namespace tap {
 
-// Calendar styles are not drawn yet; the wallpaper is composed without one.
-bool DrawCalendar(TBitmap&, const TBGSetting&, const std::string&) { return true; }
+CalendarStyle ReadCalendarStyle(const IniFile& ini) {
+  CalendarStyle s;
+  s.TransColor = ini.ReadInteger("General", "TransColor", -1);
+  s.AuthorDate = ini.ReadString("General", "AuthorDate", "Unknown author");
+  const char* sections[3] = {"Day Item", "Date Item", "Text Item"};
+  for (int i = 0; i < 3; ++i) {
+    TCalItem& item = s.Items[static_cast<size_t>(i)];
+    item.X = ini.ReadInteger(sections[i], "X", 0);
+    item.Y = ini.ReadInteger(sections[i], "Y", 0);
+    item.Font = ini.ReadString(sections[i], "Font", "Tahoma").substr(0, 30);
+    item.Size = ini.ReadInteger(sections[i], "Size", 8);
+    item.Bold = ini.ReadBool(sections[i], "Bold", false);
+    item.Italic = ini.ReadBool(sections[i], "Italic", false);
+    item.Color = ini.ReadInteger(sections[i], "Color", 0xFFFFFF);
+  }
+  return s;
+}
+
+CalendarNames EnglishCalendarNames() {
+  return {{"January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
+           "November", "December"},
+          {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}};
+}
+
+bool FindDueReminder(const TBGSetting& settings, const Date& today, std::string& caption) {
+  const int count = std::clamp(settings.ReminderCount, 0, kMaxReminders);
+  for (int i = 0; i < count; ++i) {
+    const TReminder& r = settings.Reminders[static_cast<size_t>(i)];
+    if (r.Day == today.Day && (r.Month == 0 || r.Month == today.Month) && (r.Year == 0 || r.Year == today.Year)) {
+      caption = r.Caption.Text();
+      return true;
+    }
+  }
+  return false;
+}
+
+std::array<std::string, 3> CalendarTexts(const TBGSetting& settings, const std::string& title,
+                                         const CalendarNames& names, const Date& today) {
+  const int64_t serial = DateSerial(today.Year, today.Month, today.Day);
+  const int weekday = static_cast<int>(((serial - 1) % 7 + 7) % 7);  // serial 1 (31 Dec 1899) was a Sunday
+  std::string third;
+  if (!FindDueReminder(settings, today, third)) third = settings.CalTextMode == 0 ? title : settings.CalText.Text();
+  return {Format("%02d", today.Day),
+          Format("%s %04d (%s)", names.Months[static_cast<size_t>(today.Month - 1)].c_str(), today.Year,
+                 names.ShortWeekdays[static_cast<size_t>(weekday)].c_str()),
+          third};
+}
+
+void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double calY, int alpha, int32_t transColor) {
+  // A damaged position far outside any screen draws nothing.
+  const long double fx = static_cast<long double>(target.Width) * calX;
+  const long double fy = static_cast<long double>(target.Height) * calY;
+  if (!(std::fabs(fx) < 1e9L) || !(std::fabs(fy) < 1e9L)) return;
+  const int64_t x0 = RoundHalfEven(fx), y0 = RoundHalfEven(fy);
+  const uint32_t trans = transColor == -1 ? 0 : RGBPixel(static_cast<uint8_t>(transColor), static_cast<uint8_t>(transColor >> 8),
+                                                         static_cast<uint8_t>(transColor >> 16));
+  const uint32_t a = static_cast<uint32_t>(alpha), na = 255 - a;
+  for (int j = 0; j < style.Height; ++j) {
+    const int64_t y = y0 + j;
+    if (y < 0 || y > target.Height - 1) continue;
+    const uint32_t* in = style.Row(j);
+    uint32_t* out = target.Row(static_cast<int>(y));
+    for (int i = 0; i < style.Width; ++i) {
+      const int64_t x = x0 + i;
+      if (x < 0 || x > target.Width - 1) continue;
+      const uint32_t c = in[i];
+      if (transColor != -1 && (c & 0xFFFFFF) == (trans & 0xFFFFFF)) continue;
+      const uint32_t t = out[x];
+      out[x] = RGBPixel(static_cast<uint8_t>((a * PixR(c) + na * PixR(t)) / 256),
+                        static_cast<uint8_t>((a * PixG(c) + na * PixG(t)) / 256),
+                        static_cast<uint8_t>((a * PixB(c) + na * PixB(t)) / 256));
+    }
+  }
+}
+
+bool DrawCalendar(TBitmap& target, const std::string& title, const TBGSetting& settings, const CalendarEnv& env,
+                  std::string& author) {
+  author.clear();
+  const std::string base = env.AppPath + "calendars\\" + settings.CalStyle.Text();
+  TBitmap style;
+  if (!env.FileSystem || !LoadPicture(*env.FileSystem, base + ".bmp", {}, style)) return false;
+  IniFile ini;
+  try {
+    if (env.FileSystem->FileExists(base + ".ini")) ini = IniFile(env.FileSystem->ReadFile(base + ".ini"));
+  } catch (const EFileError&) {
+    // An unreadable description counts as a missing one: every key takes its default.
+  }
+  const CalendarStyle s = ReadCalendarStyle(ini);
+  author = s.AuthorDate;
+  const auto texts = CalendarTexts(settings, title, env.Names, env.Today);
+  if (env.Painter)
+    for (size_t i = 0; i < 3; ++i) env.Painter->WriteText(style, s.Items[i], texts[i]);
+  const int alpha = std::clamp(settings.CalAlpha, 0, 100) * 255 / 100;
+  BlendCalendar(style, target, settings.CalX, settings.CalY, alpha, s.TransColor);
+  return true;
+}
 
 }  // namespace tap

@@ -1,14 +1,70 @@
-// The desktop calendar drawn onto a composed wallpaper.
+// The desktop calendar: a style's picture with today's day, month and year and a third
+// line written on it, blended onto the wallpaper at a chosen place and opacity.
 #pragma once
 
+#include <array>
 #include <string>
 
+#include "model/DateUtil.h"
+#include "model/FileSystem.h"
+#include "model/IniFile.h"
 #include "model/Records.h"
 #include "render/Bitmap.h"
 
 namespace tap {
 
-// Draws the chosen calendar style onto the target; false when the style cannot be used.
-bool DrawCalendar(TBitmap& target, const TBGSetting& settings, const std::string& title);
+struct TCalItem {
+  int32_t X = 0;
+  int32_t Y = 0;
+  std::string Font = "Tahoma";
+  int32_t Size = 8;  // points
+  bool Bold = false;
+  bool Italic = false;
+  int32_t Color = 0xFFFFFF;  // $00BBGGRR
+};
+
+struct CalendarStyle {
+  int32_t TransColor = -1;  // $00BBGGRR of the pixels left out, or -1
+  std::string AuthorDate = "Unknown author";
+  std::array<TCalItem, 3> Items;  // day, date, text
+};
+CalendarStyle ReadCalendarStyle(const IniFile& ini);
+
+// Writes text onto a bitmap; GDI in the program, a stand-in in tests.
+class ITextPainter {
+ public:
+  virtual ~ITextPainter() = default;
+  // Draws text with its top-left corner at (item.X, item.Y), its background left as it is.
+  virtual void WriteText(TBitmap& bitmap, const TCalItem& item, const std::string& text) = 0;
+};
+
+// Month and weekday names in the user's language.
+struct CalendarNames {
+  std::array<std::string, 12> Months;        // January first
+  std::array<std::string, 7> ShortWeekdays;  // Sunday first
+};
+CalendarNames EnglishCalendarNames();
+
+// Everything the calendar needs besides the settings.
+struct CalendarEnv {
+  std::string AppPath;
+  IFileSystem* FileSystem = nullptr;
+  ITextPainter* Painter = nullptr;
+  CalendarNames Names = EnglishCalendarNames();
+  Date Today;
+};
+
+// The first reminder due today, in list order.
+bool FindDueReminder(const TBGSetting& settings, const Date& today, std::string& caption);
+// The three texts: "dd", "mmmm yyyy (ddd)" and the reminder, title or custom text.
+std::array<std::string, 3> CalendarTexts(const TBGSetting& settings, const std::string& title,
+                                         const CalendarNames& names, const Date& today);
+// Lays the style picture over the target at (Round(tW x calX), Round(tH x calY)).
+void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double calY, int alpha, int32_t transColor);
+
+// Draws the chosen style onto the target. False, with the target untouched, when the style
+// picture cannot be read; author then stays empty.
+bool DrawCalendar(TBitmap& target, const std::string& title, const TBGSetting& settings, const CalendarEnv& env,
+                  std::string& author);
 
 }  // namespace tap

@@ -131,7 +131,7 @@ bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos positio
 }
 
 std::vector<Notice> ComposeWallpaper(const TBGItem& record, const TBGSetting& settings, const std::string& dataPath,
-                                     IFileSystem& fs, IDesktop& desktop) {
+                                     IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar) {
   std::vector<Notice> notices;
   TBitmap target;
   const bool decoded = ComposePicture(fs, record.FileName, record.Position, desktop.ScreenWidth(),
@@ -146,7 +146,8 @@ std::vector<Notice> ComposeWallpaper(const TBGItem& record, const TBGSetting& se
     return notices;
   }
 
-  if (settings.CalOn && !DrawCalendar(target, settings, record.Title))
+  std::string author;
+  if (settings.CalOn && !DrawCalendar(target, record.Title, settings, calendar, author))
     notices.push_back({"Calendar Error", Format("The calendar \"%s\" is not valid.\rPlease choose another one.",
                                                 settings.CalStyle.Text().c_str())});
 

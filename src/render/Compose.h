@@ -9,6 +9,7 @@
 #include "model/FileSystem.h"
 #include "model/Records.h"
 #include "render/Bitmap.h"
+#include "render/Calendar.h"
 
 namespace tap {
 
@@ -59,7 +60,7 @@ extern const char* const kWallpaperFileName;  // "bgfile.bmp"
 // show ("Background Error", "Calendar Error"). Throws EFileError when the composed
 // picture cannot be saved; the desktop is then left as it was.
 std::vector<Notice> ComposeWallpaper(const TBGItem& record, const TBGSetting& settings, const std::string& dataPath,
-                                     IFileSystem& fs, IDesktop& desktop);
+                                     IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar);
 // Installs DataPath + "bgfile.bmp" as the wallpaper, or clears the wallpaper.
 void ApplyWallpaper(bool clear, const std::string& dataPath, IDesktop& desktop);
 

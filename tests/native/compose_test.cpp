@@ -170,14 +170,14 @@ TEST(Compose, WallpaperIsSavedThenInstalledAndABadPictureChangesNothing) {
   TBGItem item;
   item.FileName = "C:\\p\\a.bmp";
   TBGSetting settings;
-  EXPECT_TRUE(ComposeWallpaper(item, settings, "C:\\d\\", fs, desk).empty());
+  EXPECT_TRUE(ComposeWallpaper(item, settings, "C:\\d\\", fs, desk, {}).empty());
   const std::string bmp = fs.Get("C:\\d\\bgfile.bmp");
   EXPECT_EQ(bmp.size(), 54u + 64 * 3 * 48);
   EXPECT_EQ(desk.applied, std::vector<std::string>{"C:\\d\\bgfile.bmp"});
 
   fs.Put("C:\\p\\fake.jpg", EncodeBmp(test::Pattern(4, 4)));  // a bitmap named .jpg
   item.FileName = "C:\\p\\fake.jpg";
-  const auto notices = ComposeWallpaper(item, settings, "C:\\d\\", fs, desk);
+  const auto notices = ComposeWallpaper(item, settings, "C:\\d\\", fs, desk, {});
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].Title, "Background Error");
   EXPECT_EQ(notices[0].Text, "The background \"fake.jpg\" is not valid.\rPlease check the file and replace it with "

@@ -1,0 +1,65 @@
+#include "win/GdiTextPainter.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace tap::win {
+
+void GdiTextPainter::WriteText(TBitmap& bitmap, const TCalItem& item, const std::string& text) {
+  if (bitmap.Width <= 0 || bitmap.Height <= 0 || text.empty()) return;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = bitmap.Width;
+  bi.bmiHeader.biHeight = -bitmap.Height;  // top-down, as TBitmap keeps its rows
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dc || !dib || !bits) {
+    if (dib) DeleteObject(dib);
+    if (dc) DeleteDC(dc);
+    return;
+  }
+  const size_t bytes = bitmap.Pixels.size() * 4;
+  std::memcpy(bits, bitmap.Pixels.data(), bytes);
+  HGDIOBJ oldBitmap = SelectObject(dc, dib);
+
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  HFONT font = CreateFontA(-MulDiv(item.Size, dpi, 72), 0, 0, 0, item.Bold ? FW_BOLD : FW_NORMAL, item.Italic, FALSE,
+                           FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, item.Font.c_str());
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, static_cast<COLORREF>(item.Color & 0xFFFFFF));
+  TextOutA(dc, item.X, item.Y, text.c_str(), static_cast<int>(text.size()));
+  GdiFlush();
+
+  // GDI leaves the alpha byte of what it drew as 0; every picture here is opaque.
+  const auto* px = static_cast<const uint32_t*>(bits);
+  for (size_t i = 0; i < bitmap.Pixels.size(); ++i) bitmap.Pixels[i] = px[i] | 0xFF000000u;
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(dib);
+  DeleteDC(dc);
+}
+
+CalendarNames LocaleCalendarNames() {
+  CalendarNames names = EnglishCalendarNames();
+  char buf[80];
+  for (int m = 0; m < 12; ++m)
+    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + m, buf, sizeof buf) > 1)
+      names.Months[static_cast<size_t>(m)] = buf;
+  // The system lists Monday first; ours start on Sunday.
+  for (int d = 0; d < 7; ++d)
+    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVDAYNAME1 + (d + 6) % 7, buf, sizeof buf) > 1)
+      names.ShortWeekdays[static_cast<size_t>(d)] = buf;
+  return names;
+}
+
+}  // namespace tap::win
