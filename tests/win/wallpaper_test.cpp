@@ -3,7 +3,10 @@
 
 #include "Support.h"
 #include "app/Form_Main.h"
+#include "model/BGInfo.h"
+#include "model/Text.h"
 #include "render/BmpFile.h"
+#include "render/PictureLoader.h"
 #include "win/Registry.h"
 
 namespace tap::test {
@@ -59,6 +62,55 @@ TEST(Wallpaper, ComposedInstalledClearedAndABadPictureChangesNothing) {
   form.ApplyWallpaper(true);
   EXPECT_EQ(DesktopWallpaper(), "");
   EXPECT_EQ(win::RegReadString(HKEY_CURRENT_USER, "control panel\\desktop", "WallpaperStyle").value_or(""), "2");
+}
+
+}  // namespace
+}  // namespace tap::test
+
+namespace tap::test {
+namespace {
+
+TEST(Wallpaper, CalendarIsBlendedInAndABrokenStyleStillLeavesAWallpaper) {
+  TempDir dir;
+  InstallInto(dir.Path());
+  const std::string installed = g_exePath.substr(0, g_exePath.find_last_of('\\') + 1) + "calendars\\";
+  CreateDirectoryA((dir.Path() + "calendars").c_str(), nullptr);
+  for (const char* f : {"Slate.bmp", "Slate.ini"})
+    ASSERT_TRUE(CopyFileA((installed + f).c_str(), (dir.Path() + "calendars\\" + f).c_str(), FALSE)) << f;
+  WriteAll(dir.Path() + "calendars\\Broken.ini", "[General]\r\n");  // and no picture
+
+  MainFormOptions o;
+  o.ExeFileName = dir.Path() + "tapestrel.exe";
+  o.UserName = "tester";
+  TFrmMain form(std::move(o));
+  ASSERT_TRUE(form.FormCreate());
+  TBitmap black;
+  black.Resize(40, 30, RGBPixel(0, 0, 0));
+  WriteAll(dir.Path() + "black.bmp", EncodeBmp(black));
+  TBGItem item;
+  item.FileName = dir.Path() + "black.bmp";
+  item.Position = bgpStretch;
+
+  form.Setting.CalOn = true;
+  form.Setting.CalStyle = "Slate";
+  form.Setting.CalX = 0.1;
+  form.Setting.CalY = 0.2;
+  form.Setting.CalAlpha = 100;
+  form.ComposeWallpaper(item);
+  TBitmap wall;
+  ASSERT_TRUE(DecodePicture(bgtBitmap, ReadAll(dir.Path() + "tester\\bgfile.bmp"), {}, wall));
+  const int x0 = static_cast<int>(RoundHalfEven(wall.Width * 0.1L)), y0 = static_cast<int>(RoundHalfEven(wall.Height * 0.2L));
+  EXPECT_EQ(wall.At(x0 - 1, y0 + 48), RGBPixel(0, 0, 0));  // left of the calendar
+  EXPECT_EQ(wall.At(x0, y0), RGBPixel(0, 0, 0));           // its rounded corner is see-through
+  EXPECT_NE(wall.At(x0 + 60, y0 + 80), RGBPixel(0, 0, 0)); // its face
+  EXPECT_EQ(wall.At(x0 + 300, y0 + 48), RGBPixel(0, 0, 0));
+
+  form.Setting.CalStyle = "Broken";
+  DeleteFileA((dir.Path() + "tester\\bgfile.bmp").c_str());
+  form.ComposeWallpaper(item);
+  EXPECT_EQ(form.TrayIconMain.LastBalloon().Title, "Calendar Error");
+  EXPECT_EQ(form.TrayIconMain.LastBalloon().Text, "The calendar \"Broken\" is not valid.\rPlease choose another one.");
+  EXPECT_TRUE(Exists(dir.Path() + "tester\\bgfile.bmp"));
 }
 
 }  // namespace
