@@ -14,7 +14,7 @@
 #include "model/LibraryFile.h"
 #include "model/Text.h"
 #include "resources/resource.h"
-#include "win/Dialogs.h"
+#include "win/MessageBoxes.h"
 #include "win/GdiTextPainter.h"
 #include "win/Registry.h"
 #include "win/Win32Desktop.h"

@@ -214,7 +214,7 @@ class JpegRows : public RowSource {
     good_ = Start(d_);
     return true;
   }
-  int Orientation_() const { return orientation_; }
+  int StoredOrientation() const { return orientation_; }
   int Width() const override { return static_cast<int>(d_.cinfo.output_width); }
   int Height() const override { return static_cast<int>(d_.cinfo.output_height); }
   const uint32_t* Row(int y) override {
@@ -258,7 +258,7 @@ bool DecodeJpeg(std::string_view data, const LoadOptions& options, TBitmap& out)
     const uint32_t* r = rows.Row(y);
     std::copy(r, r + rows.Width(), bmp.Row(y));
   }
-  out = rows.Orientation_() > 1 ? Upright(bmp, rows.Orientation_()) : std::move(bmp);
+  out = rows.StoredOrientation() > 1 ? Upright(bmp, rows.StoredOrientation()) : std::move(bmp);
   return true;
 }
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <vector>
 
-#include "win/Dialogs.h"
+#include "win/MessageBoxes.h"
 
 namespace tap::win {
 

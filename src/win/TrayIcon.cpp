@@ -92,17 +92,17 @@ void TrayIcon::PopupAtCursor(HWND owner) {
   PostMessageA(owner, WM_NULL, 0, 0);
 }
 
-void TrayIcon::SimulateClick() {
+void TrayIcon::Click() {
   if (OnClick) OnClick();
 }
 
-void TrayIcon::SimulateDoubleClick() {
+void TrayIcon::DoubleClick() {
   if (OnDblClick) OnDblClick();
   if (menu_)
     if (MenuItem* item = menu_->DefaultItem()) ClickIfEnabled(*item);
 }
 
-void TrayIcon::SimulateRightClick() { PopupAtCursor(menuOwner_ ? menuOwner_ : Handle()); }
+void TrayIcon::RightClick() { PopupAtCursor(menuOwner_ ? menuOwner_ : Handle()); }
 
 LRESULT TrayIcon::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kCallbackMessage) {
@@ -119,10 +119,10 @@ LRESULT TrayIcon::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         KillTimer(Handle(), kClickTimer);
         clickPending_ = false;
         swallowNextUp_ = true;
-        SimulateDoubleClick();
+        DoubleClick();
         break;
       case WM_RBUTTONUP:
-        SimulateRightClick();
+        RightClick();
         break;
     }
     return 0;
@@ -131,7 +131,7 @@ LRESULT TrayIcon::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     KillTimer(Handle(), kClickTimer);
     if (clickPending_) {
       clickPending_ = false;
-      SimulateClick();
+      Click();
     }
     return 0;
   }

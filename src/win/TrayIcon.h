@@ -52,10 +52,10 @@ class TrayIcon : public Window {
   std::function<void()> OnClick;     // left click, after the double-click time
   std::function<void()> OnDblClick;  // before the default item runs
 
-  // What a user's clicks do, for tests and for the callback below.
-  void SimulateClick();
-  void SimulateDoubleClick();
-  void SimulateRightClick();
+  // What the user's clicks do; the icon's messages call these, and tests may too.
+  void Click();
+  void DoubleClick();
+  void RightClick();
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "win/Dialogs.h"
+#include "win/MessageBoxes.h"
 
 namespace tap::win {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "win/Dialogs.h"
+#include "win/MessageBoxes.h"
 #include "win/Win32Util.h"
 
 namespace tap::test {

@@ -7,7 +7,7 @@
 #include "app/Form_Main.h"
 #include "model/Defaults.h"
 #include "model/LibraryFile.h"
-#include "win/Dialogs.h"
+#include "win/MessageBoxes.h"
 #include "win/Registry.h"
 
 namespace tap::test {

@@ -98,7 +98,7 @@ TEST_F(TrayTest, DoubleClickChangesTheBackgroundUnlessTheLibraryHoldsIt) {
   // As while the library window is open: the change and the category switch are off.
   form->PopTray_ChangeBG->Enabled = false;
   form->PopTray_Categ->Enabled = false;
-  form->TrayIconMain.SimulateDoubleClick();
+  form->TrayIconMain.DoubleClick();
   PostMessageA(form->Handle(), WM_HOTKEY, static_cast<WPARAM>(form->HotKeyIds[0]), 0);
   PumpMessages(1600);  // the 1-second timer ticks too
   EXPECT_EQ(form->CurBG.FileName, "");
@@ -115,7 +115,7 @@ TEST_F(TrayTest, DoubleClickChangesTheBackgroundUnlessTheLibraryHoldsIt) {
   EXPECT_TRUE(form->PopTray_ChangeBG->Enabled);
   form->Setting.ChangerMode = cmDisabled;
   form->ApplyTimersAndHotkeys();
-  form->TrayIconMain.SimulateDoubleClick();
+  form->TrayIconMain.DoubleClick();
   EXPECT_EQ(form->CurBG.FileName, dir.Path() + "blue.bmp");
   EXPECT_TRUE(Exists(dir.Path() + "tester\\bgfile.bmp"));
 }

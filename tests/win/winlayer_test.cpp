@@ -57,10 +57,10 @@ TEST(Menu, RadioGroupsDefaultItemAndClicksOnlyWhenEnabled) {
 
   win::TrayIcon icon(77);
   icon.SetPopupMenu(&menu, nullptr);
-  icon.SimulateDoubleClick();  // the default item, but it is disabled
+  icon.DoubleClick();  // the default item, but it is disabled
   EXPECT_EQ(runs, 1);
   change.Enabled = true;
-  icon.SimulateDoubleClick();
+  icon.DoubleClick();
   EXPECT_EQ(runs, 2);
 
   EXPECT_EQ(win::MenuCaptionText("Cats & Dogs"), "Cats && Dogs");

@@ -1,4 +1,4 @@
-#include "win/Dialogs.h"
+#include "win/MessageBoxes.h"
 
 #include <cstdarg>
 
