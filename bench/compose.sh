@@ -49,8 +49,8 @@ scale_for() { # drawn-width drawn-height
 
 printf '\nComposing %s (median of %s runs)\n' "$photo" "$runs"
 printf '%-22s %9s %9s | %9s %9s %9s | %8s %8s %8s | %8s\n' case ours_ms ours_MB vips_ms im_ms djpeg_ms "/vips" "/im" "/djpeg" "mem/vips"
-for spec in "Stretch 1920 1080 1920 1080" "Auto-fit 1920 1080 1620 1080" "Stretch 3840 2160 3840 2160"; do
-  read -r mode w h dw dh <<<"$spec"
+for run in "Stretch 1920 1080 1920 1080" "Auto-fit 1920 1080 1620 1080" "Stretch 3840 2160 3840 2160"; do
+  read -r mode w h dw dh <<<"$run"
   bang='!'; [ "$mode" = Auto-fit ] && bang=''
   measure "$compose" "$photo" "$mode" "${w}x${h}" 000000 "$work/ours.bmp"; ours=$ms; ours_kb=$kb
   measure vipsthumbnail "$photo" -s "${w}x${h}${bang}" -o "$work/vips.ppm"; vips=$ms; vips_kb=$kb
