@@ -38,11 +38,11 @@ measure() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-# The scale we decode at: the largest power-of-two reduction that keeps the drawn size.
+# The scale we decode at: the smallest of 1/8 .. 8/8 that keeps the drawn size.
 scale_for() { # drawn-width drawn-height
-  local d
-  for d in 8 4 2; do
-    if (((6000 + d - 1) / d >= $1 && (4000 + d - 1) / d >= $2)); then echo "1/$d"; return; fi
+  local m
+  for m in 1 2 3 4 5 6 7; do
+    if (((6000 * m + 7) / 8 >= $1 && (4000 * m + 7) / 8 >= $2)); then echo "$m/8"; return; fi
   done
   echo "1/1"
 }

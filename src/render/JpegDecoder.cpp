@@ -142,8 +142,8 @@ TBitmap Upright(const TBitmap& in, int orientation) {
   return out;
 }
 
-// The output's colour space and scale: the largest power-of-two reduction that still
-// leaves the requested size.
+// The output's colour space and scale: the smallest of libjpeg's scales 1/8 .. 8/8 that
+// still leaves the requested size, so the DCT itself does most of the shrinking.
 bool Prepare(Decompressor& d, const LoadOptions& options, int orientation) {
   if (setjmp(d.err.jump)) return false;
   jpeg_decompress_struct& c = d.cinfo;
@@ -154,10 +154,11 @@ bool Prepare(Decompressor& d, const LoadOptions& options, int orientation) {
   c.scale_num = 1;
   c.scale_denom = 1;
   if (minW > 0 && minH > 0)
-    for (unsigned denom = 8; denom > 1; denom /= 2)
-      if ((c.image_width + denom - 1) / denom >= static_cast<unsigned>(minW) &&
-          (c.image_height + denom - 1) / denom >= static_cast<unsigned>(minH)) {
-        c.scale_denom = denom;
+    for (unsigned num = 1; num < 8; ++num)
+      if ((c.image_width * num + 7) / 8 >= static_cast<unsigned>(minW) &&
+          (c.image_height * num + 7) / 8 >= static_cast<unsigned>(minH)) {
+        c.scale_num = num;
+        c.scale_denom = 8;
         break;
       }
   jpeg_calc_output_dimensions(&c);

@@ -360,8 +360,8 @@ TEST(Jpeg, ReducedScaleKeepsTheRequestedSize) {
   o.MinHeight = 30;
   TBitmap out;
   ASSERT_TRUE(Decode(bgtJPEG, data, out, o));
-  EXPECT_EQ(out.Width, 100);  // 1/2: 1/4 would give 50 wide
-  EXPECT_EQ(out.Height, 60);
+  EXPECT_EQ(out.Width, 75);  // 3/8: 2/8 would give 50 wide
+  EXPECT_EQ(out.Height, 45);
 }
 
 TEST(Loader, HeadersFarIntoTheFileAreReadByTheQuickReader) {
