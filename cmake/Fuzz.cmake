@@ -22,11 +22,11 @@ function(tap_fuzzer name source seeds)
   target_compile_definitions(${name} PRIVATE ${ARGN})
   set(work ${CMAKE_BINARY_DIR}/fuzz-work/${name})
   # Every seed once, then new inputs for a while (written to a work folder, not the seeds).
-  add_test(NAME ${name}_seeds COMMAND ${name} -runs=0 ${seeds})
+  add_test(NAME ${name}_seeds COMMAND ${name} -runs=0 -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-crashes- ${seeds})
   add_test(NAME ${name}_workdir COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
   set_tests_properties(${name}_workdir PROPERTIES FIXTURES_SETUP ${name}_work)
   add_test(NAME ${name}_run COMMAND ${name} -max_total_time=${TAP_FUZZ_SECONDS} -rss_limit_mb=6144 -malloc_limit_mb=6144
-    -timeout=60 ${work} ${seeds})
+    -timeout=60 -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-crashes- ${work} ${seeds})
   set_tests_properties(${name}_run PROPERTIES FIXTURES_REQUIRED ${name}_work TIMEOUT 300)
 endfunction()
 
@@ -35,3 +35,13 @@ tap_fuzzer(fuzz_gif tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/gif FUZZ_TYPE=1)
 tap_fuzzer(fuzz_jpeg tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/jpeg FUZZ_TYPE=2)
 tap_fuzzer(fuzz_png tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/png FUZZ_TYPE=3)
 tap_fuzzer(fuzz_bginfo tests/fuzz/fuzz_bginfo.cpp ${TAP_SEEDS})
+
+# The library file: seeds are a well-formed file and a damaged one.
+set(TAP_LIBRARY_SEEDS ${CMAKE_BINARY_DIR}/fuzz-seeds-library)
+file(MAKE_DIRECTORY ${TAP_LIBRARY_SEEDS})
+file(WRITE ${TAP_LIBRARY_SEEDS}/good.cfg
+  "<fn>C:\\Pictures\\Sea.jpg</fn><ctg>1</ctg><w>1024</w><h>768</h><sz>123456</sz><pos>6</pos>\r\n"
+  "<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n")
+file(WRITE ${TAP_LIBRARY_SEEDS}/odd.cfg
+  "x<POS>257</pos><sz>-5</sz><h>4</h><w>3</w><ctg>1</ctg><FN>B.gif</FN>\r<fn>bad</fn><ctg>x</ctg>\n\n")
+tap_fuzzer(fuzz_library tests/fuzz/fuzz_library.cpp ${TAP_LIBRARY_SEEDS})
