@@ -2,6 +2,8 @@
 // writing the same bytes raw in the same run. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 
+#include "RatioReporter.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -86,23 +88,13 @@ BENCHMARK(LoadLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveLibrary)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.iterations > 0) seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   F();
-  RatioReporter reporter;
+  tap::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ratio = [&](const char* ours, const char* raw) {
     const auto a = reporter.seconds.find(ours), b = reporter.seconds.find(raw);

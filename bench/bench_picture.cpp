@@ -2,6 +2,8 @@
 //   bench_picture <picture> [benchmark flags]
 #include <benchmark/benchmark.h>
 
+#include "RatioReporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -34,15 +36,6 @@ void FullDecode(benchmark::State& state) {
 BENCHMARK(ReadInfo)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullDecode)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.iterations > 0) seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
@@ -56,7 +49,7 @@ int main(int argc, char** argv) {
   --argc;
   ++argv;
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  tap::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double info = reporter.seconds["ReadInfo"], full = reporter.seconds["FullDecode"];
   if (info > 0 && full > 0)
