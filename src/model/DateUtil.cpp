@@ -4,8 +4,6 @@ namespace tap {
 
 namespace {
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 // Days from 1970-01-01 to a civil date (Howard Hinnant's algorithm).
 int64_t DaysFromCivil(int64_t y, int m, int d) {
   y -= m <= 2;
@@ -19,12 +17,6 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
 constexpr int64_t kUnixEpochSerial = 25569;  // 1 January 1970 as a day serial
 
 }  // namespace
-
-bool IsValidDate(int year, int month, int day) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-  return day <= kDays[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0);
-}
 
 int64_t DateSerial(int year, int month, int day) { return DaysFromCivil(year, month, day) + kUnixEpochSerial; }
 

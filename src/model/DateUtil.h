@@ -11,7 +11,6 @@ struct Date {
   int Year = 0, Month = 0, Day = 0;
 };
 
-bool IsValidDate(int year, int month, int day);
 // Day serial of a valid date.
 int64_t DateSerial(int year, int month, int day);
 Date DecodeDate(int64_t serial);

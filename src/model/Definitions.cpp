@@ -10,12 +10,6 @@ TBGList::~TBGList() {
   if (owns_) FreeBGList(*this);
 }
 
-TBGItem* TBGList::Extract(int index) {
-  TBGItem* item = items_[static_cast<size_t>(index)];
-  items_.erase(items_.begin() + index);
-  return item;
-}
-
 void FreeBGList(TBGList& list) {
   for (TBGItem* item : list) delete item;
   list.Clear();

@@ -54,9 +54,6 @@ class TBGList {
   int Count() const { return static_cast<int>(items_.size()); }
   TBGItem* operator[](int index) const { return items_[static_cast<size_t>(index)]; }
   void Add(TBGItem* item) { items_.push_back(item); }
-  void Insert(int index, TBGItem* item) { items_.insert(items_.begin() + index, item); }
-  // Removes the pointer only; the caller decides what becomes of the record.
-  TBGItem* Extract(int index);
   // Forgets every pointer without freeing anything.
   void Clear() { items_.clear(); }
   void Reserve(int n) { items_.reserve(static_cast<size_t>(n)); }

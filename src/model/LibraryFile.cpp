@@ -169,8 +169,6 @@ std::string BGItemToLine(const TBGItem& item) {
   return out;
 }
 
-void LineToBGItem(std::string_view line, TBGItem& item) { ParseLine(line, item); }
-
 LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList& list, TBGItem& current) {
   LoadBGLibResult result;
   list.Clear();

@@ -25,8 +25,6 @@ int32_t GetTagInt(std::string_view line, std::string_view tag);
 std::string MakeTag(std::string_view value, std::string_view tag);
 std::string MakeIntTag(int32_t number, std::string_view tag);
 std::string BGItemToLine(const TBGItem& item);
-// Reads one line into item (texts updated). Throws EConvertError.
-void LineToBGItem(std::string_view line, TBGItem& item);
 
 struct LoadBGLibResult {
   bool FileFound = false;

@@ -21,7 +21,6 @@ int Box(const std::string& text, const char* caption, UINT flags) {
 }  // namespace
 
 void SetApplicationWindow(HWND hwnd) { g_appWindow = hwnd; }
-HWND ApplicationWindow() { return g_appWindow; }
 void SetMessageBoxHook(MessageBoxHook hook) { g_hook = std::move(hook); }
 
 void ShowError(const char* fmt, ...) {

@@ -23,7 +23,6 @@ bool AskConfirm(const char* fmt, ...)
 
 // The window that owns message boxes when no window of the program is active.
 void SetApplicationWindow(HWND hwnd);
-HWND ApplicationWindow();
 
 // Lets a test answer message boxes without a person: called instead of MessageBox with
 // the text, the caption and the flags, it returns the button pressed.
