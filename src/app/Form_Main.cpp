@@ -11,8 +11,6 @@
 #include "app/TrayMenu.h"
 #include "model/BGInfo.h"
 #include "model/DateUtil.h"
-#include "model/LibraryFile.h"
-#include "model/Text.h"
 #include "resources/resource.h"
 #include "win/GdiTextPainter.h"
 #include "win/MessageBoxes.h"
@@ -98,35 +96,14 @@ bool TFrmMain::FormCreate() {
 }
 
 bool TFrmMain::LoadData() {
-  try {
-    LoadConfig(*fs_, Paths, LibOption, Categories, Setting);
-  } catch (const EFileError& e) {
-    win::ShowError("%s cannot start because its settings cannot be read:\r\r%s", kAppTitle, e.what());
-    return false;
-  }
-  LoadBGLibResult lib;
-  try {
-    lib = LoadBGLib(*fs_, Paths.DataPath, BGList, CurBG);
-  } catch (const EFileError& e) {
-    FreeBGList(BGList);
-    win::ShowError("%s cannot start because its background library cannot be read:\r\r%s", kAppTitle, e.what());
+  const LoadAllOutcome out = LoadAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG);
+  if (!out.Loaded) {
+    win::ShowError("%s", out.Error.c_str());
     return false;
   }
   dataLoaded_ = true;
-  if (lib.SkippedLines > 0) {
-    std::string kept;
-    try {
-      kept = Format("The file as it was is kept as \"%s\".", BackupBGLib(*fs_, Paths.DataPath).c_str());
-    } catch (const EFileError&) {
-      libraryNeedsBackup_ = true;
-      kept = "It will not be overwritten until a copy of it can be kept.";
-    }
-    TrayIconMain.ShowBalloon(
-        "Background Library Damaged",
-        Format("%d line(s) of the background library could not be read and were left out (first: line %d, %s).\r%s",
-               lib.SkippedLines, lib.FirstBadLine, lib.FirstError.c_str(), kept.c_str()),
-        win::BalloonIcon::Error);
-  }
+  libraryNeedsBackup_ = out.LibraryNeedsBackup;
+  if (out.Damaged) TrayIconMain.ShowBalloon(out.Damaged->Title, out.Damaged->Text, win::BalloonIcon::Error);
   return true;
 }
 
@@ -380,23 +357,9 @@ void TFrmMain::FormDestroy() {
   UnregisterHotkeys();
 
   if (dataLoaded_) {
-    // Each file is written whole through a temporary copy; a failure keeps the old one.
-    std::string errors;
-    try {
-      SaveConfig(*fs_, Paths, LibOption, Categories, Setting);
-    } catch (const EFileError& e) {
-      errors = e.what();
-    }
-    try {
-      if (libraryNeedsBackup_) BackupBGLib(*fs_, Paths.DataPath);
-      SaveBGLib(*fs_, Paths.DataPath, BGList, CurBG);
-    } catch (const EFileError& e) {
-      errors += (errors.empty() ? "" : "\r") + std::string(e.what());
-    }
-    if (!errors.empty())
-      win::ShowError("%s could not save all of its data; the files named below keep their previous "
-                     "contents.\r\r%s",
-                     kAppTitle, errors.c_str());
+    const std::string errors =
+        SaveAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, libraryNeedsBackup_);
+    if (!errors.empty()) win::ShowError("%s", errors.c_str());
   }
   About.reset();
   CurList.Clear();

@@ -5,9 +5,65 @@
 
 #include "app/AppIds.h"
 #include "model/BGInfo.h"
+#include "model/LibraryFile.h"
 #include "model/Text.h"
 
 namespace tap {
+
+LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
+                           TBGSetting& setting, TBGList& library, TBGItem& current) {
+  LoadAllOutcome out;
+  LoadBGLibResult lib;
+  try {
+    LoadConfig(fs, paths, libOption, categories, setting);
+  } catch (const EFileError& e) {
+    out.Error = Format("%s cannot start because its settings cannot be read:\r\r%s", kAppTitle, e.what());
+    return out;
+  }
+  try {
+    lib = LoadBGLib(fs, paths.DataPath, library, current);
+  } catch (const EFileError& e) {
+    if (library.OwnsItems()) FreeBGList(library);
+    out.Error = Format("%s cannot start because its background library cannot be read:\r\r%s", kAppTitle, e.what());
+    return out;
+  }
+  out.Loaded = true;
+  if (lib.SkippedLines > 0) {
+    std::string kept;
+    try {
+      kept = Format("The file as it was is kept as \"%s\".", BackupBGLib(fs, paths.DataPath).c_str());
+    } catch (const EFileError&) {
+      out.LibraryNeedsBackup = true;
+      kept = "It will not be overwritten until a copy of it can be kept.";
+    }
+    out.Damaged = Notice{"Background Library Damaged",
+                         Format("%d line(s) of the background library could not be read and were left out (first: "
+                                "line %d, %s).\r%s",
+                                lib.SkippedLines, lib.FirstBadLine, lib.FirstError.c_str(), kept.c_str())};
+  }
+  return out;
+}
+
+std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& libOption,
+                        const TBGCategories& categories, const TBGSetting& setting, const TBGList& library,
+                        const TBGItem& current, bool libraryNeedsBackup) {
+  // Each file is written whole through a temporary copy; a failure keeps the old one.
+  std::string errors;
+  try {
+    SaveConfig(fs, paths, libOption, categories, setting);
+  } catch (const EFileError& e) {
+    errors = e.what();
+  }
+  try {
+    if (libraryNeedsBackup) BackupBGLib(fs, paths.DataPath);
+    SaveBGLib(fs, paths.DataPath, library, current);
+  } catch (const EFileError& e) {
+    errors += (errors.empty() ? "" : "\r") + std::string(e.what());
+  }
+  if (errors.empty()) return errors;
+  return Format("%s could not save all of its data; the files named below keep their previous contents.\r\r%s",
+                kAppTitle, errors.c_str());
+}
 
 bool IsAutoExitRequest(const std::vector<std::string>& args) { return args.size() == 1 && args[0] == kAutoExitArg; }
 

@@ -7,10 +7,29 @@
 #include <vector>
 
 #include "model/DateUtil.h"
+#include "model/Definitions.h"
 #include "model/FileSystem.h"
+#include "model/Notice.h"
+#include "model/RecordFiles.h"
 #include "model/Records.h"
 
 namespace tap {
+
+// Loads the three records and the library at start-up.
+struct LoadAllOutcome {
+  bool Loaded = false;           // false: the program must end without writing anything
+  std::string Error;             // why, for a message box
+  std::optional<Notice> Damaged; // lines of the library file that were left out
+  bool LibraryNeedsBackup = false;  // the damaged file could not be copied yet
+};
+LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
+                           TBGSetting& setting, TBGList& library, TBGItem& current);
+// Writes the three records and the library file; every file is attempted. A damaged
+// library file that still has no backup is copied first, and is not overwritten when that
+// fails. Returns the text of the message box to show, empty when everything was saved.
+std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& libOption,
+                        const TBGCategories& categories, const TBGSetting& setting, const TBGList& library,
+                        const TBGItem& current, bool libraryNeedsBackup);
 
 // True when the arguments (without the program's name) are exactly "autoexit".
 bool IsAutoExitRequest(const std::vector<std::string>& args);

@@ -7,6 +7,7 @@
 
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
+#include "model/Notice.h"
 #include "model/Records.h"
 #include "render/Bitmap.h"
 #include "render/Calendar.h"
@@ -48,11 +49,6 @@ class IDesktop {
 // reduced scale unless fullDecode is set.
 bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos position, int tW, int tH,
                     uint32_t desktopColor, TBitmap& target, bool fullDecode = false);
-
-struct Notice {
-  std::string Title;
-  std::string Text;
-};
 
 extern const char* const kWallpaperFileName;  // "bgfile.bmp"
 

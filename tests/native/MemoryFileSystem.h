@@ -22,6 +22,7 @@ class MemoryFileSystem : public IFileSystem {
   std::set<std::string> unreadable;           // paths whose reads fail
   std::set<std::string> unwritable;           // paths whose writes fail part-way
   bool failFolderCreation = false;
+  bool failCopies = false;
 
   void Put(const std::string& path, const std::string& data) { files[Key(path)] = {path, data}; }
   bool Has(const std::string& path) const { return files.count(Key(path)) != 0; }
@@ -54,7 +55,7 @@ class MemoryFileSystem : public IFileSystem {
   }
   bool RemoveFile(const std::string& path) override { return files.erase(Key(path)) != 0; }
   bool Copy(const std::string& from, const std::string& to, bool overwrite) override {
-    if (!Has(from) || (!overwrite && Has(to))) return false;
+    if (failCopies || !Has(from) || (!overwrite && Has(to))) return false;
     Put(to, Get(from));
     return true;
   }

@@ -108,3 +108,77 @@ TEST(Startup, CalendarStyleNamesSortedWithoutDuplicates) {
 
 }  // namespace
 }  // namespace tap
+
+#include "model/LibraryFile.h"
+
+namespace tap {
+namespace {
+
+const TPaths kPaths{"C:\\T\\", "C:\\T\\u\\"};
+
+class DataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs.Put(kPaths.AppPath + "setting.cfg", RecordToBytes(MakeDefaultSetting()));
+    fs.Put(kPaths.AppPath + "category.cfg", RecordToBytes(MakeDefaultCategories()));
+    fs.Put(kPaths.AppPath + "liboption.cfg", RecordToBytes(MakeDefaultLibOption()));
+  }
+  LoadAllOutcome Load() { return LoadAllData(fs, kPaths, lib, cat, set, list, current); }
+  std::string Save(bool needsBackup) { return SaveAllData(fs, kPaths, lib, cat, set, list, current, needsBackup); }
+  test::MemoryFileSystem fs;
+  TLibOption lib;
+  TBGCategories cat;
+  TBGSetting set;
+  TBGList list{TBGList::Ownership::Owns};
+  TBGItem current;
+};
+
+const std::string kGood = "<fn>C:\\a.png</fn><ctg>0</ctg><w>1</w><h>2</h><sz>3</sz><pos>0</pos>\r\n";
+const std::string kDamaged = kGood + "<fn>C:\\b.png</fn><ctg>zero</ctg>\r\n" + kGood;
+
+TEST_F(DataTest, RecordsThatCannotBeReadStopTheStart) {
+  fs.RemoveFile(kPaths.AppPath + "setting.cfg");
+  const LoadAllOutcome out = Load();
+  EXPECT_FALSE(out.Loaded);
+  EXPECT_NE(out.Error.find("setting.cfg"), std::string::npos) << out.Error;
+}
+
+TEST_F(DataTest, DamagedLinesAreReportedAndTheFileKept) {
+  fs.Put(kPaths.DataPath + "bglib.cfg", kDamaged);
+  const LoadAllOutcome out = Load();
+  ASSERT_TRUE(out.Loaded);
+  EXPECT_EQ(list.Count(), 1);
+  ASSERT_TRUE(out.Damaged.has_value());
+  EXPECT_EQ(out.Damaged->Title, "Background Library Damaged");
+  EXPECT_NE(out.Damaged->Text.find("1 line(s)"), std::string::npos);
+  EXPECT_NE(out.Damaged->Text.find("bglib.cfg.bak"), std::string::npos);
+  EXPECT_FALSE(out.LibraryNeedsBackup);
+  EXPECT_EQ(fs.Get(kPaths.DataPath + "bglib.cfg.bak"), kDamaged);
+  EXPECT_EQ(Save(false), "");
+  EXPECT_EQ(fs.Get(kPaths.DataPath + "bglib.cfg"), kGood + kGood);
+}
+
+TEST_F(DataTest, DamagedFileWithoutABackupIsNotOverwritten) {
+  fs.Put(kPaths.DataPath + "bglib.cfg", kDamaged);
+  Load();  // the record files are copied from the defaults before copies start failing
+  fs.failCopies = true;
+  fs.RemoveFile(kPaths.DataPath + "bglib.cfg.bak");
+  FreeBGList(list);
+  const LoadAllOutcome out = Load();
+  ASSERT_TRUE(out.Loaded);
+  EXPECT_TRUE(out.LibraryNeedsBackup);
+  cat.Current = -1;
+  const std::string errors = Save(true);
+  EXPECT_NE(errors.find("bglib.cfg"), std::string::npos) << errors;
+  EXPECT_EQ(fs.Get(kPaths.DataPath + "bglib.cfg"), kDamaged);
+  TBGCategories saved;  // the other files were still written
+  RecordFromBytes(fs.Get(kPaths.DataPath + "category.cfg"), saved);
+  EXPECT_EQ(saved.Current, -1);
+
+  fs.failCopies = false;  // once a copy can be kept, the library is saved
+  EXPECT_EQ(Save(true), "");
+  EXPECT_EQ(fs.Get(kPaths.DataPath + "bglib.cfg.bak"), kDamaged);
+}
+
+}  // namespace
+}  // namespace tap

@@ -75,6 +75,14 @@ void InstallInto(const std::string& folder) {
       throw std::runtime_error("cannot copy " + g_defaultsDir + name);
 }
 
+MainFormOptions TestFormOptions(const TempDir& dir, std::vector<std::string> args) {
+  MainFormOptions o;
+  o.ExeFileName = dir.Path() + "tapestrel.exe";
+  o.Args = std::move(args);
+  o.UserName = "tester";
+  return o;
+}
+
 std::string UserFolderName() { return win::UserName().value_or("All Users"); }
 
 void FailOnMessageBoxes() {

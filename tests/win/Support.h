@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Form_Main.h"
+
 namespace tap::test {
 
 // Set from the command line: the program under test and the default record files.
@@ -30,6 +32,8 @@ bool Exists(const std::string& path);
 // Copies the program and the default record files into a folder: an install tree.
 void InstallInto(const std::string& folder);
 std::string UserFolderName();
+// A main form of this test process installed in the folder, for the user "tester".
+MainFormOptions TestFormOptions(const TempDir& dir, std::vector<std::string> args = {});
 
 // Runs a program to its end, handling this thread's messages meanwhile (so the program
 // may send messages to windows of the test). Returns the exit code, or -1 on a time-out.

@@ -28,13 +28,6 @@ class MessageBoxRecorder {
   std::vector<std::string> boxes;
 };
 
-MainFormOptions OptionsFor(const TempDir& dir, std::vector<std::string> args = {}) {
-  MainFormOptions o;
-  o.ExeFileName = dir.Path() + "tapestrel.exe";
-  o.Args = std::move(args);
-  o.UserName = "tester";
-  return o;
-}
 
 TEST(Program, FirstStartWithAutoExitCopiesTheDefaultsSavesAndEnds) {
   TempDir dir;
@@ -48,7 +41,7 @@ TEST(Program, FirstStartWithAutoExitCopiesTheDefaultsSavesAndEnds) {
 TEST(Program, SecondStartNotifiesTheFirstAndEndsWithoutTouchingData) {
   TempDir first, second;
   InstallInto(first.Path());
-  TFrmMain running(OptionsFor(first));
+  TFrmMain running(TestFormOptions(first));
   ASSERT_TRUE(running.FormCreate());
   ASSERT_EQ(FindWindowA(nullptr, kMainWindowCaption), running.Handle());
 
@@ -65,7 +58,7 @@ TEST(Program, ShutDownWritesTheRunValueAndAllData) {
   TempDir dir;
   InstallInto(dir.Path());
   {
-    TFrmMain form(OptionsFor(dir));
+    TFrmMain form(TestFormOptions(dir));
     ASSERT_TRUE(form.FormCreate());
     form.Setting.AutoStart = true;
     form.Setting.ChangerMode = cmOnStartup;
@@ -89,7 +82,7 @@ TEST(Program, ShutDownWritesTheRunValueAndAllData) {
 
   // The end of the Windows session closes the program the same way and lets the session end.
   {
-    TFrmMain form(OptionsFor(dir));
+    TFrmMain form(TestFormOptions(dir));
     ASSERT_TRUE(form.FormCreate());
     form.Categories.Current = 0;
     EXPECT_EQ(SendMessageA(form.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
@@ -100,7 +93,7 @@ TEST(Program, ShutDownWritesTheRunValueAndAllData) {
 
   // With start at logon off, the value goes; a second delete is no error.
   for (int round = 0; round < 2; ++round) {
-    TFrmMain form(OptionsFor(dir));
+    TFrmMain form(TestFormOptions(dir));
     ASSERT_TRUE(form.FormCreate());
     form.Setting.AutoStart = false;
     form.Close();
@@ -112,7 +105,7 @@ TEST(Program, RecordsThatCannotBeLoadedStopTheStartWithoutWritingAnything) {
   TempDir dir;  // no default files at all
   MessageBoxRecorder boxes;
   {
-    TFrmMain form(OptionsFor(dir));
+    TFrmMain form(TestFormOptions(dir));
     ASSERT_TRUE(form.FormCreate());
     EXPECT_FALSE(form.DataLoaded());
     MSG quit;
@@ -136,7 +129,7 @@ TEST(Program, DamagedLibraryLinesAreReportedAndTheFileIsKept) {
   quiet.ChangerMode = cmDisabled;
   WriteAll(dir.Path() + "tester\\setting.cfg", RecordToBytes(quiet));
   {
-    TFrmMain form(OptionsFor(dir));
+    TFrmMain form(TestFormOptions(dir));
     ASSERT_TRUE(form.FormCreate());
     EXPECT_EQ(form.BGList.Count(), 1);
     EXPECT_EQ(form.CurBG.FileName, "C:\\a.png");
@@ -156,7 +149,7 @@ TEST(Program, FailedSaveIsShownAndKeepsTheOldFile) {
   std::string before;
   HANDLE lock = INVALID_HANDLE_VALUE;
   {
-    TFrmMain form(OptionsFor(dir));
+    TFrmMain form(TestFormOptions(dir));
     ASSERT_TRUE(form.FormCreate());
     before = ReadAll(settingFile);
     form.Setting.ChangerMode = cmEveryNDays;

@@ -37,10 +37,7 @@ class TrayTest : public ::testing::Test {
     WriteAll(dir.Path() + "blue.bmp", EncodeBmp(picture));
   }
   std::unique_ptr<TFrmMain> Start(std::function<void(TFrmMain&)> beforeCreate = nullptr) {
-    MainFormOptions o;
-    o.ExeFileName = dir.Path() + "tapestrel.exe";
-    o.UserName = "tester";
-    auto form = std::make_unique<TFrmMain>(std::move(o));
+    auto form = std::make_unique<TFrmMain>(TestFormOptions(dir));
     if (beforeCreate) beforeCreate(*form);
     EXPECT_TRUE(form->FormCreate());
     return form;

@@ -26,10 +26,7 @@ int32_t Le32(const std::string& s, size_t off) {
 TEST(Wallpaper, ComposedInstalledClearedAndABadPictureChangesNothing) {
   TempDir dir;
   InstallInto(dir.Path());
-  MainFormOptions o;
-  o.ExeFileName = dir.Path() + "tapestrel.exe";
-  o.UserName = "tester";
-  TFrmMain form(std::move(o));
+  TFrmMain form(TestFormOptions(dir));
   ASSERT_TRUE(form.FormCreate());
 
   TBitmap picture;
@@ -79,10 +76,7 @@ TEST(Wallpaper, CalendarIsBlendedInAndABrokenStyleStillLeavesAWallpaper) {
     ASSERT_TRUE(CopyFileA((installed + f).c_str(), (dir.Path() + "calendars\\" + f).c_str(), FALSE)) << f;
   WriteAll(dir.Path() + "calendars\\Broken.ini", "[General]\r\n");  // and no picture
 
-  MainFormOptions o;
-  o.ExeFileName = dir.Path() + "tapestrel.exe";
-  o.UserName = "tester";
-  TFrmMain form(std::move(o));
+  TFrmMain form(TestFormOptions(dir));
   ASSERT_TRUE(form.FormCreate());
   TBitmap black;
   black.Resize(40, 30, RGBPixel(0, 0, 0));
