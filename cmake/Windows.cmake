@@ -55,3 +55,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     --exe=${TAP_DIST_DIR}/tapestrel.exe --defaults=${TAP_DEFAULTS_DIR})
   set_tests_properties(win_tests PROPERTIES TIMEOUT 600)
 endif()
+
+# The exe must start on a Windows that has nothing but its own DLLs.
+add_test(NAME imports_windows_only
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:tapestrel>)

@@ -30,7 +30,7 @@ done
 # One ctest run over every tree that has tests, so a single summary closes the run.
 {
   echo "# Runs the tests of every tree."
-  for dir in native native-asan x86-64; do
+  for dir in native native-asan x86-64 i686; do
     [ -f "build/$dir/CTestTestfile.cmake" ] && echo "subdirs(\"$dir\")"
   done
 } > build/CTestTestfile.cmake

@@ -1,5 +1,6 @@
 #include "render/BmpFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -141,7 +142,10 @@ uint32_t PaletteColor(const Header& h, uint32_t index) {
 }
 
 // Walks run-length coded pixels, handing each pixel to put(x, y, index) with y counted
-// from the bottom row. False when the data ends before the bitmap does or is malformed.
+// from the bottom row and 0 <= x < width, 0 <= y < height. The column never passes the
+// row's end: what a run or a move puts beyond it is dropped until the next line, so no
+// number of codes can push it past what an int holds. False when the data ends before
+// the bitmap does or is malformed.
 template <class Put>
 bool WalkRle(const uint8_t* p, size_t n, int bpp, int width, int height, Put put) {
   size_t i = 0;
@@ -152,9 +156,9 @@ bool WalkRle(const uint8_t* p, size_t n, int bpp, int width, int height, Put put
     const uint8_t count = p[i], code = p[i + 1];
     i += 2;
     if (count > 0) {  // a run of count pixels
-      for (int k = 0; k < count; ++k, ++x) {
+      for (int k = 0; k < count && x < width; ++k, ++x) {
         const uint32_t index = bpp == 8 ? code : (k % 2 == 0 ? code >> 4 : code & 0xF);
-        if (x < width) put(x, y, index);
+        put(x, y, index);
       }
       continue;
     }
@@ -167,16 +171,16 @@ bool WalkRle(const uint8_t* p, size_t n, int bpp, int width, int height, Put put
         return true;
       case 2:  // move right and up
         if (!need(2)) return false;
-        x += p[i];
+        x = std::min(x + p[i], width);
         y += p[i + 1];
         i += 2;
         break;
       default: {  // code literal pixels, padded to a whole word
         const size_t bytes = bpp == 8 ? code : (code + 1u) / 2;
         if (!need(bytes)) return false;
-        for (int k = 0; k < code; ++k, ++x) {
+        for (int k = 0; k < code && x < width; ++k, ++x) {
           const uint32_t index = bpp == 8 ? p[i + k] : (k % 2 == 0 ? p[i + k / 2] >> 4 : p[i + k / 2] & 0xF);
-          if (x < width) put(x, y, index);
+          put(x, y, index);
         }
         i += bytes + (bytes & 1);
         break;
@@ -257,7 +261,7 @@ bool DecodeBmp(std::string_view data, const LoadOptions& options, TBitmap& out) 
     bmp.Fill(options.Background);  // pixels the runs skip stay see-through
     const bool ok = WalkRle(p + h.offBits, data.size() - h.offBits, h.bpp, h.width, h.height,
                             [&](int x, int y, uint32_t index) {
-                              if (y < h.height) rowAt(y)[x] = PaletteColor(h, index);
+                              if (x >= 0 && x < h.width && y >= 0 && y < h.height) rowAt(y)[x] = PaletteColor(h, index);
                             });
     if (!ok) return false;
   } else {

@@ -1,13 +1,52 @@
 // libFuzzer target for one picture decoder, chosen at build time by FUZZ_TYPE (a TBGType):
 // decodes the input and reads its size the quick way. Neither may crash, hang or leak.
+//
+// Faults that need tens of megabytes (an RLE column pushed past INT_MAX) are out of reach
+// of byte-sized inputs, so an input may describe a long file compactly: when it ends in
+// the 12-byte trailer  u16 chunkLen, u16 suffixLen, u32 count, "REP!"  (little-endian),
+// the chunkLen bytes before the suffixLen last bytes of the body are repeated count times.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "render/PictureLoader.h"
 
+namespace {
+
+constexpr size_t kTrailer = 12;
+constexpr size_t kMaxExpanded = size_t{40} << 20;
+
+uint32_t Le(const uint8_t* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// The input itself, or the long file its trailer describes.
+std::string Expand(const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (size < kTrailer || std::memcmp(data + size - 4, "REP!", 4) != 0) return bytes;
+  const uint8_t* t = data + size - kTrailer;
+  const size_t chunk = Le(t, 2), suffix = Le(t + 2, 2);
+  size_t count = Le(t + 4, 4);
+  const size_t body = size - kTrailer;
+  if (chunk == 0 || chunk + suffix > body) return bytes;
+  const size_t prefix = body - chunk - suffix;
+  if (count > kMaxExpanded / chunk) count = kMaxExpanded / chunk;
+  std::string out(reinterpret_cast<const char*>(data), prefix);
+  out.reserve(prefix + chunk * count + suffix);
+  for (size_t k = 0; k < count; ++k) out.append(reinterpret_cast<const char*>(data + prefix), chunk);
+  out.append(reinterpret_cast<const char*>(data + prefix + chunk), suffix);
+  return out;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string expanded = Expand(data, size);
+  const std::string_view bytes(expanded);
   tap::PictureInfo info;
   const bool probed = tap::ProbePicture(FUZZ_TYPE, bytes, info);
   tap::LoadOptions options;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cstdint>
 #include <string>
 
 #include "Pictures.h"
@@ -13,6 +14,21 @@ void Write(const std::filesystem::path& dir, const std::string& name, const std:
   std::filesystem::create_directories(dir);
   std::ofstream(dir / name, std::ios::binary) << data;
 }
+// A 3 x 2 RLE8 bitmap with a three-colour palette, whose codes start with one red pixel on
+// the bottom row; more codes are appended, or else the rows end.
+std::string Rle8(const std::string& more) {
+  std::string s("BM", 2);
+  auto u32 = [&s](uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
+  };
+  u32(0), u32(0), u32(54 + 12);
+  u32(40), u32(3), u32(2), u32(1 | 8 << 16), u32(1), u32(0), u32(2835), u32(2835), u32(3), u32(0);
+  u32(0x0000FF), u32(0x00FF00), u32(0xFF0000);
+  s += std::string("\x01\x00", 2);
+  s += more.empty() ? std::string("\0\0\x03\x01\0\x01", 6) : more;
+  return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,6 +40,13 @@ int main(int argc, char** argv) {
   const std::filesystem::path root = argv[1];
   const tap::TBitmap p = Pattern(13, 9);
   Write(root / "bmp", "24bit.bmp", tap::EncodeBmp(p));
+  Write(root / "bmp", "rle8.bmp", Rle8(""));
+  // Runs past INT_MAX, in the fuzzer's compact form: the chunk, the rest, the trailer.
+  const std::string chunk("\xFF\x02", 2), rest("\0\0\x03\x01\0\x01", 6);
+  std::string trailer;
+  for (uint32_t v : {uint32_t(chunk.size() | rest.size() << 16), uint32_t{(1u << 31) / 255 + 16}})
+    for (int i = 0; i < 4; ++i) trailer += static_cast<char>(v >> (8 * i));
+  Write(root / "bmp", "rle8-long-runs.bmp", Rle8(chunk + rest) + trailer + "REP!");
   Write(root / "jpeg", "baseline.jpg", MakeJpeg(p));
   Write(root / "jpeg", "progressive.jpg", MakeJpeg(p, {80, true}));
   Write(root / "jpeg", "gray.jpg", MakeJpeg(p, {80, false, true}));

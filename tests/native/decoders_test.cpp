@@ -175,6 +175,38 @@ TEST(Bitmaps, EveryDepthAndLayout) {
   }
 }
 
+// Tens of megabytes of codes once pushed the RLE column past INT_MAX, so that it wrapped
+// negative and the next pixels were written before the buffer. Whatever lies beyond a
+// row's end is dropped; the next line starts clean.
+TEST(Bitmaps, RleColumnStaysInsideTheRow) {
+  constexpr size_t kPastIntMax = (size_t{1} << 31) / 255 + 16;
+  struct Case {
+    const char* name;
+    std::string code;  // repeated kPastIntMax times after a first run on the bottom row
+    std::vector<uint32_t> pixels;
+  };
+  const Case cases[] = {
+      {"runs of 255", std::string("\xFF\x02", 2), {kGreen, kGreen, kGreen, kRed, kBlue, kBlue}},
+      {"moves of 255 to the right", std::string("\x00\x02\xFF\x00", 4), {kGreen, kGreen, kGreen, kRed, kBack, kBack}},
+  };
+  for (const Case& c : cases) {
+    BmpBuilder b;
+    b.Headers(3, 2, 8, 1, 54 + 12, 3);
+    b.Palette({kRed, kGreen, kBlue});
+    b.U8(1), b.U8(0);  // bottom row: one red pixel, then the long codes
+    b.s.reserve(b.s.size() + c.code.size() * kPastIntMax + 16);
+    for (size_t k = 0; k < kPastIntMax; ++k) b.s += c.code;
+    b.U8(0), b.U8(0);  // end of line
+    b.U8(3), b.U8(1);  // top row: green
+    b.U8(0), b.U8(1);
+    TBitmap bmp;
+    ASSERT_TRUE(Decode(bgtBitmap, b.s, bmp)) << c.name;
+    EXPECT_EQ(bmp.Pixels, c.pixels) << c.name;
+    PictureInfo info;
+    EXPECT_TRUE(ProbePicture(bgtBitmap, b.s, info)) << c.name;
+  }
+}
+
 TEST(Bitmaps, RefusedVariantsAndDamage) {
   BmpBuilder absurd;
   absurd.Headers(40000, 10, 24, 0, 54);
