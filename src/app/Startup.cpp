@@ -7,12 +7,18 @@
 #include "model/BGInfo.h"
 #include "model/LibraryFile.h"
 #include "model/Text.h"
+#include "render/Compose.h"
 
 namespace tap {
 
 LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
                            TBGSetting& setting, TBGList& library, TBGItem& current) {
   LoadAllOutcome out;
+  // Copies of our own files that a killed save left behind (one instance runs at a time,
+  // so nothing is writing them now).
+  for (const char* name : {TLibOption::kFileName, TBGCategories::kFileName, TBGSetting::kFileName, kLibraryFileName,
+                           kWallpaperFileName})
+    fs.RemoveFile(paths.DataPath + name + kTempSuffix);
   LoadBGLibResult lib;
   try {
     LoadConfig(fs, paths, libOption, categories, setting);
@@ -47,22 +53,29 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
 std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& libOption,
                         const TBGCategories& categories, const TBGSetting& setting, const TBGList& library,
                         const TBGItem& current, bool libraryNeedsBackup) {
-  // Each file is written whole through a temporary copy; a failure keeps the old one.
-  std::string errors;
-  try {
-    SaveConfig(fs, paths, libOption, categories, setting);
-  } catch (const EFileError& e) {
-    errors = e.what();
+  // The files refer to each other (the library holds category numbers), so they are
+  // replaced all together or not at all.
+  const std::string& dir = paths.DataPath;
+  const SaveTogetherOutcome out = SaveFilesTogether(
+      fs,
+      {{dir + TLibOption::kFileName, RecordToBytes(libOption)},
+       {dir + TBGCategories::kFileName, RecordToBytes(categories)},
+       {dir + TBGSetting::kFileName, RecordToBytes(setting)},
+       {dir + kLibraryFileName, BGLibText(library, current)}},
+      [&] {
+        if (libraryNeedsBackup) BackupBGLib(fs, dir);
+      });
+  if (out.Ok()) return std::string();
+  std::string text = Format(out.AnyReplaced ? "%s could not save all of its data.\r\r"
+                                             : "%s could not save its data, so none of its files were changed.\r\r",
+                            kAppTitle);
+  for (const std::string& e : out.Errors) text += e + "\r";
+  if (!out.Unsaved.empty()) {
+    text += "\rWhat was changed in this session is kept in:\r";
+    for (const std::string& u : out.Unsaved) text += u + "\r";
   }
-  try {
-    if (libraryNeedsBackup) BackupBGLib(fs, paths.DataPath);
-    SaveBGLib(fs, paths.DataPath, library, current);
-  } catch (const EFileError& e) {
-    errors += (errors.empty() ? "" : "\r") + std::string(e.what());
-  }
-  if (errors.empty()) return errors;
-  return Format("%s could not save all of its data; the files named below keep their previous contents.\r\r%s",
-                kAppTitle, errors.c_str());
+  text.pop_back();
+  return text;
 }
 
 bool IsAutoExitRequest(const std::vector<std::string>& args) { return args.size() == 1 && args[0] == kAutoExitArg; }

@@ -54,4 +54,23 @@ class IFileSystem {
 void WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource& chunks);
 void WriteFileSafely(IFileSystem& fs, const std::string& path, const std::string& data);
 
+// Replaces several files that must stay consistent with each other, all or none: each is
+// first written whole to "<path>.tmp"; only when every copy was written (and Ready, when
+// given, agrees) are they moved over the old files. When any copy fails, no old file is
+// replaced and the copies that were written are kept as "<path>.unsaved".
+struct FileToSave {
+  std::string Path;
+  std::string Data;
+};
+struct SaveTogetherOutcome {
+  std::vector<std::string> Errors;   // one per failed file, naming the file itself, never its copy
+  std::vector<std::string> Unsaved;  // where the copies of this session's data were kept
+  bool AnyReplaced = false;          // a move failed after others had replaced their files
+  bool Ok() const { return Errors.empty(); }
+};
+constexpr const char* kTempSuffix = ".tmp";
+constexpr const char* kUnsavedSuffix = ".unsaved";
+SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::vector<FileToSave>& files,
+                                      const std::function<void()>& ready = {});
+
 }  // namespace tap

@@ -85,7 +85,10 @@ void AppendIntTag(std::string& out, int32_t number, std::string_view tag) {
 }
 
 void AppendLine(std::string& out, const TBGItem& item) {
-  AppendTag(out, item.FileName, "fn");
+  // No file system has a name with a line break; written out, it would split into extra
+  // records at the next start (a damaged favorite becomes the current background so).
+  const bool breaks = item.FileName.find_first_of("\r\n") != std::string::npos;
+  AppendTag(out, breaks ? std::string_view() : std::string_view(item.FileName), "fn");
   AppendIntTag(out, item.Category, "ctg");
   AppendIntTag(out, item.Width, "w");
   AppendIntTag(out, item.Height, "h");
@@ -140,6 +143,20 @@ void ParseLine(std::string_view line, TBGItem& item) {
   UpdateBGTexts(item);
 }
 
+bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+// Where the last line that is not blank ends; begin when every line is blank.
+const char* EndOfLastNonBlankLine(const char* begin, const char* end) {
+  const char* stop = end;
+  for (;;) {
+    while (stop > begin && (stop[-1] == '\r' || stop[-1] == '\n')) --stop;
+    const char* start = stop;
+    while (start > begin && start[-1] != '\r' && start[-1] != '\n') --start;
+    if (start == stop || !IsBlank(std::string_view(start, static_cast<size_t>(stop - start)))) return stop;
+    stop = start;
+  }
+}
+
 }  // namespace
 
 std::string GetTagValue(std::string_view line, std::string_view tag) {
@@ -180,8 +197,11 @@ LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList&
   // A carriage return, a line feed or the pair end a line; a final break adds no line.
   // The next carriage return and line feed are each searched for only once the reader
   // has passed the last one found, so the split stays linear whichever breaks are used.
+  // Blank lines (a stray break, CR CR LF endings) are no records and no damage; the
+  // current background is the last line that is not blank.
   const char* p = text.data();
   const char* const end = p + text.size();
+  const char* const last = EndOfLastNonBlankLine(p, end);
   auto next = [end](const char* from, char c) {
     const void* hit = std::memchr(from, c, static_cast<size_t>(end - from));
     return hit ? static_cast<const char*>(hit) : end;
@@ -194,9 +214,10 @@ LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList&
     if (lf < p) lf = next(p, '\n');
     const char* q = cr < lf ? cr : lf;
     const std::string_view line(p, static_cast<size_t>(q - p));
-    if (q == cr && q + 1 == lf) ++q;
-    p = q + 1;
-    const bool last = p >= end;
+    const bool isLast = q == last;
+    if (q < end && *q == '\r' && q + 1 == lf) ++q;
+    p = q < end ? q + 1 : end;
+    if (IsBlank(line)) continue;
 
     auto item = std::make_unique<TBGItem>();
     try {
@@ -208,7 +229,7 @@ LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList&
       }
       continue;
     }
-    if (!last)
+    if (!isLast)
       list.Add(item.release());
     else
       current = std::move(*item);
@@ -216,7 +237,7 @@ LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList&
   return result;
 }
 
-void SaveBGLib(IFileSystem& fs, const std::string& dataPath, const TBGList& list, const TBGItem& current) {
+std::string BGLibText(const TBGList& list, const TBGItem& current) {
   std::string text;
   text.reserve(static_cast<size_t>(list.Count() + 1) * 128);
   for (const TBGItem* item : list) {
@@ -225,7 +246,11 @@ void SaveBGLib(IFileSystem& fs, const std::string& dataPath, const TBGList& list
   }
   AppendLine(text, current);
   text += "\r\n";
-  WriteFileSafely(fs, dataPath + kLibraryFileName, text);
+  return text;
+}
+
+void SaveBGLib(IFileSystem& fs, const std::string& dataPath, const TBGList& list, const TBGItem& current) {
+  WriteFileSafely(fs, dataPath + kLibraryFileName, BGLibText(list, current));
 }
 
 std::string BackupBGLib(IFileSystem& fs, const std::string& dataPath) {

@@ -38,6 +38,9 @@ struct LoadBGLibResult {
 // last line is the current background and is left unchanged when it is damaged.
 // Throws EFileError when the file exists but cannot be read.
 LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList& list, TBGItem& current);
+// The file's text: the library and then the current background. A name holding a line
+// break is written empty.
+std::string BGLibText(const TBGList& list, const TBGItem& current);
 // Writes the library and then the current background, replacing the file safely.
 void SaveBGLib(IFileSystem& fs, const std::string& dataPath, const TBGList& list, const TBGItem& current);
 // Copies the library file to the first free name "bglib.cfg.bak", "bglib.cfg.bak2", ...

@@ -144,7 +144,7 @@ TEST(LibraryFile, DamagedLinesAreSkippedAndCountedNothingElseIsLost) {
   cur.FileName = "unchanged";
   const LoadBGLibResult r = LoadBGLib(fs, kData, lib, cur);
   EXPECT_EQ(lib.Count(), 2);
-  EXPECT_EQ(r.SkippedLines, 3);
+  EXPECT_EQ(r.SkippedLines, 2);  // the empty line is no damage
   EXPECT_EQ(r.FirstBadLine, 2);
   EXPECT_EQ(r.FirstError, "'x' is not a valid integer value");
   EXPECT_EQ(cur.FileName, "unchanged");
@@ -155,6 +155,47 @@ TEST(LibraryFile, DamagedLinesAreSkippedAndCountedNothingElseIsLost) {
   EXPECT_EQ(BackupBGLib(fs, kData), "bglib.cfg.bak2");
   EXPECT_EQ(fs.Get(kLib + ".bak2"), original);
   EXPECT_EQ(fs.Get(kLib + ".bak"), "older backup");
+}
+
+// A stray empty line at the end once made the current background a second library
+// record and left the current one empty, so the sequential changer never moved on.
+TEST(LibraryFile, BlankLinesAreNoRecords) {
+  auto line = [](const char* name) {
+    return "<fn>" + std::string(name) + "</fn><ctg>0</ctg><w>1</w><h>1</h><sz>1</sz><pos>0</pos>";
+  };
+  const std::string r = line("R.jpg"), g = line("G.jpg"), b = line("B.jpg");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string current;
+    int skipped;
+  } cases[] = {
+      {"a trailing empty line", r + "\r\n" + g + "\r\n" + b + "\r\n\r\n", "B.jpg", 0},
+      {"CR CR LF endings", r + "\r\r\n" + g + "\r\r\n" + b + "\r\r\n", "B.jpg", 0},
+      {"blanks and breaks around", "\n  \r\n" + r + "\n\t\n" + g + "\r\n\r\n" + b + "\n \n\r\n", "B.jpg", 0},
+      {"a damaged last line", r + "\r\n" + g + "\r\n" + b + "\r\n<fn>x</fn><ctg>?</ctg>\r\n\r\n", "", 1},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.Put(kLib, c.text);
+    TBGList lib(TBGList::Ownership::Owns);
+    TBGItem cur;
+    const LoadBGLibResult res = LoadBGLib(fs, kData, lib, cur);
+    EXPECT_EQ(res.SkippedLines, c.skipped) << c.name;
+    EXPECT_EQ(cur.FileName, c.current) << c.name;
+    std::vector<std::string> names;
+    for (const TBGItem* item : lib) names.push_back(item->FileName);
+    const std::vector<std::string> libraryLines =
+        c.current.empty() ? std::vector<std::string>{"R.jpg", "G.jpg", "B.jpg"} : std::vector<std::string>{"R.jpg", "G.jpg"};
+    EXPECT_EQ(names, libraryLines) << c.name;
+  }
+  MemoryFileSystem fs;
+  fs.Put(kLib, "\r\n  \r\n\n");
+  TBGList lib(TBGList::Ownership::Owns);
+  TBGItem cur;
+  EXPECT_EQ(LoadBGLib(fs, kData, lib, cur).SkippedLines, 0);
+  EXPECT_EQ(lib.Count(), 0);
+  EXPECT_EQ(cur.FileName, "");
 }
 
 TEST(LibraryFile, UnreadableFileIsAnError) {

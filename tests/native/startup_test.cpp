@@ -171,13 +171,67 @@ TEST_F(DataTest, DamagedFileWithoutABackupIsNotOverwritten) {
   const std::string errors = Save(true);
   EXPECT_NE(errors.find("bglib.cfg"), std::string::npos) << errors;
   EXPECT_EQ(fs.Get(kPaths.DataPath + "bglib.cfg"), kDamaged);
-  TBGCategories saved;  // the other files were still written
+  TBGCategories saved;  // the files belong together: none was replaced, the session's copies kept
   RecordFromBytes(fs.Get(kPaths.DataPath + "category.cfg"), saved);
+  EXPECT_NE(saved.Current, -1);
+  RecordFromBytes(fs.Get(kPaths.DataPath + "category.cfg.unsaved"), saved);
   EXPECT_EQ(saved.Current, -1);
 
   fs.failCopies = false;  // once a copy can be kept, the library is saved
   EXPECT_EQ(Save(true), "");
   EXPECT_EQ(fs.Get(kPaths.DataPath + "bglib.cfg.bak"), kDamaged);
+}
+
+// The library holds category numbers of category.cfg, so a save replaces every file or
+// none; the message names the real file that failed and where the session's data went.
+TEST_F(DataTest, SaveIsAllOrNothing) {
+  Load();
+  const std::string dir = kPaths.DataPath;
+  const std::string before[] = {fs.Get(dir + "setting.cfg"), fs.Get(dir + "category.cfg")};
+  fs.Put(dir + "bglib.cfg", kGood);
+  list.Add(new TBGItem{});
+  cat.Current = -1;
+  set.Interval = 77;
+  fs.unwritable.insert(LowerAscii(dir + "setting.cfg.tmp"));
+  const std::string errors = Save(false);
+  EXPECT_NE(errors.find("\"" + dir + "setting.cfg\""), std::string::npos) << errors;
+  EXPECT_EQ(errors.find(".tmp"), std::string::npos) << errors;
+  for (const char* kept : {"category.cfg.unsaved", "liboption.cfg.unsaved", "bglib.cfg.unsaved"})
+    EXPECT_NE(errors.find(dir + kept), std::string::npos) << kept << " in " << errors;
+  EXPECT_EQ(fs.Get(dir + "setting.cfg"), before[0]);
+  EXPECT_EQ(fs.Get(dir + "category.cfg"), before[1]);
+  EXPECT_EQ(fs.Get(dir + "bglib.cfg"), kGood);
+  EXPECT_EQ(fs.Get(dir + "category.cfg.unsaved"), RecordToBytes(cat));
+  for (const char* name : {"setting.cfg", "category.cfg", "liboption.cfg", "bglib.cfg"}) {
+    EXPECT_FALSE(fs.Has(dir + name + std::string(".tmp"))) << name;
+  }
+  EXPECT_FALSE(fs.Has(dir + "setting.cfg.unsaved"));
+
+  fs.unwritable.clear();  // the next save replaces them all
+  EXPECT_EQ(Save(false), "");
+  EXPECT_EQ(fs.Get(dir + "setting.cfg"), RecordToBytes(set));
+  EXPECT_EQ(fs.Get(dir + "bglib.cfg"), BGLibText(list, current));
+}
+
+// A save that was killed leaves its copies behind; the next start clears them away.
+TEST_F(DataTest, StaleCopiesOfAKilledSaveAreRemovedAtStart) {
+  const std::string dir = kPaths.DataPath;
+  for (const char* name : {"setting.cfg.tmp", "bglib.cfg.tmp", "bgfile.bmp.tmp"}) fs.Put(dir + name, "partial");
+  fs.Put(dir + "photo.jpg.tmp", "not ours");
+  ASSERT_TRUE(Load().Loaded);
+  for (const char* name : {"setting.cfg.tmp", "bglib.cfg.tmp", "bgfile.bmp.tmp"}) EXPECT_FALSE(fs.Has(dir + name)) << name;
+  EXPECT_TRUE(fs.Has(dir + "photo.jpg.tmp"));
+}
+
+// A name with a line break (a damaged favorite made current) would become extra records.
+TEST_F(DataTest, ANameWithALineBreakIsNeverWritten) {
+  current.FileName = "C:\\a.jpg\r\n<fn>C:\\b.jpg</fn><ctg>0</ctg><w>1</w><h>1</h><sz>1</sz><pos>0</pos>";
+  list.Add(new TBGItem{});
+  ASSERT_EQ(Save(false), "");
+  FreeBGList(list);
+  ASSERT_TRUE(Load().Loaded);
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(current.FileName, "");
 }
 
 }  // namespace
