@@ -39,13 +39,16 @@ const std::string* IniFile::Find(const std::string& section, const std::string& 
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
   const std::string* v = Find(section, key);
-  return v ? *v : def;
+  if (!v) return def;
+  // A value in matching quotes is read without them (Font="Segoe UI"), as Windows does.
+  if (v->size() >= 2 && (v->front() == '"' || v->front() == '\'') && v->back() == v->front())
+    return v->substr(1, v->size() - 2);
+  return *v;
 }
 
 int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t def) const {
-  const std::string* v = Find(section, key);
   int32_t n;
-  return v && TryParseInt32(*v, n) ? n : def;
+  return Find(section, key) && TryParseInt32(ReadString(section, key, ""), n) ? n : def;
 }
 
 bool IniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -74,17 +75,33 @@ int64_t RoundHalfEven(long double x) {
 }
 
 bool TryParseInt32(std::string_view s, int32_t& out) {
-  if (s.empty()) return false;
-  const char* first = s.data();
-  const char* last = s.data() + s.size();
-  if (*first == '+') {
-    ++first;
-    if (first == last || *first == '-') return false;
+  size_t i = s.find_first_not_of(" \t");
+  if (i == std::string_view::npos) return false;
+  bool negative = false;
+  if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
+  int base = 10;
+  if (i < s.size() && s[i] == '$') {
+    base = 16, i += 1;
+  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    base = 16, i += 2;
   }
-  int32_t v = 0;
-  const auto res = std::from_chars(first, last, v, 10);
-  if (res.ec != std::errc() || res.ptr != last) return false;
-  out = v;
+  const char* first = s.data() + i;
+  const char* last = s.data() + s.size();
+  if (first == last || *first == '+' || *first == '-') return false;
+  int64_t v = 0;
+  if (base == 16) {
+    // Hexadecimal gives the 32-bit pattern: "$FFFFFFFF" is -1.
+    uint32_t bits = 0;
+    const auto res = std::from_chars(first, last, bits, 16);
+    if (res.ec != std::errc() || res.ptr != last) return false;
+    v = static_cast<int32_t>(bits);
+  } else {
+    const auto res = std::from_chars(first, last, v, 10);
+    if (res.ec != std::errc() || res.ptr != last) return false;
+  }
+  if (negative) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  out = static_cast<int32_t>(v);
   return true;
 }
 

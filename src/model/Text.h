@@ -28,8 +28,10 @@ int64_t DivRoundHalfEven(int64_t n, int64_t d);
 // Round half to even, as Delphi's Round does.
 int64_t RoundHalfEven(long double x);
 
-// Parses a whole text as a 32-bit signed decimal integer (optional sign, no blanks);
-// false for anything else, the empty text included.
+// Parses a whole text as a 32-bit signed integer the way hand-made files are read on the
+// platform: leading blanks, an optional sign, then decimal digits, or hexadecimal ones
+// after "$" or "0x" (read as the 32-bit pattern, "$FFFFFFFF" is -1); no trailing blanks.
+// False for anything else, the empty text included.
 bool TryParseInt32(std::string_view s, int32_t& out);
 
 }  // namespace tap

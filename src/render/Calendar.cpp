@@ -62,8 +62,9 @@ void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double ca
   const long double fy = static_cast<long double>(target.Height) * calY;
   if (!(std::fabs(fx) < 1e9L) || !(std::fabs(fy) < 1e9L)) return;
   const int64_t x0 = RoundHalfEven(fx), y0 = RoundHalfEven(fy);
-  const uint32_t trans = transColor == -1 ? 0 : RGBPixel(static_cast<uint8_t>(transColor), static_cast<uint8_t>(transColor >> 8),
-                                                         static_cast<uint8_t>(transColor >> 16));
+  // A pixel's colour value ($00BBGGRR) is compared with the whole setting, so a value with
+  // a high byte (-1 among them) leaves every pixel in.
+  const uint32_t trans = static_cast<uint32_t>(transColor);
   const uint32_t a = static_cast<uint32_t>(alpha), na = 255 - a;
   for (int j = 0; j < style.Height; ++j) {
     const int64_t y = y0 + j;
@@ -74,7 +75,7 @@ void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double ca
       const int64_t x = x0 + i;
       if (x < 0 || x > target.Width - 1) continue;
       const uint32_t c = in[i];
-      if (transColor != -1 && (c & 0xFFFFFF) == (trans & 0xFFFFFF)) continue;
+      if ((PixR(c) | uint32_t{PixG(c)} << 8 | uint32_t{PixB(c)} << 16) == trans) continue;
       const uint32_t t = out[x];
       out[x] = RGBPixel(static_cast<uint8_t>((a * PixR(c) + na * PixR(t)) / 256),
                         static_cast<uint8_t>((a * PixG(c) + na * PixG(t)) / 256),

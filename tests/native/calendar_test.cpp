@@ -97,6 +97,21 @@ TEST(Calendar, BlendArithmetic) {
   BlendCalendar(style, target, 0, 0, 255, 0xFF00FF);
   EXPECT_EQ(target.At(0, 0), RGBPixel(0, 0, 0));
   EXPECT_NE(target.At(1, 0), RGBPixel(0, 0, 0));
+  // ... as the whole 32-bit value: a high byte makes nothing see-through.
+  target = Solid(2, 1, RGBPixel(0, 0, 0));
+  BlendCalendar(Solid(2, 1, RGBPixel(255, 255, 255)), target, 0, 0, 255, 0x01FFFFFF);
+  EXPECT_EQ(target.At(0, 0), RGBPixel(254, 254, 254));
+}
+
+TEST(Calendar, StyleValuesAsWindowsReadsThem) {
+  const CalendarStyle s = ReadCalendarStyle(
+      IniFile("[General]\nTransColor=0xFF00FF\n[Day Item]\nFont=\"Segoe UI\"\nSize= $10\n[Date Item]\nFont='Arial'\n"
+              "[Text Item]\nFont=\"Half quoted\n"));
+  EXPECT_EQ(s.TransColor, 0xFF00FF);
+  EXPECT_EQ(s.Items[0].Font, "Segoe UI");
+  EXPECT_EQ(s.Items[0].Size, 16);
+  EXPECT_EQ(s.Items[1].Font, "Arial");
+  EXPECT_EQ(s.Items[2].Font, "\"Half quoted");
 }
 
 TEST(Calendar, ClippedAtTheEdges) {

@@ -30,9 +30,14 @@ TEST(Tags, ValueLookup) {
 }
 
 TEST(Tags, IntegersAndTheirErrors) {
-  EXPECT_EQ(GetTagInt("<h>-15</h>", "h"), -15);
-  EXPECT_EQ(GetTagInt("<h>2147483647</h>", "h"), 2147483647);
-  for (const char* bad : {"<h></h>", "<h>1.5</h>", "<h>12a</h>", "<h>2147483648</h>", "<h> 1</h>", "<h>-</h>"}) {
+  // Hand-made files are read as the platform reads numbers: leading blanks, "$" and "0x".
+  const std::pair<const char*, int32_t> good[] = {
+      {"<h>-15</h>", -15},   {"<h>2147483647</h>", 2147483647}, {"<h>  +7</h>", 7},     {"<h>\t1</h>", 1},
+      {"<h>$1F</h>", 31},    {"<h>0x1f</h>", 31},                {"<h>0X10</h>", 16},     {"<h>-$10</h>", -16},
+      {"<h>$FFFFFFFF</h>", -1}, {"<h> 0x00000000FF</h>", 255},  {"<h>-2147483648</h>", INT32_MIN}};
+  for (const auto& [line, value] : good) EXPECT_EQ(GetTagInt(line, "h"), value) << line;
+  for (const char* bad : {"<h></h>", "<h>1.5</h>", "<h>12a</h>", "<h>2147483648</h>", "<h>1 </h>", "<h>-</h>",
+                          "<h>  </h>", "<h>$</h>", "<h>0x</h>", "<h>$1FFFFFFFF</h>", "<h>$-1</h>", "<h>+-1</h>"}) {
     try {
       GetTagInt(bad, "h");
       ADD_FAILURE() << bad;
