@@ -30,3 +30,8 @@ if(benchmark_FOUND AND NOT TAPESTREL_SANITIZE)
   target_link_libraries(bench_picture PRIVATE tapcore benchmark::benchmark)
   target_compile_options(bench_picture PRIVATE ${TAP_WARNINGS})
 endif()
+
+# The model depends on nothing above it: no header of the renderer, the views or Windows.
+add_test(NAME model_includes_nothing_above
+  COMMAND sh -c "! grep -nE '#include [<\"](render|app|library|settings|update|win)/|#include <windows' src/model/*"
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})

@@ -11,6 +11,7 @@
 #include "app/TrayMenu.h"
 #include "model/BGInfo.h"
 #include "model/DateUtil.h"
+#include "render/PictureLoader.h"
 #include "resources/resource.h"
 #include "win/GdiTextPainter.h"
 #include "win/MessageBoxes.h"

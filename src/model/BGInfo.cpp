@@ -1,7 +1,6 @@
 #include "model/BGInfo.h"
 
 #include "model/Text.h"
-#include "render/PictureLoader.h"
 
 namespace tap {
 
@@ -59,17 +58,6 @@ void UpdateBGTexts(TBGItem& item) {
   if (type != bgtOther) item.TypeText = kTypeTexts[type];
   item.SizeText = IntToStr(DivRoundHalfEven(item.FileSize, 1024));
   item.SizeText += " KB";
-}
-
-void ReadBGInfo(TBGItem& item, const std::string& fileName, IFileSystem& fs) {
-  item.FileName = fileName;
-  bool ok = false;
-  if (const auto size = fs.FileSize(fileName)) {
-    item.FileSize = static_cast<int32_t>(static_cast<uint32_t>(*size));
-    ok = ReadPictureSize(fs, fileName, item.Width, item.Height);
-  }
-  if (!ok) item.Width = item.Height = 0;
-  UpdateBGTexts(item);
 }
 
 }  // namespace tap

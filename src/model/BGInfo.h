@@ -1,12 +1,11 @@
-// What is known of a background from its file name and its file: type, position names,
-// the derived display texts and the refresh from the picture file.
+// What is known of a background from its file name: type, position names and the derived
+// display texts. (Its facts from the picture file are read where the loader lives.)
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "model/Definitions.h"
-#include "model/FileSystem.h"
 
 namespace tap {
 
@@ -19,7 +18,5 @@ TBGType GetBGType(std::string_view fileName);
 // Sets name to the position's name; a code outside 0..6 leaves it unchanged.
 void GetBGPosName(int code, std::string& name);
 void UpdateBGTexts(TBGItem& item);
-// Refreshes FileName, FileSize, Width and Height from the file; never fails.
-void ReadBGInfo(TBGItem& item, const std::string& fileName, IFileSystem& fs);
 
 }  // namespace tap

@@ -125,4 +125,15 @@ bool ReadPictureSize(IFileSystem& fs, const std::string& fileName, int32_t& widt
   return true;
 }
 
+void ReadBGInfo(TBGItem& item, const std::string& fileName, IFileSystem& fs) {
+  item.FileName = fileName;
+  bool ok = false;
+  if (const auto size = fs.FileSize(fileName)) {
+    item.FileSize = static_cast<int32_t>(static_cast<uint32_t>(*size));
+    ok = ReadPictureSize(fs, fileName, item.Width, item.Height);
+  }
+  if (!ok) item.Width = item.Height = 0;
+  UpdateBGTexts(item);
+}
+
 }  // namespace tap

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/Definitions.h"
 #include "model/FileSystem.h"
 #include "render/Bitmap.h"
 #include "render/Scale.h"
@@ -37,6 +38,8 @@ struct LoadOptions {
 bool ReadPictureInfo(IFileSystem& fs, const std::string& fileName, PictureInfo& info);
 bool LoadPicture(IFileSystem& fs, const std::string& fileName, const LoadOptions& options, TBitmap& out);
 bool ReadPictureSize(IFileSystem& fs, const std::string& fileName, int32_t& width, int32_t& height);
+// Refreshes a record's FileName, FileSize, Width and Height from the file; never fails.
+void ReadBGInfo(TBGItem& item, const std::string& fileName, IFileSystem& fs);
 // The picture row by row, for drawing it scaled: a JPEG stored upright is decoded as the
 // rows are asked for, so it is never held whole; other pictures are decoded first.
 // Nothing when it cannot be read.

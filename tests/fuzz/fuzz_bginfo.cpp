@@ -6,6 +6,7 @@
 
 #include "MemoryFileSystem.h"
 #include "model/BGInfo.h"
+#include "render/PictureLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tap::test::MemoryFileSystem fs;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/BGInfo.h"
+#include "render/PictureLoader.h"
 #include "model/Definitions.h"
 #include "MemoryFileSystem.h"
 
