@@ -18,7 +18,7 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
   // so nothing is writing them now).
   for (const char* name : {TLibOption::kFileName, TBGCategories::kFileName, TBGSetting::kFileName, kLibraryFileName,
                            kWallpaperFileName})
-    fs.RemoveFile(paths.DataPath + name + kTempSuffix);
+    for (const char* suffix : {kTempSuffix, kOldSuffix}) fs.RemoveFile(paths.DataPath + name + suffix);
   LoadBGLibResult lib;
   try {
     LoadConfig(fs, paths, libOption, categories, setting);

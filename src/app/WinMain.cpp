@@ -13,17 +13,23 @@
 
 namespace {
 
-// Looks for a running instance by its main window's caption and tells it that another
-// start was attempted; either way the named mutex is created and held until the end.
+// The named mutex decides which process is the instance, before anything else happens:
+// of several starts at once exactly one creates it. It is held until the process ends. A
+// later start tells the running instance, whose window may still be being created.
 bool IsAlreadyRunning() {
-  HWND other = FindWindowA(nullptr, tap::kMainWindowCaption);
-  if (other) {
-    DWORD_PTR result;
-    // Sent, so it is handled before this process goes on; a hung instance cannot hang us.
-    SendMessageTimeoutA(other, tap::kWmAlreadyRunning, 0, 0, SMTO_ABORTIFHUNG, 10000, &result);
+  const HANDLE mutex = CreateMutexA(nullptr, FALSE, tap::kMutexName);
+  const DWORD error = GetLastError();
+  if (mutex ? error != ERROR_ALREADY_EXISTS : error != ERROR_ACCESS_DENIED) return false;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (HWND other = FindWindowA(nullptr, tap::kMainWindowCaption)) {
+      DWORD_PTR result;
+      // Sent, so it is handled before this process ends; a hung instance cannot hang us.
+      SendMessageTimeoutA(other, tap::kWmAlreadyRunning, 0, 0, SMTO_ABORTIFHUNG, 10000, &result);
+      break;
+    }
+    Sleep(100);
   }
-  CreateMutexA(nullptr, FALSE, tap::kMutexName);
-  return other != nullptr;
+  return true;
 }
 
 std::vector<std::string> Arguments() {

@@ -60,29 +60,57 @@ SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::vector<FileToS
       out.Errors.push_back(e.what());
     }
   }
-  // Replace every file, or keep the copies under a name that says they were not saved.
-  // A replacement that still fails keeps its copy the same way.
-  const bool replace = out.Ok();
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!written[i]) continue;
+  // Replace the files one by one, each old one copied aside first; when one cannot be
+  // replaced (another program holds it), those already replaced get their old contents
+  // back, so the files never disagree with each other.
+  bool failed = !out.Ok();
+  std::vector<size_t> replaced;
+  std::vector<bool> existed(files.size(), false);
+  for (size_t i = 0; i < files.size() && !failed; ++i) {
     const std::string& path = files[i].Path;
     const std::string temp = path + kTempSuffix;
-    if (replace) {
-      try {
-        fs.MoveReplace(temp, path);
-        out.AnyReplaced = true;
-        continue;
-      } catch (const EFileError& e) {
-        out.Errors.push_back(AboutTheFile(e.what(), temp, path));
-      }
-    }
     try {
-      fs.MoveReplace(temp, path + kUnsavedSuffix);
-      out.Unsaved.push_back(path + kUnsavedSuffix);
-    } catch (const EFileError&) {
-      fs.RemoveFile(temp);
+      existed[i] = fs.FileExists(path);
+      if (existed[i] && !fs.Copy(path, path + kOldSuffix, true))
+        throw EFileError("Cannot read file \"" + path + "\" to keep its previous contents.");
+      fs.MoveReplace(temp, path);
+      replaced.push_back(i);
+    } catch (const EFileError& e) {
+      out.Errors.push_back(AboutTheFile(e.what(), temp, path));
+      failed = true;
     }
   }
+  if (failed) {
+    auto keepUnsaved = [&](const std::string& from, const std::string& path, bool move) {
+      const std::string unsaved = path + kUnsavedSuffix;
+      try {
+        if (move)
+          fs.MoveReplace(from, unsaved);
+        else if (!fs.Copy(from, unsaved, true))
+          return;
+        out.Unsaved.push_back(unsaved);
+      } catch (const EFileError&) {
+        fs.RemoveFile(from);
+      }
+    };
+    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+      const std::string& path = files[*it].Path;
+      keepUnsaved(path, path, false);
+      try {
+        if (existed[*it])
+          fs.MoveReplace(path + kOldSuffix, path);
+        else if (!fs.RemoveFile(path))
+          out.AnyReplaced = true;
+      } catch (const EFileError&) {
+        out.AnyReplaced = true;
+      }
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string temp = files[i].Path + kTempSuffix;
+      if (written[i] && fs.FileExists(temp)) keepUnsaved(temp, files[i].Path, true);
+    }
+  }
+  for (const FileToSave& f : files) fs.RemoveFile(f.Path + kOldSuffix);
   return out;
 }
 

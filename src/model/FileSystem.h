@@ -55,9 +55,11 @@ void WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource
 void WriteFileSafely(IFileSystem& fs, const std::string& path, const std::string& data);
 
 // Replaces several files that must stay consistent with each other, all or none: each is
-// first written whole to "<path>.tmp"; only when every copy was written (and Ready, when
-// given, agrees) are they moved over the old files. When any copy fails, no old file is
-// replaced and the copies that were written are kept as "<path>.unsaved".
+// first written whole to "<path>.tmp"; only when every copy was written (and ready, when
+// given, does not throw) are they moved over the old files, each old one copied to
+// "<path>.old" first so that a replacement that fails can be undone. When anything
+// fails, the old files stay (or come back) and this session's data is kept as
+// "<path>.unsaved".
 struct FileToSave {
   std::string Path;
   std::string Data;
@@ -65,11 +67,12 @@ struct FileToSave {
 struct SaveTogetherOutcome {
   std::vector<std::string> Errors;   // one per failed file, naming the file itself, never its copy
   std::vector<std::string> Unsaved;  // where the copies of this session's data were kept
-  bool AnyReplaced = false;          // a move failed after others had replaced their files
+  bool AnyReplaced = false;          // a replacement could not be undone
   bool Ok() const { return Errors.empty(); }
 };
 constexpr const char* kTempSuffix = ".tmp";
 constexpr const char* kUnsavedSuffix = ".unsaved";
+constexpr const char* kOldSuffix = ".old";
 SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::vector<FileToSave>& files,
                                       const std::function<void()>& ready = {});
 

@@ -21,6 +21,7 @@ class MemoryFileSystem : public IFileSystem {
   std::set<std::string> folders;              // lower-cased, with trailing backslash
   std::set<std::string> unreadable;           // paths whose reads fail
   std::set<std::string> unwritable;           // paths whose writes fail part-way
+  std::set<std::string> locked;               // paths that cannot be replaced or removed
   bool failFolderCreation = false;
   bool failCopies = false;
 
@@ -49,11 +50,11 @@ class MemoryFileSystem : public IFileSystem {
     Put(path, data);
   }
   void MoveReplace(const std::string& from, const std::string& to) override {
-    if (!Has(from)) throw EFileError("Cannot replace file \"" + to + "\".");
+    if (!Has(from) || locked.count(Key(to)) || locked.count(Key(from))) throw EFileError("Cannot replace file \"" + to + "\".");
     Put(to, Get(from));
     files.erase(Key(from));
   }
-  bool RemoveFile(const std::string& path) override { return files.erase(Key(path)) != 0; }
+  bool RemoveFile(const std::string& path) override { return !locked.count(Key(path)) && files.erase(Key(path)) != 0; }
   bool Copy(const std::string& from, const std::string& to, bool overwrite) override {
     if (failCopies || !Has(from) || (!overwrite && Has(to))) return false;
     Put(to, Get(from));

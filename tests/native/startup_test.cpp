@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "MemoryFileSystem.h"
 #include "app/Startup.h"
@@ -185,41 +187,70 @@ TEST_F(DataTest, DamagedFileWithoutABackupIsNotOverwritten) {
 // The library holds category numbers of category.cfg, so a save replaces every file or
 // none; the message names the real file that failed and where the session's data went.
 TEST_F(DataTest, SaveIsAllOrNothing) {
-  Load();
   const std::string dir = kPaths.DataPath;
-  const std::string before[] = {fs.Get(dir + "setting.cfg"), fs.Get(dir + "category.cfg")};
-  fs.Put(dir + "bglib.cfg", kGood);
-  list.Add(new TBGItem{});
-  cat.Current = -1;
-  set.Interval = 77;
-  fs.unwritable.insert(LowerAscii(dir + "setting.cfg.tmp"));
-  const std::string errors = Save(false);
-  EXPECT_NE(errors.find("\"" + dir + "setting.cfg\""), std::string::npos) << errors;
-  EXPECT_EQ(errors.find(".tmp"), std::string::npos) << errors;
-  for (const char* kept : {"category.cfg.unsaved", "liboption.cfg.unsaved", "bglib.cfg.unsaved"})
-    EXPECT_NE(errors.find(dir + kept), std::string::npos) << kept << " in " << errors;
-  EXPECT_EQ(fs.Get(dir + "setting.cfg"), before[0]);
-  EXPECT_EQ(fs.Get(dir + "category.cfg"), before[1]);
-  EXPECT_EQ(fs.Get(dir + "bglib.cfg"), kGood);
-  EXPECT_EQ(fs.Get(dir + "category.cfg.unsaved"), RecordToBytes(cat));
-  for (const char* name : {"setting.cfg", "category.cfg", "liboption.cfg", "bglib.cfg"}) {
-    EXPECT_FALSE(fs.Has(dir + name + std::string(".tmp"))) << name;
-  }
-  EXPECT_FALSE(fs.Has(dir + "setting.cfg.unsaved"));
+  struct Case {
+    const char* name;
+    std::set<std::string>* failing;
+    std::string path;
+    std::vector<std::string> unsaved;
+  } cases[] = {
+      // A copy that cannot be written: nothing is replaced.
+      {"a copy fails", &fs.unwritable, dir + "setting.cfg.tmp",
+       {"liboption.cfg.unsaved", "category.cfg.unsaved", "bglib.cfg.unsaved"}},
+      // The last file is held by another program: the three replaced before it come back.
+      {"a file is held", &fs.locked, dir + "bglib.cfg",
+       {"setting.cfg.unsaved", "category.cfg.unsaved", "liboption.cfg.unsaved", "bglib.cfg.unsaved"}},
+  };
+  for (const Case& c : cases) {
+    FreeBGList(list);
+    Load();
+    fs.Put(dir + "bglib.cfg", kGood);
+    for (const char* name : {"setting.cfg", "category.cfg", "liboption.cfg", "bglib.cfg"})
+      fs.RemoveFile(dir + name + std::string(".unsaved"));
+    const std::map<std::string, std::string> before = {
+        {"setting.cfg", fs.Get(dir + "setting.cfg")},
+        {"category.cfg", fs.Get(dir + "category.cfg")},
+        {"liboption.cfg", fs.Get(dir + "liboption.cfg")},
+        {"bglib.cfg", kGood}};
+    list.Add(new TBGItem{});
+    cat.Current = -1;
+    set.Interval = 77;
+    lib.AltColor = !lib.AltColor;
+    c.failing->insert(LowerAscii(c.path));
+    const std::string errors = Save(false);
+    c.failing->clear();
 
-  fs.unwritable.clear();  // the next save replaces them all
-  EXPECT_EQ(Save(false), "");
-  EXPECT_EQ(fs.Get(dir + "setting.cfg"), RecordToBytes(set));
-  EXPECT_EQ(fs.Get(dir + "bglib.cfg"), BGLibText(list, current));
+    EXPECT_NE(errors.find("none of its files were changed"), std::string::npos) << c.name << ": " << errors;
+    EXPECT_NE(errors.find("\"" + dir + (c.failing == &fs.locked ? "bglib.cfg" : "setting.cfg") + "\""),
+              std::string::npos) << c.name << ": " << errors;
+    EXPECT_EQ(errors.find(".tmp"), std::string::npos) << c.name << ": " << errors;
+    for (const std::string& kept : c.unsaved) {
+      EXPECT_NE(errors.find(dir + kept), std::string::npos) << c.name << ": " << kept << " in " << errors;
+      EXPECT_TRUE(fs.Has(dir + kept)) << c.name << ": " << kept;
+    }
+    for (const auto& [name, data] : before) {
+      EXPECT_EQ(fs.Get(dir + name), data) << c.name << ": " << name;
+      EXPECT_FALSE(fs.Has(dir + name + ".tmp")) << c.name << ": " << name;
+      EXPECT_FALSE(fs.Has(dir + name + ".old")) << c.name << ": " << name;
+    }
+    EXPECT_EQ(fs.Get(dir + "category.cfg.unsaved"), RecordToBytes(cat)) << c.name;
+    EXPECT_EQ(fs.Get(dir + "bglib.cfg.unsaved"), BGLibText(list, current)) << c.name;
+
+    EXPECT_EQ(Save(false), "") << c.name;  // the next save replaces them all
+    EXPECT_EQ(fs.Get(dir + "setting.cfg"), RecordToBytes(set)) << c.name;
+    EXPECT_EQ(fs.Get(dir + "bglib.cfg"), BGLibText(list, current)) << c.name;
+    EXPECT_FALSE(fs.Has(dir + "bglib.cfg.old")) << c.name;
+  }
 }
 
 // A save that was killed leaves its copies behind; the next start clears them away.
 TEST_F(DataTest, StaleCopiesOfAKilledSaveAreRemovedAtStart) {
   const std::string dir = kPaths.DataPath;
-  for (const char* name : {"setting.cfg.tmp", "bglib.cfg.tmp", "bgfile.bmp.tmp"}) fs.Put(dir + name, "partial");
+  const char* const stale[] = {"setting.cfg.tmp", "bglib.cfg.tmp", "bgfile.bmp.tmp", "category.cfg.old"};
+  for (const char* name : stale) fs.Put(dir + name, "partial");
   fs.Put(dir + "photo.jpg.tmp", "not ours");
   ASSERT_TRUE(Load().Loaded);
-  for (const char* name : {"setting.cfg.tmp", "bglib.cfg.tmp", "bgfile.bmp.tmp"}) EXPECT_FALSE(fs.Has(dir + name)) << name;
+  for (const char* name : stale) EXPECT_FALSE(fs.Has(dir + name)) << name;
   EXPECT_TRUE(fs.Has(dir + "photo.jpg.tmp"));
 }
 

@@ -106,7 +106,7 @@ void PumpMessages(DWORD milliseconds) {
   }
 }
 
-int RunProgram(const std::string& exe, const std::string& args, DWORD timeoutMs) {
+HANDLE StartProgram(const std::string& exe, const std::string& args) {
   std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
   STARTUPINFOA si{};
   si.cb = sizeof si;
@@ -114,20 +114,19 @@ int RunProgram(const std::string& exe, const std::string& args, DWORD timeoutMs)
   if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
     throw std::runtime_error("cannot start " + exe);
   CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+int WaitForProgram(HANDLE process, DWORD timeoutMs) {
   const ULONGLONG end = GetTickCount64() + timeoutMs;
-  int code = -1;
   for (;;) {
     const ULONGLONG now = GetTickCount64();
-    if (now >= end) {
-      TerminateProcess(pi.hProcess, 99);
-      break;
-    }
-    const DWORD r = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+    if (now >= end) return -1;
+    const DWORD r = MsgWaitForMultipleObjects(1, &process, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
     if (r == WAIT_OBJECT_0) {
       DWORD exitCode = 0;
-      GetExitCodeProcess(pi.hProcess, &exitCode);
-      code = static_cast<int>(exitCode);
-      break;
+      GetExitCodeProcess(process, &exitCode);
+      return static_cast<int>(exitCode);
     }
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -135,7 +134,13 @@ int RunProgram(const std::string& exe, const std::string& args, DWORD timeoutMs)
       DispatchMessageA(&msg);
     }
   }
-  CloseHandle(pi.hProcess);
+}
+
+int RunProgram(const std::string& exe, const std::string& args, DWORD timeoutMs) {
+  const HANDLE process = StartProgram(exe, args);
+  const int code = WaitForProgram(process, timeoutMs);
+  if (code == -1) TerminateProcess(process, 99);
+  CloseHandle(process);
   return code;
 }
 

@@ -38,6 +38,9 @@ MainFormOptions TestFormOptions(const TempDir& dir, std::vector<std::string> arg
 // Runs a program to its end, handling this thread's messages meanwhile (so the program
 // may send messages to windows of the test). Returns the exit code, or -1 on a time-out.
 int RunProgram(const std::string& exe, const std::string& args, DWORD timeoutMs);
+// The same in two steps: the process handle, then its exit code (-1 on a time-out).
+HANDLE StartProgram(const std::string& exe, const std::string& args);
+int WaitForProgram(HANDLE process, DWORD timeoutMs);
 // Makes every message box a test failure (a box would wait for a person for ever).
 void FailOnMessageBoxes();
 // Handles this thread's messages for a while.

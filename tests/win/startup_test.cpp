@@ -38,20 +38,63 @@ TEST(Program, FirstStartWithAutoExitCopiesTheDefaultsSavesAndEnds) {
   EXPECT_EQ(ReadAll(data + "bglib.cfg"), "<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
 }
 
+// The instance is the process that holds the mutex (here the test itself), even while
+// its window is still being created: a second start then waits for the window to tell it.
 TEST(Program, SecondStartNotifiesTheFirstAndEndsWithoutTouchingData) {
   TempDir first, second;
   InstallInto(first.Path());
+  InstallInto(second.Path());
+  const HANDLE mutex = CreateMutexA(nullptr, FALSE, kMutexName);
+  const HANDLE start = StartProgram(second.Path() + "tapestrel.exe", "");
+  PumpMessages(700);
   TFrmMain running(TestFormOptions(first));
   ASSERT_TRUE(running.FormCreate());
   ASSERT_EQ(FindWindowA(nullptr, kMainWindowCaption), running.Handle());
-
-  InstallInto(second.Path());
-  EXPECT_EQ(RunProgram(second.Path() + "tapestrel.exe", "", 60000), 0);
+  const int code = WaitForProgram(start, 30000);
+  if (code == -1) TerminateProcess(start, 99);
+  CloseHandle(start);
+  CloseHandle(mutex);
+  EXPECT_EQ(code, 0);
   EXPECT_FALSE(Exists(second.Path() + UserFolderName())) << "the second instance made a data folder";
   EXPECT_EQ(running.TrayIconMain.LastBalloon().Title, "Tapestrel Already Loaded");
   EXPECT_EQ(running.TrayIconMain.LastBalloon().Text,
             "Tapestrel 1.12 is already loaded.\rYou can only run one instance of this program.");
   EXPECT_EQ(running.TrayIconMain.LastBalloon().Icon, win::BalloonIcon::Info);
+}
+
+// Starts close together once left several residents, each saving its own state at the end.
+TEST(Program, SeveralStartsAtOnceLeaveOneResident) {
+  TempDir dir;
+  InstallInto(dir.Path());
+  const std::string data = dir.Path() + UserFolderName() + "\\";
+  CreateDirectoryA(data.c_str(), nullptr);
+  TBGSetting quiet = MakeDefaultSetting();
+  quiet.ChangerMode = cmDisabled;
+  WriteAll(data + "setting.cfg", RecordToBytes(quiet));
+  std::vector<HANDLE> starts;
+  for (int i = 0; i < 5; ++i) starts.push_back(StartProgram(dir.Path() + "tapestrel.exe", ""));
+  // The later starts end at once; give them time, then exactly one is left.
+  auto running = [&] {
+    std::vector<HANDLE> left;
+    for (HANDLE p : starts)
+      if (WaitForSingleObject(p, 0) == WAIT_TIMEOUT) left.push_back(p);
+    return left;
+  };
+  for (int waited = 0; waited < 150 && running().size() > 1; ++waited) PumpMessages(100);
+  PumpMessages(1000);
+  const std::vector<HANDLE> left = running();
+  ASSERT_EQ(left.size(), 1u);
+  for (HANDLE p : starts) {
+    DWORD code = 0;
+    if (p == left[0]) continue;
+    EXPECT_TRUE(GetExitCodeProcess(p, &code) && code == 0);
+  }
+  const HANDLE resident = left[0];
+  const HWND window = FindWindowA(nullptr, kMainWindowCaption);
+  ASSERT_NE(window, nullptr);
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForProgram(resident, 30000), 0);
+  for (HANDLE p : starts) CloseHandle(p);
 }
 
 TEST(Program, ShutDownWritesTheRunValueAndAllData) {
@@ -141,7 +184,7 @@ TEST(Program, DamagedLibraryLinesAreReportedAndTheFileIsKept) {
   EXPECT_EQ(ReadAll(dir.Path() + "tester\\bglib.cfg"), good + good);
 }
 
-TEST(Program, FailedSaveIsShownAndKeepsTheOldFile) {
+TEST(Program, FailedSaveIsShownAndKeepsEveryOldFile) {
   TempDir dir;
   InstallInto(dir.Path());
   MessageBoxRecorder boxes;
@@ -162,11 +205,16 @@ TEST(Program, FailedSaveIsShownAndKeepsTheOldFile) {
   EXPECT_EQ(ReadAll(settingFile), before);
   EXPECT_FALSE(Exists(settingFile + ".tmp"));
   ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_NE(boxes.boxes[0].find("setting.cfg"), std::string::npos) << boxes.boxes[0];
-  TBGCategories saved;  // the files that could be written were
+  EXPECT_NE(boxes.boxes[0].find(settingFile), std::string::npos) << boxes.boxes[0];
+  EXPECT_EQ(boxes.boxes[0].find(".tmp"), std::string::npos) << boxes.boxes[0];
+  // The files belong together: none was replaced, and the session's data is kept aside.
+  TBGCategories saved;
   RecordFromBytes(ReadAll(dir.Path() + "tester\\category.cfg"), saved);
+  EXPECT_NE(saved.Current, -1);
+  const std::string unsaved = dir.Path() + "tester\\category.cfg.unsaved";
+  EXPECT_NE(boxes.boxes[0].find(unsaved), std::string::npos) << boxes.boxes[0];
+  RecordFromBytes(ReadAll(unsaved), saved);
   EXPECT_EQ(saved.Current, -1);
-  EXPECT_TRUE(Exists(dir.Path() + "tester\\bglib.cfg"));
 }
 
 }  // namespace
