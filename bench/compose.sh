@@ -3,7 +3,8 @@
 # libvips (vipsthumbnail), ImageMagick (convert -resize) and, as the floor, libjpeg-turbo's
 # djpeg decoding alone at the scale we decode at. Prints medians of wall time and peak
 # memory and our ratios to each; then the quality cost of the reduced-scale decode (PSNR)
-# and the quick size reader against a full decode.
+# and the quick size reader against a full decode; last the peak memory of a 16000 x 16000
+# PNG, which must follow the screen like the photo's.
 #   bench/compose.sh [runs]        (after scripts/build.sh)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -62,6 +63,23 @@ for run in "Stretch 1920 1080 1920 1080" "Auto-fit 1920 1080 1620 1080" "Stretch
     "$(ratio "$ours" "$dj")" "$(ratio "$ours_kb" "$vips_kb")" "$scale"
 done
 echo "Targets: at most 0.5x vips, 0.1x ImageMagick, 1.3x djpeg; memory at most 1.0x vips."
+
+# A picture far larger than the screen is read row by row: its peak memory should follow
+# the screen, like the photo's.
+huge=$work/huge-16000x16000.png
+if [ ! -f "$huge" ]; then
+  echo "Making a 16000 x 16000 PNG (once)..."
+  vips gaussnoise "$work/noise.v" 16000 16000 --mean 128 --sigma 40
+  vips cast "$work/noise.v" "$huge" uchar
+  rm -f "$work/noise.v"
+fi
+measure "$compose" "$photo" Stretch 1920x1080 000000 "$work/ours.bmp"; photo_kb=$kb
+measure "$compose" "$huge" Stretch 1920x1080 000000 "$work/ours.bmp"; huge_kb=$kb; huge_ms=$ms
+measure vipsthumbnail "$huge" -s "1920x1080!" -o "$work/vips.ppm"; vips_kb=$kb
+printf '
+16000x16000 PNG onto 1920x1080: %s ms, peak %s MB = %sx the 24-MP JPEG'"'"'s %s MB (target: at most 2x), %sx vips
+' \
+  "$huge_ms" "$((huge_kb / 1024))" "$(ratio "$huge_kb" "$photo_kb")" "$((photo_kb / 1024))" "$(ratio "$huge_kb" "$vips_kb")"
 
 "$compose" "$photo" Stretch 1920x1080 000000 "$work/reduced.bmp"
 "$compose" --full-decode "$photo" Stretch 1920x1080 000000 "$work/full.bmp"

@@ -1,7 +1,14 @@
 # libFuzzer targets (clang only): one per decoder and one for the record refresh, each
 # run by ctest over its seed corpus and then for a short, bounded time.
 set(TAP_FUZZ_SECONDS 10 CACHE STRING "How long ctest lets each fuzzer run")
-target_compile_options(tapcore PRIVATE -fsanitize=fuzzer-no-link)
+# The fuzzers get a core of their own: instrumented for coverage, with the decoders' bounds
+# made smaller for the memory limit they run under and PNG checksums not checked (random
+# inputs rarely carry right ones). The tests of this tree keep the product's core.
+add_library(tapcore_fuzz STATIC ${TAP_CORE_SOURCES})
+target_include_directories(tapcore_fuzz PUBLIC src ${CMAKE_BINARY_DIR}/generated)
+target_compile_options(tapcore_fuzz PRIVATE ${TAP_WARNINGS} -fsanitize=fuzzer-no-link)
+target_compile_definitions(tapcore_fuzz PUBLIC TAP_FUZZING)
+target_link_libraries(tapcore_fuzz PUBLIC JPEG::JPEG PNG::PNG GIF::GIF ZLIB::ZLIB)
 
 add_executable(make_seeds tests/fuzz/make_seeds.cpp tests/native/Pictures.cpp)
 target_link_libraries(make_seeds PRIVATE tapcore)
@@ -15,7 +22,7 @@ add_custom_target(fuzz_seeds ALL DEPENDS ${TAP_SEEDS}/stamp)
 
 function(tap_fuzzer name source seeds)
   add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE tapcore)
+  target_link_libraries(${name} PRIVATE tapcore_fuzz)
   target_include_directories(${name} PRIVATE tests/native)
   target_compile_options(${name} PRIVATE ${TAP_WARNINGS} -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -25,9 +32,11 @@ function(tap_fuzzer name source seeds)
   add_test(NAME ${name}_seeds COMMAND ${name} -runs=0 -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-crashes- ${seeds})
   add_test(NAME ${name}_workdir COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
   set_tests_properties(${name}_workdir PROPERTIES FIXTURES_SETUP ${name}_work)
-  add_test(NAME ${name}_run COMMAND ${name} -max_total_time=${TAP_FUZZ_SECONDS} -rss_limit_mb=6144 -malloc_limit_mb=6144
+  add_test(NAME ${name}_run COMMAND ${name} -max_total_time=${TAP_FUZZ_SECONDS} -rss_limit_mb=256 -malloc_limit_mb=256
     -timeout=60 -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-crashes- ${work} ${seeds})
-  set_tests_properties(${name}_run PROPERTIES FIXTURES_REQUIRED ${name}_work TIMEOUT 300)
+  # ASan keeps freed memory aside for a while; under the 256 MB limit that must stay small.
+  set_tests_properties(${name}_run PROPERTIES FIXTURES_REQUIRED ${name}_work TIMEOUT 300
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=32")
 endfunction()
 
 tap_fuzzer(fuzz_bmp tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/bmp FUZZ_TYPE=0)

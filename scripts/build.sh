@@ -22,7 +22,11 @@ fi
 
 for arch in x86-64 i686; do
   toolchain=cmake/mingw-${arch/-/_}.cmake
-  configure "build/$arch" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  # The toolchain counts only when a tree is first configured; given again, CMake warns that
+  # it went unused.
+  cross=()
+  [ -f "build/$arch/CMakeCache.txt" ] || cross=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+  configure "build/$arch" "${cross[@]}" -DCMAKE_BUILD_TYPE=Release \
     -DTAPESTREL_MKDEFAULTS="$root/build/native/mkdefaults"
   cmake --build "build/$arch"
 done

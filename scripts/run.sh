@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts Tapestrel under Wine from dist/x86-64.
 # With an X display it runs in a Wine virtual desktop window, where the tray icon and the
-# wallpaper can be seen; without one it runs on a private Xvfb, out of sight.
+# wallpaper can be seen; without one it runs on a private Xvfb, out of sight. Ctrl+C (or
+# the end of this script) closes Tapestrel as Windows does at log-off, so its data is saved.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/setup.sh
@@ -11,12 +12,30 @@ export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix-run}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEARCH=win64
+wine=/usr/lib/wine/wine64
 cd dist/x86-64
+
+# Wine runs in a session of its own, so Ctrl+C reaches only this script, which then ends
+# the Windows session cleanly instead of killing the program.
 if [ -n "${DISPLAY:-}" ]; then
   echo "Starting Tapestrel in a Wine virtual desktop on $DISPLAY (its tray icon is at the bottom right)."
-  exec /usr/lib/wine/wine64 explorer /desktop=Tapestrel,1280x800 tapestrel.exe "$@"
+  setsid "$wine" explorer /desktop=Tapestrel,1280x800 tapestrel.exe "$@" &
 else
   echo "No X display: starting Tapestrel on a private Xvfb, where it cannot be seen."
   echo "Set DISPLAY to an X server to watch it; stop it with Ctrl+C."
-  exec xvfb-run -a -s "-screen 0 1280x800x24" /usr/lib/wine/wine64 explorer /desktop=Tapestrel,1280x800 tapestrel.exe "$@"
+  setsid xvfb-run -a -s "-screen 0 1280x800x24" "$wine" explorer /desktop=Tapestrel,1280x800 tapestrel.exe "$@" &
 fi
+started=$!
+
+log_off() {
+  trap - INT TERM
+  echo "Closing Tapestrel as at log-off; its data is saved."
+  # The end of the session asks every window of every desktop (WM_QUERYENDSESSION and
+  # WM_ENDSESSION), as Windows does at log-off.
+  "$wine" wineboot --end-session --kill >/dev/null 2>&1 || true
+  "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+  wait "$started" 2>/dev/null || true
+  exit 0
+}
+trap log_off INT TERM
+wait "$started" || true

@@ -16,7 +16,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       if [ -n "${DISPLAY:-}" ]; then "$wine" wineboot -i >/dev/null 2>&1 || true
-      else xvfb-run -a -s "-screen 0 1024x768x24" "$wine" wineboot -i >/dev/null 2>&1 || true; fi
+      else xvfb-run -a -s "-screen 0 1280x800x24" "$wine" wineboot -i >/dev/null 2>&1 || true; fi
       "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
     fi
   ) 9>"$WINEPREFIX.lock"
@@ -24,5 +24,5 @@ fi
 if [ -n "${DISPLAY:-}" ]; then
   exec "$wine" "$@"
 else
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$wine" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$wine" "$@"
 fi

@@ -1,6 +1,7 @@
 #include "app/Changer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/AppIds.h"
 #include "model/Text.h"
@@ -61,6 +62,22 @@ std::optional<std::string> FavoriteFile(const TBGSetting& setting) {
   const std::string fav = setting.FavFile.Text();
   if (fav == "nil") return std::nullopt;
   return fav;
+}
+
+bool NeedsRecompose(const std::optional<DesktopState>& composed, const DesktopState& now, bool calendarOn,
+                    bool haveBackground) {
+  if (!haveBackground) return false;
+  if (!composed) return true;
+  if (composed->Width != now.Width || composed->Height != now.Height) return true;
+  return calendarOn && (composed->Day != now.Day || composed->BitsPerPixel != now.BitsPerPixel);
+}
+
+unsigned MillisecondsToNextDay(TDateTime now) {
+  // A second past midnight, so that a clock read then is surely on the new day. The time
+  // of day is the fraction's size, also before 1899 where the serial is negative.
+  const double left = (1 - std::fabs(now - std::trunc(now))) * 86400000.0 + 1000;
+  if (!(left > 0)) return 1000;
+  return static_cast<unsigned>(std::min(left, 86401000.0));
 }
 
 }  // namespace tap

@@ -46,6 +46,21 @@ extern const char* const kNoBackgroundFileTitle;
 extern const char* const kNoFavoriteTitle;
 extern const char* const kNoFavoriteText;
 
+// What the desktop was like when the wallpaper was last composed.
+struct DesktopState {
+  int Width = 0, Height = 0, BitsPerPixel = 0;
+  int64_t Day = 0;  // whole days of the local date
+  bool operator==(const DesktopState&) const = default;
+};
+// Whether the current background must be composed again now that the date, the display
+// or the power state may have changed: only a background that is shown, and only when the
+// screen's size changed, or the calendar is on and its date or the colour depth changed
+// (or nothing is known of the last composition). It is never another background.
+bool NeedsRecompose(const std::optional<DesktopState>& composed, const DesktopState& now, bool calendarOn,
+                    bool haveBackground);
+// Milliseconds from the local time now (days) until just after the next midnight.
+unsigned MillisecondsToNextDay(TDateTime now);
+
 // The favorite, or nothing when none is chosen ("nil").
 std::optional<std::string> FavoriteFile(const TBGSetting& setting);
 

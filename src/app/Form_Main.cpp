@@ -1,6 +1,7 @@
 #include "app/Form_Main.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/AppIds.h"
 #include "app/Changer.h"
@@ -65,6 +66,11 @@ bool TFrmMain::FormCreate() {
   CalStyles = LoadCalendarStyleNames(*fs_, Paths.AppPath);
   BuildTrayMenu();
   BuildPositionMenu();
+  DEVMODEA active{};
+  active.dmSize = sizeof active;
+  if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &active))
+    startupMode_ = DisplayMode{static_cast<int>(active.dmPelsWidth), static_cast<int>(active.dmPelsHeight),
+                               static_cast<int>(active.dmBitsPerPel)};
   BuildResolutionMenu();
   BuildCalendarMenu();
 
@@ -92,8 +98,45 @@ bool TFrmMain::FormCreate() {
   }
   StartupChangeRule();
 
-  if (IsAutoExitRequest(options_.Args)) PostMessageA(Handle(), WM_CLOSE, 0, 0);
+  TimerMidnight.SetOnTimer([this] {
+    RefreshDesktop();
+    ArmMidnightTimer();
+  });
+  ArmMidnightTimer();
+  if (IsAutoExitRequest(options_.Args)) EndAutoExit();
   return true;
+}
+
+void TFrmMain::EndAutoExit() {
+  // A balloon of the start (a picture that could not be read) stays up for its time-out,
+  // or until it is clicked away, so the user learns why nothing changed.
+  const unsigned left = TrayIconMain.BalloonTimeLeft();
+  if (left == 0) {
+    PostMessageA(Handle(), WM_CLOSE, 0, 0);
+    return;
+  }
+  TimerBG.SetEnabled(false);
+  TrayIconMain.OnBalloonClosed = [this] { PostMessageA(Handle(), WM_CLOSE, 0, 0); };
+  TimerAutoExit.SetOnTimer([this] { PostMessageA(Handle(), WM_CLOSE, 0, 0); });
+  TimerAutoExit.SetInterval(left);
+}
+
+DesktopState TFrmMain::CurrentDesktop() {
+  HDC screen = GetDC(nullptr);
+  const int bits = screen ? GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return {desktop_->ScreenWidth(), desktop_->ScreenHeight(), bits,
+          static_cast<int64_t>(std::floor(options_.Clock()))};
+}
+
+void TFrmMain::ArmMidnightTimer() {
+  TimerMidnight.SetEnabled(false);  // restarts the count
+  TimerMidnight.SetInterval(MillisecondsToNextDay(options_.Clock()));
+  TimerMidnight.SetEnabled(true);
+}
+
+void TFrmMain::RefreshDesktop() {
+  if (NeedsRecompose(composed_, CurrentDesktop(), Setting.CalOn, !CurBG.FileName.empty())) ComposeWallpaper(CurBG);
 }
 
 bool TFrmMain::LoadData() {
@@ -176,7 +219,7 @@ void TFrmMain::BuildResolutionMenu() {
                      static_cast<int>(dm.dmBitsPerPel)});
   win::PopupMenu& menu = *PopTray_Screen->Submenu;
   menu.Clear();
-  const std::vector<std::string> captions = ResolutionCaptions(modes);
+  const std::vector<std::string> captions = ResolutionCaptions(modes, startupMode_);
   for (size_t i = 0; i < captions.size(); ++i)
     menu.AddRadio(captions[i], 2, [this, i] { ResolutionItemClick(static_cast<int>(i)); });
 }
@@ -255,7 +298,7 @@ void TFrmMain::ResolutionItemClick(int index) {
   dm.dmBitsPerPel = static_cast<DWORD>(mode->BitsPerPixel);
   dm.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
   if (ChangeDisplaySettingsA(&dm, CDS_TEST) != DISP_CHANGE_SUCCESSFUL) return;
-  ChangeDisplaySettingsA(&dm, CDS_UPDATEREGISTRY);
+  if (ChangeDisplaySettingsA(&dm, CDS_UPDATEREGISTRY) == DISP_CHANGE_SUCCESSFUL) RefreshDesktop();
 }
 
 void TFrmMain::PopTrayPopup() {
@@ -320,6 +363,11 @@ void TFrmMain::ComposeWallpaper(const TBGItem& record) {
     calendar.Painter = &painter;
     calendar.Names = win::LocaleCalendarNames();
     calendar.Today = DecodeDate(static_cast<int64_t>(options_.Clock()));
+    if (HDC screen = GetDC(nullptr)) {  // the card grows with the display's scaling
+      calendar.Dpi = GetDeviceCaps(screen, LOGPIXELSY);
+      ReleaseDC(nullptr, screen);
+    }
+    composed_ = CurrentDesktop();
     for (const Notice& n : tap::ComposeWallpaper(record, Setting, Paths.DataPath, *fs_, *desktop_, calendar))
       TrayIconMain.ShowBalloon(n.Title, n.Text, win::BalloonIcon::Error);
   } catch (const EFileError& e) {
@@ -352,6 +400,8 @@ void TFrmMain::FormDestroy() {
   TrayIconUpdate.SetVisible(false);
   TimerBG.SetEnabled(false);
   TimerUpdate.SetEnabled(false);
+  TimerMidnight.SetEnabled(false);
+  TimerAutoExit.SetEnabled(false);
   if (dataLoaded_) SetRunAtStartup();
   for (int id : HotKeyIds)
     if (id >= 0) GlobalDeleteAtom(static_cast<ATOM>(id + 0xC000));
@@ -388,6 +438,19 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       else if (id == HotKeyIds[2]) Click(PopTray_ClearBG);
       return 0;
     }
+    case WM_TIMECHANGE:
+      ArmMidnightTimer();
+      RefreshDesktop();
+      return 0;
+    case WM_DISPLAYCHANGE:
+      RefreshDesktop();
+      return 0;
+    case WM_POWERBROADCAST:
+      if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
+        ArmMidnightTimer();
+        RefreshDesktop();
+      }
+      return TRUE;
     case kWmSettingsChanged:
       ApplyTimersAndHotkeys();
       if (!CurBG.FileName.empty()) ComposeWallpaper(CurBG);

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Changer.h"
 #include "app/Form_About.h"
+#include "app/Resolutions.h"
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
 #include "model/RecordFiles.h"
@@ -62,6 +64,8 @@ class TFrmMain : public win::Window {
   win::PopupMenu PopUpdate;
   win::Timer TimerBG;
   win::Timer TimerUpdate;
+  win::Timer TimerMidnight;  // the calendar's date changes
+  win::Timer TimerAutoExit;  // "autoexit" waits for a balloon of the start
   int HotKeyIds[3] = {-1, -1, -1};  // change, favorite, clear; -1: no atom
   std::mt19937 Random;
 
@@ -109,6 +113,9 @@ class TFrmMain : public win::Window {
   void ApplyWallpaper(bool clear);
   void SetRunAtStartup();
   void UnregisterHotkeys();
+  // Composes the current background again when the day, the screen or the power state
+  // changed and the desktop would show it.
+  void RefreshDesktop();
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -125,6 +132,9 @@ class TFrmMain : public win::Window {
   bool LoadData();
   void FormDestroy();
   void StartupChangeRule();
+  void EndAutoExit();
+  DesktopState CurrentDesktop();
+  void ArmMidnightTimer();
 
   MainFormOptions options_;
   std::unique_ptr<IFileSystem> ownFileSystem_;
@@ -135,6 +145,8 @@ class TFrmMain : public win::Window {
   // The library file was damaged and no backup of it could be made yet: it must not be
   // overwritten until one is.
   bool libraryNeedsBackup_ = false;
+  std::optional<DesktopState> composed_;   // the desktop when the wallpaper was last composed
+  std::optional<DisplayMode> startupMode_;  // offered in the resolution menu as the way back
 };
 
 }  // namespace tap

@@ -12,8 +12,10 @@ struct DisplayMode {
 };
 
 std::string ResolutionCaption(const DisplayMode& mode);
-// The captions of the modes worth offering, in the order given, each once.
-std::vector<std::string> ResolutionCaptions(const std::vector<DisplayMode>& modes);
+// The captions of the modes worth offering, in the order given, each once: the 4:3 ones,
+// and the way back to the mode the program started in (startup), whatever its shape.
+std::vector<std::string> ResolutionCaptions(const std::vector<DisplayMode>& modes,
+                                            const std::optional<DisplayMode>& startup = std::nullopt);
 // Reads a caption back; nothing when it does not hold three numbers.
 std::optional<DisplayMode> ParseResolutionCaption(const std::string& caption);
 

@@ -1,5 +1,8 @@
 #include "model/FileSystem.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tap {
 
 namespace {
@@ -14,6 +17,33 @@ ChunkSource Whole(const std::string& data) {
 }  // namespace
 
 void IFileSystem::WriteFile(const std::string& path, const std::string& data) { WriteFile(path, Whole(data)); }
+
+size_t MemoryFileReader::ReadAt(uint64_t offset, void* buffer, size_t n) {
+  if (offset >= data_.size()) return 0;
+  const size_t count = std::min<uint64_t>(n, data_.size() - offset);
+  std::memcpy(buffer, data_.data() + offset, count);
+  return count;
+}
+
+namespace {
+// A reader that owns the bytes it reads.
+class OwningFileReader : public IFileReader {
+ public:
+  explicit OwningFileReader(std::string data) : data_(std::move(data)), reader_(data_) {}
+  uint64_t Size() const override { return reader_.Size(); }
+  size_t ReadAt(uint64_t offset, void* buffer, size_t n) override { return reader_.ReadAt(offset, buffer, n); }
+
+ private:
+  std::string data_;
+  MemoryFileReader reader_;
+};
+}  // namespace
+
+std::unique_ptr<IFileReader> MakeMemoryFileReader(std::string data) {
+  return std::make_unique<OwningFileReader>(std::move(data));
+}
+
+std::unique_ptr<IFileReader> IFileSystem::OpenRead(const std::string& path) { return MakeMemoryFileReader(ReadFile(path)); }
 
 void WriteFileSafely(IFileSystem& fs, const std::string& path, const std::string& data) {
   WriteFileSafely(fs, path, Whole(data));

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tap {
@@ -26,6 +28,29 @@ struct DirEntry {
 // at the end. The view stays valid until the next call.
 using ChunkSource = std::function<std::string_view()>;
 
+// A file read piece by piece, so that a large picture need not be held whole.
+class IFileReader {
+ public:
+  virtual ~IFileReader() = default;
+  virtual uint64_t Size() const = 0;
+  // Reads up to n bytes from offset; fewer only at the end. Throws EFileError.
+  virtual size_t ReadAt(uint64_t offset, void* buffer, size_t n) = 0;
+};
+
+// A reader over bytes in memory (which must outlive it).
+class MemoryFileReader : public IFileReader {
+ public:
+  explicit MemoryFileReader(std::string_view data) : data_(data) {}
+  uint64_t Size() const override { return data_.size(); }
+  size_t ReadAt(uint64_t offset, void* buffer, size_t n) override;
+
+ private:
+  std::string_view data_;
+};
+
+// A reader that holds the bytes it reads.
+std::unique_ptr<IFileReader> MakeMemoryFileReader(std::string data);
+
 class IFileSystem {
  public:
   virtual ~IFileSystem() = default;
@@ -36,6 +61,9 @@ class IFileSystem {
   virtual std::optional<uint64_t> FileSize(const std::string& path) = 0;
   // Reads at most maxBytes from the start of the file. Throws EFileError.
   virtual std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) = 0;
+  // Opens a file to be read piece by piece. Throws EFileError. This one reads the whole
+  // file at once; real file systems read only what is asked for.
+  virtual std::unique_ptr<IFileReader> OpenRead(const std::string& path);
   // Creates or replaces the file with exactly these bytes. Throws EFileError.
   virtual void WriteFile(const std::string& path, const ChunkSource& chunks) = 0;
   void WriteFile(const std::string& path, const std::string& data);

@@ -32,6 +32,39 @@ struct FileCloser {
 
 }  // namespace
 
+namespace {
+class StdFileReader : public IFileReader {
+ public:
+  StdFileReader(std::FILE* f, uint64_t size, std::string path) : f_(f), size_(size), path_(std::move(path)) {}
+  uint64_t Size() const override { return size_; }
+  size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+    if (offset >= size_) return 0;
+#ifdef _WIN32
+    if (_fseeki64(f_.get(), static_cast<int64_t>(offset), SEEK_SET) != 0) Fail("read", path_);
+#else
+    if (fseeko(f_.get(), static_cast<off_t>(offset), SEEK_SET) != 0) Fail("read", path_);
+#endif
+    const size_t got = std::fread(buffer, 1, n, f_.get());
+    if (got < n && std::ferror(f_.get())) Fail("read", path_);
+    return got;
+  }
+
+ private:
+  std::unique_ptr<std::FILE, FileCloser> f_;
+  uint64_t size_;
+  std::string path_;
+};
+}  // namespace
+
+std::unique_ptr<IFileReader> StdFileSystem::OpenRead(const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(Native(path).string().c_str(), "rb"));
+  if (!f) Fail("open", path);
+  std::error_code ec;
+  const auto size = fs::file_size(Native(path), ec);
+  if (ec) Fail("read", path);
+  return std::make_unique<StdFileReader>(f.release(), size, path);
+}
+
 bool StdFileSystem::FileExists(const std::string& path) {
   std::error_code ec;
   return fs::is_regular_file(Native(path), ec);

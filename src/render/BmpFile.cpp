@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "render/PictureLoader.h"
 
@@ -141,16 +142,26 @@ uint32_t PaletteColor(const Header& h, uint32_t index) {
   return index < h.palette.size() ? h.palette[index] : RGBPixel(0, 0, 0);
 }
 
-// Walks run-length coded pixels, handing each pixel to put(x, y, index) with y counted
-// from the bottom row and 0 <= x < width, 0 <= y < height. The column never passes the
-// row's end: what a run or a move puts beyond it is dropped until the next line, so no
-// number of codes can push it past what an int holds. False when the data ends before
-// the bitmap does or is malformed.
-template <class Put>
-bool WalkRle(const uint8_t* p, size_t n, int bpp, int width, int height, Put put) {
+// Where a walk over run-length codes stands: the next code and the pixel it goes to, with
+// y counted from the bottom row.
+struct RleState {
   size_t i = 0;
   int x = 0, y = 0;
+};
+
+// Walks run-length coded pixels from state s, handing each pixel to put(x, y, index) with
+// 0 <= x < width, 0 <= y < height, and telling enter(state) where each row's codes begin
+// (rows that a move jumps over have none). The column never passes the row's end: what a
+// run or a move puts beyond it is dropped until the next line, so no number of codes can
+// push it past what an int holds. With oneRow, the walk ends where row s.y does. False
+// when the data ends before the bitmap does or is malformed.
+template <class Put, class Enter>
+bool WalkRle(const uint8_t* p, size_t n, int bpp, int width, int height, RleState s, bool oneRow, Put put,
+             Enter enter) {
+  size_t& i = s.i;
+  int &x = s.x, &y = s.y;
   auto need = [&](size_t k) { return i + k <= n; };
+  if (y < height) enter(s);
   while (y < height) {
     if (!need(2)) return false;
     const uint8_t count = p[i], code = p[i + 1];
@@ -164,16 +175,20 @@ bool WalkRle(const uint8_t* p, size_t n, int bpp, int width, int height, Put put
     }
     switch (code) {
       case 0:  // end of line
+        if (oneRow) return true;
         x = 0;
         ++y;
+        if (y < height) enter(s);
         break;
       case 1:  // end of bitmap
         return true;
       case 2:  // move right and up
         if (!need(2)) return false;
         x = std::min(x + p[i], width);
+        if (p[i + 1] > 0 && oneRow) return true;
         y += p[i + 1];
         i += 2;
+        if (p[i - 1] > 0 && y < height) enter(s);
         break;
       default: {  // code literal pixels, padded to a whole word
         const size_t bytes = bpp == 8 ? code : (code + 1u) / 2;
@@ -189,6 +204,82 @@ bool WalkRle(const uint8_t* p, size_t n, int bpp, int width, int height, Put put
   }
   return true;
 }
+
+void NoPixel(int, int, uint32_t) {}
+void NoRow(const RleState&) {}
+
+// The picture row by row from the top: plain rows straight from the file; run-length
+// coded ones from where each row's codes begin, found by one walk at the start.
+class BmpRows : public RowSource {
+ public:
+  BmpRows(std::string data, Header h, uint32_t background)
+      : data_(std::move(data)), h_(std::move(h)), background_(background) {}
+
+  bool Open() {
+    row_.assign(static_cast<size_t>(h_.width), background_);
+    if (!Rle()) return true;
+    rowCodes_.assign(static_cast<size_t>(h_.height), RleState{SIZE_MAX, 0, 0});
+    return WalkRle(Codes(), CodeBytes(), h_.bpp, h_.width, h_.height, RleState{}, false, &NoPixel,
+                   [this](const RleState& s) { rowCodes_[static_cast<size_t>(s.y)] = s; });
+  }
+  int Width() const override { return h_.width; }
+  int Height() const override { return h_.height; }
+  const uint32_t* Row(int y) override {
+    if (Rle()) {
+      // Pixels the runs skip stay see-through.
+      std::fill(row_.begin(), row_.end(), background_);
+      const RleState& start = rowCodes_[static_cast<size_t>(h_.height - 1 - y)];
+      if (start.i != SIZE_MAX)
+        WalkRle(Codes(), CodeBytes(), h_.bpp, h_.width, h_.height, start, true,
+                [this](int x, int, uint32_t index) {
+                  if (x >= 0 && x < h_.width) row_[static_cast<size_t>(x)] = PaletteColor(h_, index);
+                },
+                &NoRow);
+      return row_.data();
+    }
+    const int fileRow = h_.topDown ? y : h_.height - 1 - y;
+    const auto* in = reinterpret_cast<const uint8_t*>(data_.data()) + h_.offBits + h_.stride * static_cast<uint64_t>(fileRow);
+    uint32_t* row = row_.data();
+    for (int x = 0; x < h_.width; ++x) {
+      switch (h_.bpp) {
+        case 1:
+          row[x] = PaletteColor(h_, (in[x / 8] >> (7 - x % 8)) & 1);
+          break;
+        case 4:
+          row[x] = PaletteColor(h_, x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0xF);
+          break;
+        case 8:
+          row[x] = PaletteColor(h_, in[x]);
+          break;
+        case 16: {
+          const uint32_t px = Get16(in + 2 * x);
+          row[x] = RGBPixel(h_.r(px), h_.g(px), h_.b(px));
+          break;
+        }
+        case 24:
+          row[x] = RGBPixel(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+          break;
+        case 32: {
+          const uint32_t px = Get32(in + 4 * x);
+          row[x] = RGBPixel(h_.r(px), h_.g(px), h_.b(px));
+          break;
+        }
+      }
+    }
+    return row_.data();
+  }
+
+ private:
+  bool Rle() const { return h_.compression == kRLE8 || h_.compression == kRLE4; }
+  const uint8_t* Codes() const { return reinterpret_cast<const uint8_t*>(data_.data()) + h_.offBits; }
+  size_t CodeBytes() const { return data_.size() - h_.offBits; }
+
+  std::string data_;
+  Header h_;
+  uint32_t background_;
+  std::vector<uint32_t> row_;
+  std::vector<RleState> rowCodes_;  // by row from the bottom; i == SIZE_MAX: no codes
+};
 
 }  // namespace
 
@@ -241,7 +332,7 @@ bool ProbeBmp(std::string_view data, uint64_t fileSize, PictureInfo& info) {
   if (h.compression == kRLE8 || h.compression == kRLE4) {
     if (data.size() < fileSize) return false;  // the runs must be walked in full
     const auto* p = reinterpret_cast<const uint8_t*>(data.data());
-    if (!WalkRle(p + h.offBits, data.size() - h.offBits, h.bpp, h.width, h.height, [](int, int, uint32_t) {}))
+    if (!WalkRle(p + h.offBits, data.size() - h.offBits, h.bpp, h.width, h.height, RleState{}, false, &NoPixel, &NoRow))
       return false;
   }
   info.Width = h.width;
@@ -249,55 +340,12 @@ bool ProbeBmp(std::string_view data, uint64_t fileSize, PictureInfo& info) {
   return true;
 }
 
-bool DecodeBmp(std::string_view data, const LoadOptions& options, TBitmap& out) {
+std::unique_ptr<RowSource> OpenBmpRows(std::string data, const LoadOptions& options) {
   Header h;
-  if (!ParseHeader(data, data.size(), h)) return false;
-  const auto* p = reinterpret_cast<const uint8_t*>(data.data());
-  TBitmap bmp;
-  bmp.Resize(h.width, h.height);
-  auto rowAt = [&](int fileRow) { return bmp.Row(h.topDown ? fileRow : h.height - 1 - fileRow); };
-
-  if (h.compression == kRLE8 || h.compression == kRLE4) {
-    bmp.Fill(options.Background);  // pixels the runs skip stay see-through
-    const bool ok = WalkRle(p + h.offBits, data.size() - h.offBits, h.bpp, h.width, h.height,
-                            [&](int x, int y, uint32_t index) {
-                              if (x >= 0 && x < h.width && y >= 0 && y < h.height) rowAt(y)[x] = PaletteColor(h, index);
-                            });
-    if (!ok) return false;
-  } else {
-    for (int fy = 0; fy < h.height; ++fy) {
-      const uint8_t* in = p + h.offBits + h.stride * static_cast<uint64_t>(fy);
-      uint32_t* row = rowAt(fy);
-      for (int x = 0; x < h.width; ++x) {
-        switch (h.bpp) {
-          case 1:
-            row[x] = PaletteColor(h, (in[x / 8] >> (7 - x % 8)) & 1);
-            break;
-          case 4:
-            row[x] = PaletteColor(h, x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0xF);
-            break;
-          case 8:
-            row[x] = PaletteColor(h, in[x]);
-            break;
-          case 16: {
-            const uint32_t px = Get16(in + 2 * x);
-            row[x] = RGBPixel(h.r(px), h.g(px), h.b(px));
-            break;
-          }
-          case 24:
-            row[x] = RGBPixel(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
-            break;
-          case 32: {
-            const uint32_t px = Get32(in + 4 * x);
-            row[x] = RGBPixel(h.r(px), h.g(px), h.b(px));
-            break;
-          }
-        }
-      }
-    }
-  }
-  out = std::move(bmp);
-  return true;
+  if (!ParseHeader(data, data.size(), h)) return nullptr;
+  auto rows = std::make_unique<BmpRows>(std::move(data), std::move(h), options.Background);
+  if (!rows->Open()) return nullptr;
+  return rows;
 }
 
 }  // namespace detail

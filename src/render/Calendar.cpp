@@ -5,6 +5,7 @@
 
 #include "model/Text.h"
 #include "render/PictureLoader.h"
+#include "render/Scale.h"
 
 namespace tap {
 
@@ -65,7 +66,7 @@ void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double ca
   // A pixel's colour value ($00BBGGRR) is compared with the whole setting, so a value with
   // a high byte (-1 among them) leaves every pixel in.
   const uint32_t trans = static_cast<uint32_t>(transColor);
-  const uint32_t a = static_cast<uint32_t>(alpha), na = 255 - a;
+  const uint32_t a = static_cast<uint32_t>(alpha);
   for (int j = 0; j < style.Height; ++j) {
     const int64_t y = y0 + j;
     if (y < 0 || y > target.Height - 1) continue;
@@ -75,11 +76,12 @@ void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double ca
       const int64_t x = x0 + i;
       if (x < 0 || x > target.Width - 1) continue;
       const uint32_t c = in[i];
-      if ((PixR(c) | uint32_t{PixG(c)} << 8 | uint32_t{PixB(c)} << 16) == trans) continue;
+      if ((PixR(c) | uint32_t{PixG(c)} << 8 | uint32_t{PixB(c)} << 16) == trans || PixA(c) == 0) continue;
       const uint32_t t = out[x];
-      out[x] = RGBPixel(static_cast<uint8_t>((a * PixR(c) + na * PixR(t)) / 256),
-                        static_cast<uint8_t>((a * PixG(c) + na * PixG(t)) / 256),
-                        static_cast<uint8_t>((a * PixB(c) + na * PixB(t)) / 256));
+      const uint32_t pa = PixA(c) == 255 ? a : a * PixA(c) / 255, pna = 255 - pa;
+      out[x] = RGBPixel(static_cast<uint8_t>((pa * PixR(c) + pna * PixR(t)) / 256),
+                        static_cast<uint8_t>((pa * PixG(c) + pna * PixG(t)) / 256),
+                        static_cast<uint8_t>((pa * PixB(c) + pna * PixB(t)) / 256));
     }
   }
 }
@@ -99,11 +101,47 @@ bool DrawCalendar(TBitmap& target, const std::string& title, const TBGSetting& s
   const CalendarStyle s = ReadCalendarStyle(ini);
   author = s.AuthorDate;
   const auto texts = CalendarTexts(settings, title, env.Names, env.Today);
+  // Laid out in the card's own pixels, then scaled as a whole for the screen, so that text
+  // and picture grow together.
   if (env.Painter)
     for (size_t i = 0; i < 3; ++i) env.Painter->WriteText(style, s.Items[i], texts[i]);
   const int alpha = std::clamp(settings.CalAlpha, 0, 100) * 255 / 100;
-  BlendCalendar(style, target, settings.CalX, settings.CalY, alpha, s.TransColor);
+  if (env.Dpi == 96 || env.Dpi <= 0)
+    BlendCalendar(style, target, settings.CalX, settings.CalY, alpha, s.TransColor);
+  else
+    BlendCalendar(ScaleCalendarCard(style, s.TransColor, env.Dpi), target, settings.CalX, settings.CalY, alpha, -1);
   return true;
+}
+
+TBitmap ScaleCalendarCard(const TBitmap& card, int32_t transColor, int dpi) {
+  const int w = static_cast<int>(RoundHalfEven(static_cast<long double>(card.Width) * dpi / 96));
+  const int h = static_cast<int>(RoundHalfEven(static_cast<long double>(card.Height) * dpi / 96));
+  // Colour premultiplied by coverage, and the coverage itself, scaled alike.
+  const uint32_t trans = static_cast<uint32_t>(transColor);
+  TBitmap color = card, cover;
+  cover.Resize(card.Width, card.Height, RGBPixel(255, 255, 255));
+  for (size_t i = 0; i < color.Pixels.size(); ++i) {
+    const uint32_t c = color.Pixels[i];
+    if ((PixR(c) | uint32_t{PixG(c)} << 8 | uint32_t{PixB(c)} << 16) == trans) {
+      color.Pixels[i] = RGBPixel(0, 0, 0);
+      cover.Pixels[i] = RGBPixel(0, 0, 0);
+    }
+  }
+  TBitmap scaledColor, scaledCover;
+  scaledColor.Resize(w, h, RGBPixel(0, 0, 0));
+  scaledCover.Resize(w, h, RGBPixel(0, 0, 0));
+  DrawScaled(color, scaledColor, 0, 0, w, h);
+  DrawScaled(cover, scaledCover, 0, 0, w, h);
+  for (size_t i = 0; i < scaledColor.Pixels.size(); ++i) {
+    const uint32_t k = PixR(scaledCover.Pixels[i]), c = scaledColor.Pixels[i];
+    if (k == 0) {
+      scaledColor.Pixels[i] = 0;  // see-through
+      continue;
+    }
+    auto un = [k](uint8_t v) { return static_cast<uint8_t>(std::min<uint32_t>(255, (v * 255u + k / 2) / k)); };
+    scaledColor.Pixels[i] = (k << 24) | (uint32_t{un(PixR(c))} << 16) | (uint32_t{un(PixG(c))} << 8) | un(PixB(c));
+  }
+  return scaledColor;
 }
 
 }  // namespace tap

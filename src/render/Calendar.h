@@ -34,8 +34,11 @@ CalendarStyle ReadCalendarStyle(const IniFile& ini);
 class ITextPainter {
  public:
   virtual ~ITextPainter() = default;
-  // Draws text with its top-left corner at (item.X, item.Y), its background left as it is.
-  virtual void WriteText(TBitmap& bitmap, const TCalItem& item, const std::string& text) = 0;
+  // Draws text with its top-left corner at (item.X, item.Y), its background left as it is,
+  // with fonts sized for 96 dots per inch (the style's own pixels). Text that does not fit
+  // between there and the bitmap's right edge is shortened with an ellipsis. Returns the
+  // text as drawn.
+  virtual std::string WriteText(TBitmap& bitmap, const TCalItem& item, const std::string& text) = 0;
 };
 
 // Month and weekday names in the user's language.
@@ -52,6 +55,7 @@ struct CalendarEnv {
   ITextPainter* Painter = nullptr;
   CalendarNames Names = EnglishCalendarNames();
   Date Today;
+  int Dpi = 96;  // the screen's: the card, laid out at 96, is scaled by Dpi / 96
 };
 
 // The first reminder due today, in list order.
@@ -59,9 +63,14 @@ bool FindDueReminder(const TBGSetting& settings, const Date& today, std::string&
 // The three texts: "dd", "mmmm yyyy (ddd)" and the reminder, title or custom text.
 std::array<std::string, 3> CalendarTexts(const TBGSetting& settings, const std::string& title,
                                          const CalendarNames& names, const Date& today);
-// Lays the style picture over the target at (Round(tW x calX), Round(tH x calY)).
+// Lays the style picture over the target at (Round(tW x calX), Round(tH x calY)). A pixel's
+// own alpha (0 see-through, 255 opaque) weighs the opacity, so a card scaled with its
+// see-through parts keeps soft, clean edges.
 void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double calY, int alpha, int32_t transColor);
 
+// The card scaled by dpi / 96 with the area filter, its see-through colour becoming alpha 0
+// (and partly covered edge pixels partial alpha), so that no see-through colour bleeds in.
+TBitmap ScaleCalendarCard(const TBitmap& card, int32_t transColor, int dpi);
 // Draws the chosen style onto the target. False, with the target untouched, when the style
 // picture cannot be read; author then stays empty.
 bool DrawCalendar(TBitmap& target, const std::string& title, const TBGSetting& settings, const CalendarEnv& env,

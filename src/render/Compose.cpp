@@ -1,5 +1,6 @@
 #include "render/Compose.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/Text.h"
@@ -111,17 +112,24 @@ bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos positio
       options.MinWidth = p.W;
       options.MinHeight = p.H;
     }
-    if (p.Draws && !p.Tile && mode != bgpCenter) {
-      // Scaled: the picture is taken row by row, at a reduced scale where that suffices.
-      auto rows = OpenPictureRows(fs, fileName, options);
-      if (!rows) return false;
-      target.Resize(tW, tH, desktopColor);  // the desktop colour shows where the picture does not
-      DrawScaled(*rows, target, p.X, p.Y, p.W, p.H);
+    // The picture is taken row by row (at a reduced scale where that suffices), and only
+    // what the screen shows of it is kept: memory follows the screen, not the picture.
+    auto rows = OpenPictureRows(fs, fileName, options);
+    if (!rows) return false;
+    target.Resize(tW, tH, desktopColor);  // the desktop colour shows where the picture does not
+    if (!p.Draws) return true;
+    if (p.Tile) {
+      TBitmap tile;  // the part of the picture that the first tile shows
+      tile.Resize(std::min(rows->Width(), tW), std::min(rows->Height(), tH));
+      for (int y = 0; y < tile.Height; ++y) {
+        const uint32_t* r = rows->Row(y);
+        std::copy(r, r + tile.Width, tile.Row(y));
+      }
+      DrawByMode(tile, target, bgpTile, desktopColor);
+    } else if (mode == bgpCenter) {
+      DrawUnscaled(*rows, target, p.X, p.Y);
     } else {
-      TBitmap source;
-      if (!LoadPicture(fs, fileName, options, source)) return false;
-      target.Resize(tW, tH);
-      DrawByMode(source, target, mode, desktopColor);
+      DrawScaled(*rows, target, p.X, p.Y, p.W, p.H);
     }
     return true;
   } catch (const std::bad_alloc&) {

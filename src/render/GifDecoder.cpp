@@ -2,7 +2,10 @@
 // transparent index showing the background.
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "render/PictureLoader.h"
 
@@ -69,8 +72,83 @@ bool CanvasSize(const GifFileType* gif, int& w, int& h) {
   const GifImageDesc& d = gif->Image;
   w = gif->SWidth > 0 ? gif->SWidth : d.Left + d.Width;
   h = gif->SHeight > 0 ? gif->SHeight : d.Top + d.Height;
-  return SaneSize(w, h) && d.Width > 0 && d.Height > 0 && d.Width <= kMaxPictureSide && d.Height <= kMaxPictureSide;
+  // An interlaced frame comes in passes over its whole height, so it is held whole (one
+  // byte a pixel); any other is read line by line.
+  return SaneSize(w, h) && d.Width > 0 && d.Height > 0 && d.Width <= kMaxPictureSide && d.Height <= kMaxPictureSide &&
+         (!d.Interlace || int64_t{d.Width} * d.Height <= kMaxWholePixels * 4);
 }
+
+// The canvas row by row: the desktop colour, with the frame's line laid on where it lies.
+class GifRows : public RowSource {
+ public:
+  GifRows(std::string data, uint32_t background) : data_(std::move(data)), gif_(data_), background_(background) {}
+
+  bool Open() {
+    GifFileType* g = gif_.get();
+    if (!g || !SeekFirstImage(g, frame_) || !CanvasSize(g, width_, height_)) return false;
+    map_ = g->Image.ColorMap ? g->Image.ColorMap : g->SColorMap;
+    if (!map_) return false;
+    d_ = g->Image;
+    row_.assign(static_cast<size_t>(width_), background_);
+    line_.assign(static_cast<size_t>(d_.Width), 0);
+    if (d_.Interlace) {
+      static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+      frameLines_.assign(static_cast<size_t>(d_.Width) * d_.Height, 0);
+      lineRead_.assign(static_cast<size_t>(d_.Height), false);
+      for (int pass = 0; pass < 4 && good_; ++pass)
+        for (int r = kStart[pass]; r < d_.Height && good_; r += kStep[pass]) {
+          good_ = DGifGetLine(g, &frameLines_[static_cast<size_t>(r) * d_.Width], d_.Width) != GIF_ERROR;
+          lineRead_[static_cast<size_t>(r)] = good_;
+        }
+    }
+    return true;
+  }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  const uint32_t* Row(int y) override {
+    std::fill(row_.begin(), row_.end(), background_);
+    const int r = y - d_.Top;  // the frame's line on this row
+    if (r < 0 || r >= d_.Height) return row_.data();
+    const GifPixelType* line = nullptr;
+    if (d_.Interlace) {
+      if (lineRead_[static_cast<size_t>(r)]) line = &frameLines_[static_cast<size_t>(r) * d_.Width];
+    } else {
+      // Lines come in order; those of rows that were never asked for are read and passed.
+      while (good_ && nextLine_ <= r) {
+        good_ = DGifGetLine(gif_.get(), line_.data(), d_.Width) != GIF_ERROR;
+        ++nextLine_;
+      }
+      if (good_ && nextLine_ == r + 1) line = line_.data();
+    }
+    if (!line) return row_.data();  // damaged from here: the desktop colour shows
+    for (int i = 0; i < d_.Width; ++i) {
+      const int x = d_.Left + i;
+      const int index = line[i];
+      if (x < 0 || x >= width_ || index == frame_.transparent) continue;
+      if (index < map_->ColorCount) {
+        const GifColorType& c = map_->Colors[index];
+        row_[static_cast<size_t>(x)] = RGBPixel(c.Red, c.Green, c.Blue);
+      } else {
+        row_[static_cast<size_t>(x)] = RGBPixel(0, 0, 0);
+      }
+    }
+    return row_.data();
+  }
+
+ private:
+  std::string data_;
+  Gif gif_;
+  uint32_t background_;
+  FirstFrame frame_;
+  int width_ = 0, height_ = 0;
+  const ColorMapObject* map_ = nullptr;
+  GifImageDesc d_{};
+  std::vector<uint32_t> row_;
+  std::vector<GifPixelType> line_, frameLines_;
+  std::vector<bool> lineRead_;
+  int nextLine_ = 0;
+  bool good_ = true;
+};
 
 }  // namespace
 
@@ -93,52 +171,13 @@ bool ProbeGif(std::string_view data, PictureInfo& info) {
   return true;
 }
 
-bool DecodeGif(std::string_view data, const LoadOptions& options, TBitmap& out) {
-  Gif gif(data);
-  FirstFrame frame;
-  if (!gif.get() || !SeekFirstImage(gif.get(), frame)) return false;
-  GifFileType* g = gif.get();
-  int w, h;
-  if (!CanvasSize(g, w, h)) return false;
-  const ColorMapObject* map = g->Image.ColorMap ? g->Image.ColorMap : g->SColorMap;
-  if (!map) return false;
-
-  const GifImageDesc d = g->Image;
-  std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
-  TBitmap bmp;
-  bmp.Resize(w, h);
-  bmp.Fill(options.Background);
-  auto putRow = [&](int row) {
-    const int y = d.Top + row;
-    if (y < 0 || y >= h) return;
-    uint32_t* dst = bmp.Row(y);
-    for (int i = 0; i < d.Width; ++i) {
-      const int x = d.Left + i;
-      const int index = line[static_cast<size_t>(i)];
-      if (x < 0 || x >= w || index == frame.transparent) continue;
-      if (index < map->ColorCount) {
-        const GifColorType& c = map->Colors[index];
-        dst[x] = RGBPixel(c.Red, c.Green, c.Blue);
-      } else {
-        dst[x] = RGBPixel(0, 0, 0);
-      }
-    }
-  };
-  if (d.Interlace) {
-    static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-      for (int row = kStart[pass]; row < d.Height; row += kStep[pass]) {
-        if (DGifGetLine(g, line.data(), d.Width) == GIF_ERROR) return false;
-        putRow(row);
-      }
-  } else {
-    for (int row = 0; row < d.Height; ++row) {
-      if (DGifGetLine(g, line.data(), d.Width) == GIF_ERROR) return false;
-      putRow(row);
-    }
-  }
-  out = std::move(bmp);
-  return true;
+std::unique_ptr<RowSource> OpenGifRows(std::string data, const LoadOptions& options) {
+  // The blocks are walked first, so what opens is what the quick reader calls readable.
+  PictureInfo info;
+  if (!ProbeGif(data, info)) return nullptr;
+  auto rows = std::make_unique<GifRows>(std::move(data), options.Background);
+  if (!rows->Open()) return nullptr;
+  return rows;
 }
 
 }  // namespace tap::detail

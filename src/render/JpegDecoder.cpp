@@ -1,6 +1,7 @@
 // JPEG pictures through libjpeg(-turbo): baseline and progressive, grayscale, RGB,
 // CMYK and YCCK; shown upright by their EXIF orientation; decoded at a reduced scale when
 // they are only ever shown much smaller.
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <csetjmp>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "render/PictureLoader.h"
 #include "render/Scale.h"
@@ -58,6 +60,7 @@ struct Decompressor {
   jpeg_decompress_struct cinfo{};
   ErrorManager err{};
   Source src{};
+  jpeg_progress_mgr progress{};
   bool cmyk = false;
   explicit Decompressor(std::string_view data) {
     cinfo.err = jpeg_std_error(&err.pub);
@@ -107,13 +110,50 @@ bool SwapsSides(int orientation) { return orientation >= 5; }
 
 // Reads the headers. False when they cannot be read; ranOut then tells whether the data
 // simply ended.
+// A progressive (or any multi-scan) picture keeps every DCT coefficient until its last
+// scan: two bytes a sample of each component, at the component's own resolution.
+uint64_t CoefficientBytes(const jpeg_decompress_struct& c) {
+  if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&c))) return 0;
+  int maxH = 1, maxV = 1;
+  for (int i = 0; i < c.num_components; ++i) {
+    maxH = std::max(maxH, c.comp_info[i].h_samp_factor);
+    maxV = std::max(maxV, c.comp_info[i].v_samp_factor);
+  }
+  uint64_t bytes = 0;
+  for (int i = 0; i < c.num_components; ++i) {
+    const jpeg_component_info& comp = c.comp_info[i];
+    // Whole MCUs of blocks, as the decoder allocates them.
+    const uint64_t mcusX = (uint64_t{c.image_width} + 8u * maxH - 1) / (8u * maxH);
+    const uint64_t mcusY = (uint64_t{c.image_height} + 8u * maxV - 1) / (8u * maxV);
+    bytes += mcusX * comp.h_samp_factor * mcusY * comp.v_samp_factor * DCTSIZE2 * sizeof(JCOEF);
+  }
+  return bytes;
+}
+
+// Ends the decoding of a picture with more scans than any real one has: each scan walks
+// the whole picture, so a few kilobytes of empty scans could hold the program for minutes.
+void OnProgress(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > kMaxJpegScans) {
+    cinfo->err->msg_code = JERR_NOT_COMPILED;  // any code: the picture ends here
+    cinfo->err->error_exit(cinfo);
+  }
+}
+
+// Reads the headers. False when they cannot be read, or when the picture would need more
+// memory than a picture may take; ranOut then tells whether the data simply ended.
 bool ReadHeader(Decompressor& d) {
   if (setjmp(d.err.jump)) return false;
   jpeg_create_decompress(&d.cinfo);
   d.cinfo.src = &d.src.pub;
+  // The coefficient buffer is libjpeg's only large allocation; past this it fails cleanly
+  // instead of taking the machine's memory.
+  d.cinfo.mem->max_memory_to_use = static_cast<long>(kMaxJpegCoefficientBytes + (16 << 20));
+  d.progress.progress_monitor = &OnProgress;
+  d.cinfo.progress = &d.progress;
   jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&d.cinfo, TRUE);
-  return SaneSize(d.cinfo.image_width, d.cinfo.image_height);
+  return SaneSize(d.cinfo.image_width, d.cinfo.image_height) && CoefficientBytes(d.cinfo) <= kMaxJpegCoefficientBytes;
 }
 
 // Turns a picture stored sideways or upside down upright.
@@ -204,11 +244,10 @@ class JpegRows : public RowSource {
  public:
   explicit JpegRows(std::string data) : data_(std::move(data)), d_(data_) {}
 
-  // False when the headers cannot be read or the picture is not stored upright.
-  bool Open(const LoadOptions& options, bool requireUpright) {
+  // False when the headers cannot be read.
+  bool Open(const LoadOptions& options) {
     if (!ReadHeader(d_)) return false;
     orientation_ = Orientation(&d_.cinfo);
-    if (requireUpright && orientation_ > 1) return false;
     if (!Prepare(d_, options, orientation_)) return false;
     row_.assign(d_.cinfo.output_width, kGrey);
     if (d_.cmyk) cmykRow_.resize(size_t{d_.cinfo.output_width} * 4);
@@ -216,6 +255,9 @@ class JpegRows : public RowSource {
     return true;
   }
   int StoredOrientation() const { return orientation_; }
+  // Whether the picture as stored, at full scale, may be held whole (as the quick reader
+  // decides it).
+  bool StoredFitsWhole() const { return FitsWhole(d_.cinfo.image_width, d_.cinfo.image_height); }
   int Width() const override { return static_cast<int>(d_.cinfo.output_width); }
   int Height() const override { return static_cast<int>(d_.cinfo.output_height); }
   const uint32_t* Row(int y) override {
@@ -244,29 +286,29 @@ int ProbeJpeg(std::string_view data, bool wholeFile, PictureInfo& info) {
   Decompressor d(data);
   if (!ReadHeader(d)) return (d.src.ranOut && !wholeFile) ? -1 : 0;
   if (d.src.ranOut && !wholeFile) return -1;  // the headers were cut by the end of what was read
-  const bool swap = SwapsSides(Orientation(&d.cinfo));
+  const int orientation = Orientation(&d.cinfo);
+  // A picture not stored upright is turned whole, so it must fit whole.
+  if (orientation > 1 && !FitsWhole(d.cinfo.image_width, d.cinfo.image_height)) return 0;
+  const bool swap = SwapsSides(orientation);
   info.Width = static_cast<int>(swap ? d.cinfo.image_height : d.cinfo.image_width);
   info.Height = static_cast<int>(swap ? d.cinfo.image_width : d.cinfo.image_height);
   return 1;
 }
 
-bool DecodeJpeg(std::string_view data, const LoadOptions& options, TBitmap& out) {
-  JpegRows rows{std::string(data)};
-  if (!rows.Open(options, false)) return false;
-  TBitmap bmp;
-  bmp.Resize(rows.Width(), rows.Height());
-  for (int y = 0; y < rows.Height(); ++y) {
-    const uint32_t* r = rows.Row(y);
-    std::copy(r, r + rows.Width(), bmp.Row(y));
-  }
-  out = rows.StoredOrientation() > 1 ? Upright(bmp, rows.StoredOrientation()) : std::move(bmp);
-  return true;
-}
-
 std::unique_ptr<RowSource> OpenJpegRows(std::string data, const LoadOptions& options) {
   auto rows = std::make_unique<JpegRows>(std::move(data));
-  if (!rows->Open(options, true)) return nullptr;
-  return rows;
+  if (!rows->Open(options)) return nullptr;
+  const int orientation = rows->StoredOrientation();
+  if (orientation <= 1) return rows;
+  // Stored sideways or upside down: turned upright whole.
+  if (!rows->StoredFitsWhole()) return nullptr;
+  TBitmap bmp;
+  bmp.Resize(rows->Width(), rows->Height());
+  for (int y = 0; y < rows->Height(); ++y) {
+    const uint32_t* r = rows->Row(y);
+    std::copy(r, r + rows->Width(), bmp.Row(y));
+  }
+  return std::make_unique<OwnedBitmapRows>(Upright(bmp, orientation));
 }
 
 }  // namespace tap::detail

@@ -1,25 +1,43 @@
 #include "render/PictureLoader.h"
 
+#include <algorithm>
 #include <new>
 
 #include "model/BGInfo.h"
 
 namespace tap {
 
-bool DecodePicture(int type, std::string_view data, const LoadOptions& options, TBitmap& out) {
+std::unique_ptr<RowSource> OpenPictureRows(int type, std::string data, const LoadOptions& options) {
   try {
     switch (type) {
       case bgtBitmap:
-        return detail::DecodeBmp(data, options, out);
+        return detail::OpenBmpRows(std::move(data), options);
       case bgtGIF:
-        return detail::DecodeGif(data, options, out);
+        return detail::OpenGifRows(std::move(data), options);
       case bgtJPEG:
-        return detail::DecodeJpeg(data, options, out);
+        return detail::OpenJpegRows(std::move(data), options);
       case bgtPNG:
-        return detail::DecodePng(data, options, out);
+        return detail::OpenPngRows(std::move(data), options);
       default:
-        return false;
+        return nullptr;
     }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+bool DecodePicture(int type, std::string_view data, const LoadOptions& options, TBitmap& out) {
+  try {
+    auto rows = OpenPictureRows(type, std::string(data), options);
+    if (!rows || !detail::FitsWhole(rows->Width(), rows->Height())) return false;
+    TBitmap bmp;
+    bmp.Resize(rows->Width(), rows->Height());
+    for (int y = 0; y < bmp.Height; ++y) {
+      const uint32_t* r = rows->Row(y);
+      std::copy(r, r + bmp.Width, bmp.Row(y));
+    }
+    out = std::move(bmp);
+    return true;
   } catch (const std::bad_alloc&) {
     out = TBitmap();
     return false;
@@ -53,28 +71,15 @@ bool LoadPicture(IFileSystem& fs, const std::string& fileName, const LoadOptions
   }
 }
 
-namespace {
-// The rows of a picture decoded whole.
-class OwnedBitmapRows : public RowSource {
- public:
-  explicit OwnedBitmapRows(TBitmap bmp) : bmp_(std::move(bmp)) {}
-  int Width() const override { return bmp_.Width; }
-  int Height() const override { return bmp_.Height; }
-  const uint32_t* Row(int y) override { return bmp_.Row(y); }
-
- private:
-  TBitmap bmp_;
-};
-}  // namespace
-
 std::unique_ptr<RowSource> OpenPictureRows(IFileSystem& fs, const std::string& fileName,
                                            const LoadOptions& options) {
+  const TBGType type = GetBGType(fileName);
+  if (type == bgtOther) return nullptr;
   try {
-    if (GetBGType(fileName) == bgtJPEG)
-      if (auto rows = detail::OpenJpegRows(fs.ReadFile(fileName), options)) return rows;
-    TBitmap bmp;
-    if (!LoadPicture(fs, fileName, options, bmp)) return nullptr;
-    return std::make_unique<OwnedBitmapRows>(std::move(bmp));
+    // A PNG, which may be far larger than the screen even compressed, is read piece by
+    // piece; the other formats' files are compact or must be walked whole anyway.
+    if (type == bgtPNG) return detail::OpenPngRows(fs.OpenRead(fileName), options);
+    return OpenPictureRows(type, fs.ReadFile(fileName), options);
   } catch (const EFileError&) {
     return nullptr;
   } catch (const std::bad_alloc&) {
@@ -105,8 +110,9 @@ bool ReadPictureInfo(IFileSystem& fs, const std::string& fileName, PictureInfo& 
         return detail::ProbeBmp(fs.ReadFile(fileName), *size, info);
       }
       case bgtGIF:
-      case bgtPNG:
         return ProbePicture(type, fs.ReadFile(fileName), info);
+      case bgtPNG:
+        return detail::ProbePng(*fs.OpenRead(fileName), info);
       default:
         return false;
     }

@@ -16,9 +16,29 @@
 
 namespace tap {
 
-// Pictures beyond these are refused as unreadable rather than allocated.
-constexpr int kMaxPictureSide = 30000;
-constexpr int64_t kMaxPicturePixels = 400'000'000;
+// Pictures are read row by row, so their size costs time, not memory: beyond these sides
+// and this area they are refused as unreadable (a few bytes may declare any size, and
+// every pixel is walked). Only a picture held whole (a calendar style, one stored sideways
+// or interlaced) must also fit kMaxWholePixels. Fuzzing builds, which run under a small
+// memory and time limit, allow less.
+constexpr int kMaxPictureSide = 1 << 18;
+#ifdef TAP_FUZZING
+constexpr int64_t kMaxPicturePixels = 64'000'000;
+constexpr int64_t kMaxWholePixels = 16'000'000;
+#else
+constexpr int64_t kMaxPicturePixels = 1'000'000'000;
+constexpr int64_t kMaxWholePixels = 100'000'000;
+#endif
+// A JPEG stored in several scans (progressive) is held as coefficients, two bytes a
+// sample: enough for a 100-megapixel progressive photo, not for a forged giant. More is
+// unreadable. Fuzzing builds, which run under a small memory limit, allow less.
+#ifdef TAP_FUZZING
+constexpr uint64_t kMaxJpegCoefficientBytes = uint64_t{48} << 20;
+#else
+constexpr uint64_t kMaxJpegCoefficientBytes = uint64_t{512} << 20;
+#endif
+// No real picture has more scans; libjpeg-turbo's own tools stop at the same number.
+constexpr int kMaxJpegScans = 500;
 
 struct PictureInfo {
   int Width = 0;   // of the upright picture
@@ -40,19 +60,34 @@ bool LoadPicture(IFileSystem& fs, const std::string& fileName, const LoadOptions
 bool ReadPictureSize(IFileSystem& fs, const std::string& fileName, int32_t& width, int32_t& height);
 // Refreshes a record's FileName, FileSize, Width and Height from the file; never fails.
 void ReadBGInfo(TBGItem& item, const std::string& fileName, IFileSystem& fs);
-// The picture row by row, for drawing it scaled: a JPEG stored upright is decoded as the
-// rows are asked for, so it is never held whole; other pictures are decoded first.
-// Nothing when it cannot be read.
+// The picture row by row, decoded as the rows are asked for, so that it is never held
+// whole (but where its format stores it so: interlaced, or sideways). Nothing when it
+// cannot be read. Damage past what the quick reader checks shows as far as it goes.
 std::unique_ptr<RowSource> OpenPictureRows(IFileSystem& fs, const std::string& fileName, const LoadOptions& options);
 
 // The same on a file's bytes, by picture type (a TBGType); for tests and fuzzing.
+// DecodePicture holds the picture whole, so it also refuses one beyond kMaxWholePixels.
 bool DecodePicture(int type, std::string_view data, const LoadOptions& options, TBitmap& out);
+std::unique_ptr<RowSource> OpenPictureRows(int type, std::string data, const LoadOptions& options);
 bool ProbePicture(int type, std::string_view data, PictureInfo& info);
 
 namespace detail {
 inline bool SaneSize(int64_t w, int64_t h) {
   return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
 }
+inline bool FitsWhole(int64_t w, int64_t h) { return SaneSize(w, h) && w * h <= kMaxWholePixels; }
+
+// The rows of a picture decoded whole.
+class OwnedBitmapRows : public RowSource {
+ public:
+  explicit OwnedBitmapRows(TBitmap bmp) : bmp_(std::move(bmp)) {}
+  int Width() const override { return bmp_.Width; }
+  int Height() const override { return bmp_.Height; }
+  const uint32_t* Row(int y) override { return bmp_.Row(y); }
+
+ private:
+  TBitmap bmp_;
+};
 // Lays a colour with an alpha of 0..255 over the background.
 inline uint32_t Over(uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint32_t bg) {
   if (a == 255) return RGBPixel(r, g, b);
@@ -60,14 +95,15 @@ inline uint32_t Over(uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint32_t bg) {
   return RGBPixel(mix(r, PixR(bg)), mix(g, PixG(bg)), mix(b, PixB(bg)));
 }
 
-bool DecodeBmp(std::string_view data, const LoadOptions& options, TBitmap& out);
+// Each decoder's rows; nothing when the quick reader would call the picture unreadable.
+std::unique_ptr<RowSource> OpenBmpRows(std::string data, const LoadOptions& options);
 bool ProbeBmp(std::string_view data, uint64_t fileSize, PictureInfo& info);
-bool DecodeGif(std::string_view data, const LoadOptions& options, TBitmap& out);
+std::unique_ptr<RowSource> OpenGifRows(std::string data, const LoadOptions& options);
 bool ProbeGif(std::string_view data, PictureInfo& info);
-bool DecodePng(std::string_view data, const LoadOptions& options, TBitmap& out);
+std::unique_ptr<RowSource> OpenPngRows(std::string data, const LoadOptions& options);
+std::unique_ptr<RowSource> OpenPngRows(std::unique_ptr<IFileReader> file, const LoadOptions& options);
 bool ProbePng(std::string_view data, PictureInfo& info);
-bool DecodeJpeg(std::string_view data, const LoadOptions& options, TBitmap& out);
-// Nothing when the headers cannot be read or the picture is not stored upright.
+bool ProbePng(IFileReader& file, PictureInfo& info);
 std::unique_ptr<RowSource> OpenJpegRows(std::string data, const LoadOptions& options);
 // Returns 1 when readable, 0 when not, -1 when data ended before the headers did (more is needed).
 int ProbeJpeg(std::string_view data, bool wholeFile, PictureInfo& info);

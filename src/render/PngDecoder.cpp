@@ -3,8 +3,11 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "render/PictureLoader.h"
 
@@ -14,16 +17,38 @@ namespace {
 
 uint32_t Be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
 
-struct MemoryReader {
-  std::string_view data;
-  size_t pos = 0;
+// The file read in order through a buffer, so that only a piece of it is held at a time.
+struct StreamReader {
+  IFileReader* file = nullptr;
+  uint64_t pos = 0;                // of the buffer's start in the file
+  std::vector<uint8_t> buffer;
+  size_t at = 0, end = 0;          // the unread part of the buffer
+  // Copies len bytes; false when the file ends first. Throws EFileError.
+  bool Read(uint8_t* out, size_t len) {
+    while (len > 0) {
+      if (at == end) {
+        pos += end;
+        buffer.resize(64 * 1024);
+        end = file->ReadAt(pos, buffer.data(), buffer.size());
+        at = 0;
+        if (end == 0) return false;
+      }
+      const size_t n = std::min(len, end - at);
+      std::memcpy(out, buffer.data() + at, n);
+      at += n, out += n, len -= n;
+    }
+    return true;
+  }
 };
 
 void ReadData(png_structp png, png_bytep out, png_size_t len) {
-  auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
-  if (len > r->data.size() - r->pos) png_error(png, "unexpected end of file");
-  std::memcpy(out, r->data.data() + r->pos, len);
-  r->pos += len;
+  auto* r = static_cast<StreamReader*>(png_get_io_ptr(png));
+  bool ok = false;
+  try {
+    ok = r->Read(out, len);
+  } catch (const EFileError&) {
+  }
+  if (!ok) png_error(png, "unexpected end of file");
 }
 
 void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -57,61 +82,136 @@ bool ValidDepth(int colorType, int depth) {
   }
 }
 
-// Decodes into bmp; all C++ objects it needs exist before the jump point.
-bool DecodeInto(PngReader& r, MemoryReader& src, const LoadOptions& options, TBitmap& bmp,
-                std::vector<png_bytep>& rows) {
-  if (setjmp(png_jmpbuf(r.png))) return false;
-  png_set_read_fn(r.png, &src, &ReadData);
-  png_set_user_limits(r.png, kMaxPictureSide, kMaxPictureSide);
-  png_read_info(r.png, r.info);
-  const png_uint_32 w = png_get_image_width(r.png, r.info), h = png_get_image_height(r.png, r.info);
-  if (!SaneSize(w, h)) return false;
-  const int colorType = png_get_color_type(r.png, r.info);
-  png_set_expand(r.png);  // palettes, low bit depths and tRNS to 8-bit RGB(A) or gray(A)
-  png_set_strip_16(r.png);
-  if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(r.png);
-  png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);  // RGBA always, opaque where there was no alpha
-  png_set_interlace_handling(r.png);
-  png_read_update_info(r.png, r.info);
-  if (png_get_rowbytes(r.png, r.info) != size_t{w} * 4) return false;
-
-  bmp.Resize(static_cast<int>(w), static_cast<int>(h));
-  rows.resize(h);
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(bmp.Row(static_cast<int>(y)));
-  png_read_image(r.png, rows.data());
-  png_read_end(r.png, nullptr);  // checks the rest of the file up to IEND
-
-  for (uint32_t& px : bmp.Pixels) {
-    const auto* c = reinterpret_cast<const uint8_t*>(&px);  // R, G, B, A in memory
-    px = Over(c[0], c[1], c[2], c[3], options.Background);
+// RGBA as libpng leaves it, laid over the background.
+void OverBackground(uint32_t* row, size_t count, uint32_t background) {
+  for (size_t i = 0; i < count; ++i) {
+    const auto* c = reinterpret_cast<const uint8_t*>(&row[i]);  // R, G, B, A in memory
+    row[i] = Over(c[0], c[1], c[2], c[3], background);
   }
-  return true;
 }
+
+// Rows decoded as they are asked for; an interlaced picture, whose passes each span the
+// whole picture, is decoded whole at the start. Damage in the compressed data shows the
+// background from there on.
+class PngRows : public RowSource {
+ public:
+  PngRows(std::unique_ptr<IFileReader> file, uint32_t background) : file_(std::move(file)), background_(background) {
+    src_.file = file_.get();
+  }
+
+  bool Open() {
+    if (!reader_.png || !reader_.info || !ReadInfo()) return false;
+    row_.assign(width_, 0);
+    if (interlaced_) {
+      whole_.Resize(static_cast<int>(width_), static_cast<int>(height_), 0);  // see-through until decoded
+      rows_.resize(height_);
+      for (png_uint_32 y = 0; y < height_; ++y) rows_[y] = reinterpret_cast<png_bytep>(whole_.Row(static_cast<int>(y)));
+      ReadWhole();
+      OverBackground(whole_.Pixels.data(), whole_.Pixels.size(), background_);
+    }
+    return true;
+  }
+  int Width() const override { return static_cast<int>(width_); }
+  int Height() const override { return static_cast<int>(height_); }
+  const uint32_t* Row(int y) override {
+    if (interlaced_) return whole_.Row(y);
+    while (next_ <= y) {
+      if (good_) good_ = ReadRow();
+      if (good_)
+        OverBackground(row_.data(), row_.size(), background_);
+      else
+        std::fill(row_.begin(), row_.end(), background_);
+      ++next_;
+    }
+    return row_.data();
+  }
+
+ private:
+  // The headers and the conversions: every picture becomes 8-bit RGBA.
+  bool ReadInfo() {
+    if (setjmp(png_jmpbuf(reader_.png))) return false;
+    png_set_read_fn(reader_.png, &src_, &ReadData);
+    png_set_user_limits(reader_.png, kMaxPictureSide, kMaxPictureSide);
+#ifdef TAP_FUZZING
+    // Random inputs rarely carry right checksums; the fuzzer should reach what lies past them.
+    png_set_crc_action(reader_.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#endif
+    png_read_info(reader_.png, reader_.info);
+    width_ = png_get_image_width(reader_.png, reader_.info);
+    height_ = png_get_image_height(reader_.png, reader_.info);
+    if (!SaneSize(width_, height_)) return false;
+    const int colorType = png_get_color_type(reader_.png, reader_.info);
+    interlaced_ = png_get_interlace_type(reader_.png, reader_.info) != PNG_INTERLACE_NONE;
+    if (interlaced_ && !FitsWhole(width_, height_)) return false;
+    png_set_expand(reader_.png);  // palettes, low bit depths and tRNS to 8-bit RGB(A) or gray(A)
+    png_set_strip_16(reader_.png);
+    if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(reader_.png);
+    png_set_filler(reader_.png, 0xFF, PNG_FILLER_AFTER);  // RGBA always, opaque where there was no alpha
+    if (interlaced_) png_set_interlace_handling(reader_.png);
+    png_read_update_info(reader_.png, reader_.info);
+    return png_get_rowbytes(reader_.png, reader_.info) == size_t{width_} * 4;
+  }
+  bool ReadRow() {
+    if (setjmp(png_jmpbuf(reader_.png))) return false;
+    png_read_row(reader_.png, reinterpret_cast<png_bytep>(row_.data()), nullptr);
+    return true;
+  }
+  void ReadWhole() {
+    if (setjmp(png_jmpbuf(reader_.png))) return;
+    png_read_image(reader_.png, rows_.data());
+  }
+
+  std::unique_ptr<IFileReader> file_;
+  StreamReader src_;
+  uint32_t background_;
+  PngReader reader_;
+  png_uint_32 width_ = 0, height_ = 0;
+  bool interlaced_ = false;
+  std::vector<uint32_t> row_;
+  TBitmap whole_;
+  std::vector<png_bytep> rows_;
+  int next_ = 0;
+  bool good_ = true;
+};
 
 }  // namespace
 
-bool ProbePng(std::string_view data, PictureInfo& info) {
+bool ProbePng(IFileReader& file, PictureInfo& info) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const auto* p = reinterpret_cast<const uint8_t*>(data.data());
-  const size_t n = data.size();
-  if (n < 8 || std::memcmp(p, kSignature, 8) != 0) return false;
+  StreamReader in;
+  in.file = &file;
+  uint8_t signature[8];
+  if (!in.Read(signature, 8) || std::memcmp(signature, kSignature, 8) != 0) return false;
   // Walks the chunks as the decoder would meet them, checking what it would refuse: the
   // structure, the checksums of the critical chunks, their order and the header's values.
-  size_t pos = 8;
+  // Bodies are read piece by piece; only the header's is kept.
   bool header = false, palette = false, data_ = false, end = false;
   int colorType = -1;
+  std::vector<uint8_t> piece(64 * 1024);
   while (!end) {
-    if (n - pos < 12) return false;
-    const uint32_t len = Be32(p + pos);
-    if (len > 0x7FFFFFFFu || len > n - pos - 12) return false;
-    const uint8_t* type = p + pos + 4;
-    const uint8_t* body = p + pos + 8;
+    uint8_t head[8];
+    if (!in.Read(head, 8)) return false;
+    const uint32_t len = Be32(head);
+    if (len > 0x7FFFFFFFu) return false;
+    const uint8_t* type = head + 4;
+    for (int i = 0; i < 4; ++i)  // libpng refuses any other chunk name
+      if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z'))) return false;
     const bool critical = !(type[0] & 0x20);
-    if (critical) {
-      const uLong crc = crc32(crc32(0, nullptr, 0), type, len + 4);
-      if (crc != Be32(body + len)) return false;
-    }
     auto is = [&](const char* t) { return std::memcmp(type, t, 4) == 0; };
+    uint8_t body[13] = {};
+    uLong crc = crc32(crc32(0, nullptr, 0), type, 4);
+    for (uint32_t left = len; left > 0;) {
+      const size_t n = std::min<size_t>(left, piece.size());
+      if (!in.Read(piece.data(), n)) return false;
+      if (is("IHDR") && len == sizeof body) std::memcpy(body, piece.data(), sizeof body);  // one piece
+      crc = crc32(crc, piece.data(), static_cast<uInt>(n));
+      left -= static_cast<uint32_t>(n);
+    }
+    uint8_t stored[4];
+    if (!in.Read(stored, 4)) return false;
+#ifndef TAP_FUZZING
+    if (critical && crc != Be32(stored)) return false;
+#endif
     if (!header && !is("IHDR")) return false;
     if (is("IHDR")) {
       if (header || len != 13) return false;
@@ -121,6 +221,7 @@ bool ProbePng(std::string_view data, PictureInfo& info) {
       colorType = body[9];
       if (!SaneSize(w, h) || !ValidDepth(colorType, depth) || body[10] != 0 || body[11] != 0 || body[12] > 1)
         return false;
+      if (body[12] == 1 && !FitsWhole(w, h)) return false;  // interlaced: held whole
       info.Width = static_cast<int>(w);
       info.Height = static_cast<int>(h);
     } else if (is("PLTE")) {
@@ -136,20 +237,27 @@ bool ProbePng(std::string_view data, PictureInfo& info) {
     } else if (critical) {
       return false;  // a critical chunk no decoder knows
     }
-    pos += size_t{len} + 12;
   }
   return true;
 }
 
-bool DecodePng(std::string_view data, const LoadOptions& options, TBitmap& out) {
-  PngReader reader;
-  if (!reader.png || !reader.info) return false;
-  MemoryReader src{data};
-  TBitmap bmp;
-  std::vector<png_bytep> rows;
-  if (!DecodeInto(reader, src, options, bmp, rows)) return false;
-  out = std::move(bmp);
-  return true;
+bool ProbePng(std::string_view data, PictureInfo& info) {
+  MemoryFileReader file(data);
+  return ProbePng(file, info);
 }
+
+std::unique_ptr<RowSource> OpenPngRows(std::unique_ptr<IFileReader> file, const LoadOptions& options) {
+  // The chunks are walked first, so what opens is what the quick reader calls readable.
+  PictureInfo info;
+  if (!ProbePng(*file, info)) return nullptr;
+  auto rows = std::make_unique<PngRows>(std::move(file), options.Background);
+  if (!rows->Open()) return nullptr;
+  return rows;
+}
+
+std::unique_ptr<RowSource> OpenPngRows(std::string data, const LoadOptions& options) {
+  return OpenPngRows(MakeMemoryFileReader(std::move(data)), options);
+}
+
 
 }  // namespace tap::detail

@@ -115,12 +115,19 @@ void DrawScaled(RowSource& src, TBitmap& dst, int x, int y, int w, int h) {
   }
 }
 
-void DrawUnscaled(const TBitmap& src, TBitmap& dst, int x, int y) {
-  const int sx0 = std::max(0, -x), sx1 = std::min(src.Width, dst.Width - x);
-  const int sy0 = std::max(0, -y), sy1 = std::min(src.Height, dst.Height - y);
+void DrawUnscaled(RowSource& src, TBitmap& dst, int x, int y) {
+  const int sx0 = std::max(0, -x), sx1 = std::min(src.Width(), dst.Width - x);
+  const int sy0 = std::max(0, -y), sy1 = std::min(src.Height(), dst.Height - y);
   if (sx0 >= sx1) return;
-  for (int sy = sy0; sy < sy1; ++sy)
-    std::copy(src.Row(sy) + sx0, src.Row(sy) + sx1, dst.Row(y + sy) + x + sx0);
+  for (int sy = sy0; sy < sy1; ++sy) {
+    const uint32_t* row = src.Row(sy);
+    std::copy(row + sx0, row + sx1, dst.Row(y + sy) + x + sx0);
+  }
+}
+
+void DrawUnscaled(const TBitmap& src, TBitmap& dst, int x, int y) {
+  BitmapRows rows(src);
+  DrawUnscaled(rows, dst, x, y);
 }
 
 }  // namespace tap

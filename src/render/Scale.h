@@ -33,7 +33,9 @@ class BitmapRows : public RowSource {
 // dst are cut. w and h of 0 or less draw nothing.
 void DrawScaled(RowSource& src, TBitmap& dst, int x, int y, int w, int h);
 void DrawScaled(const TBitmap& src, TBitmap& dst, int x, int y, int w, int h);
-// Draws src unscaled with its top-left corner at (x, y), cut at dst's edges.
+// Draws src unscaled with its top-left corner at (x, y), cut at dst's edges; only the rows
+// that land on dst are asked for.
+void DrawUnscaled(RowSource& src, TBitmap& dst, int x, int y);
 void DrawUnscaled(const TBitmap& src, TBitmap& dst, int x, int y);
 
 }  // namespace tap

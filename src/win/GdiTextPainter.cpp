@@ -6,8 +6,8 @@
 
 namespace tap::win {
 
-void GdiTextPainter::WriteText(TBitmap& bitmap, const TCalItem& item, const std::string& text) {
-  if (bitmap.Width <= 0 || bitmap.Height <= 0 || text.empty()) return;
+std::string GdiTextPainter::WriteText(TBitmap& bitmap, const TCalItem& item, const std::string& text) {
+  if (bitmap.Width <= 0 || bitmap.Height <= 0 || text.empty()) return std::string();
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
   bi.bmiHeader.biWidth = bitmap.Width;
@@ -21,22 +21,26 @@ void GdiTextPainter::WriteText(TBitmap& bitmap, const TCalItem& item, const std:
   if (!dc || !dib || !bits) {
     if (dib) DeleteObject(dib);
     if (dc) DeleteDC(dc);
-    return;
+    return std::string();
   }
   const size_t bytes = bitmap.Pixels.size() * 4;
   std::memcpy(bits, bitmap.Pixels.data(), bytes);
   HGDIOBJ oldBitmap = SelectObject(dc, dib);
 
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  HFONT font = CreateFontA(-MulDiv(item.Size, dpi, 72), 0, 0, 0, item.Bold ? FW_BOLD : FW_NORMAL, item.Italic, FALSE,
+  // Sized in the card's own pixels (96 dots per inch); the whole card is scaled for the
+  // screen afterwards.
+  HFONT font = CreateFontA(-MulDiv(item.Size, 96, 72), 0, 0, 0, item.Bold ? FW_BOLD : FW_NORMAL, item.Italic, FALSE,
                            FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
                            DEFAULT_PITCH | FF_DONTCARE, item.Font.c_str());
   HGDIOBJ oldFont = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, static_cast<COLORREF>(item.Color & 0xFFFFFF));
-  TextOutA(dc, item.X, item.Y, text.c_str(), static_cast<int>(text.size()));
+  // What does not fit before the card's right edge ends in an ellipsis, never mid-letter.
+  RECT room{item.X, item.Y, bitmap.Width, bitmap.Height};
+  std::string drawn = text + std::string(4, '\0');  // room for the ellipsis
+  DrawTextA(dc, drawn.data(), static_cast<int>(text.size()), &room,
+            DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  drawn.resize(std::strlen(drawn.c_str()));
   GdiFlush();
 
   // GDI leaves the alpha byte of what it drew as 0; every picture here is opaque.
@@ -47,6 +51,7 @@ void GdiTextPainter::WriteText(TBitmap& bitmap, const TCalItem& item, const std:
   SelectObject(dc, oldBitmap);
   DeleteObject(dib);
   DeleteDC(dc);
+  return drawn;
 }
 
 CalendarNames LocaleCalendarNames() {

@@ -8,7 +8,7 @@ namespace tap::win {
 
 class GdiTextPainter : public ITextPainter {
  public:
-  void WriteText(TBitmap& bitmap, const TCalItem& item, const std::string& text) override;
+  std::string WriteText(TBitmap& bitmap, const TCalItem& item, const std::string& text) override;
 };
 
 // Month and weekday names of the user's language settings.

@@ -84,13 +84,30 @@ HMENU PopupMenu::Build(std::vector<MenuItem*>& byId) {
   return menu;
 }
 
-void PopupMenu::Track(HWND owner, POINT at) {
+void PopupMenu::Track(HWND owner, POINT at, const RECT* exclude) {
   if (OnPopup) OnPopup();
   std::vector<MenuItem*> byId;
   HMENU menu = Build(byId);
-  const UINT flags = TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON |
-                     (GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN);
-  const UINT id = static_cast<UINT>(TrackPopupMenu(menu, flags, at.x, at.y, 0, owner, nullptr));
+  UINT flags = TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON |
+               (GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN);
+  TPMPARAMS params{sizeof params, {}};
+  if (exclude) {
+    // Above the excluded rectangle when it lies in the lower half of its screen (a taskbar
+    // at the bottom), else below it. Placed so by hand too, since not every system honours
+    // the exclusion.
+    params.rcExclude = *exclude;
+    flags |= TPM_VERTICAL;
+    MONITORINFO mi{sizeof mi, {}, {}, 0};
+    const HMONITOR monitor = MonitorFromRect(exclude, MONITOR_DEFAULTTONEAREST);
+    const bool lower = GetMonitorInfoA(monitor, &mi) && exclude->top + exclude->bottom > mi.rcMonitor.top + mi.rcMonitor.bottom;
+    if (lower) {
+      flags |= TPM_BOTTOMALIGN;
+      at.y = exclude->top;
+    } else {
+      at.y = exclude->bottom;
+    }
+  }
+  const UINT id = static_cast<UINT>(TrackPopupMenuEx(menu, flags, at.x, at.y, owner, exclude ? &params : nullptr));
   DestroyMenu(menu);  // also destroys the submenus
   if (id >= 1 && id <= byId.size()) ClickIfEnabled(*byId[id - 1]);
 }

@@ -50,8 +50,9 @@ class PopupMenu {
   void CheckRadio(MenuItem& item);
 
   // Shows the menu at a screen point for owner (which must be the foreground window) and
-  // runs the chosen item. Returns when the menu has closed.
-  void Track(HWND owner, POINT at);
+  // runs the chosen item. Returns when the menu has closed. The menu never covers exclude
+  // (the tray icon that opened it), so a second click cannot land on an item.
+  void Track(HWND owner, POINT at, const RECT* exclude = nullptr);
 
  private:
   HMENU Build(std::vector<MenuItem*>& byId);

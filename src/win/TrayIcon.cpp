@@ -9,6 +9,7 @@ namespace tap::win {
 namespace {
 constexpr UINT kCallbackMessage = WM_APP + 1;
 constexpr UINT_PTR kClickTimer = 1;
+constexpr unsigned kBalloonTimeout = 10000;
 
 void CopyCut(char* dest, size_t capacity, const std::string& text) {
   const size_t n = std::min(text.size(), capacity - 1);
@@ -59,6 +60,7 @@ void TrayIcon::SetVisible(bool visible) {
   else if (!visible && added_) {
     Notify(NIM_DELETE);
     added_ = false;
+    balloonShownAt_ = 0;
   }
 }
 
@@ -67,11 +69,17 @@ void TrayIcon::ShowBalloon(const std::string& title, const std::string& text, Ba
   if (!added_) return;
   NOTIFYICONDATAA nid = Data();
   nid.uFlags = NIF_INFO;
-  nid.uTimeout = 10000;
+  nid.uTimeout = kBalloonTimeout;
   nid.dwInfoFlags = icon == BalloonIcon::Error ? NIIF_ERROR : icon == BalloonIcon::Info ? NIIF_INFO : NIIF_NONE;
   CopyCut(nid.szInfoTitle, sizeof nid.szInfoTitle, lastBalloon_.Title);
   CopyCut(nid.szInfo, sizeof nid.szInfo, lastBalloon_.Text);
-  Shell_NotifyIconA(NIM_MODIFY, &nid);
+  if (Shell_NotifyIconA(NIM_MODIFY, &nid)) balloonShownAt_ = GetTickCount64();
+}
+
+unsigned TrayIcon::BalloonTimeLeft() const {
+  if (!balloonShownAt_ || !added_) return 0;
+  const ULONGLONG shown = GetTickCount64() - balloonShownAt_;
+  return shown >= kBalloonTimeout ? 0 : static_cast<unsigned>(kBalloonTimeout - shown);
 }
 
 void TrayIcon::PopupAtCursor(HWND owner) {
@@ -88,8 +96,25 @@ void TrayIcon::PopupAtCursor(HWND owner) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
-  menu_->Track(owner, pt);
+  // Where the taskbar does not tell (older shells, Wine), the icon is where the click was.
+  RECT icon;
+  if (!IconRect(icon)) icon = AroundPoint(pt);
+  menu_->Track(owner, pt, &icon);
   PostMessageA(owner, WM_NULL, 0, 0);
+}
+
+RECT TrayIcon::AroundPoint(POINT pt) {
+  const int cx = GetSystemMetrics(SM_CXSMICON) / 2 + 2, cy = GetSystemMetrics(SM_CYSMICON) / 2 + 2;
+  return RECT{pt.x - cx, pt.y - cy, pt.x + cx, pt.y + cy};
+}
+
+bool TrayIcon::IconRect(RECT& rect) const {
+  if (!added_) return false;
+  NOTIFYICONIDENTIFIER id{};
+  id.cbSize = sizeof id;
+  id.hWnd = Handle();
+  id.uID = id_;
+  return SUCCEEDED(Shell_NotifyIconGetRect(&id, &rect)) && rect.right > rect.left && rect.bottom > rect.top;
 }
 
 void TrayIcon::Click() {
@@ -123,6 +148,13 @@ LRESULT TrayIcon::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
       case WM_RBUTTONUP:
         RightClick();
+        break;
+      case NIN_BALLOONTIMEOUT:
+      case NIN_BALLOONUSERCLICK:
+        if (balloonShownAt_) {
+          balloonShownAt_ = 0;
+          if (OnBalloonClosed) OnBalloonClosed();
+        }
         break;
     }
     return 0;

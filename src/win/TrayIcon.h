@@ -42,11 +42,19 @@ class TrayIcon : public Window {
   // Shows a balloon with a 10-second time-out.
   void ShowBalloon(const std::string& title, const std::string& text, BalloonIcon icon);
   const Balloon& LastBalloon() const { return lastBalloon_; }
+  // How much longer the balloon shown last stays up (0 when none is showing).
+  unsigned BalloonTimeLeft() const;
+  std::function<void()> OnBalloonClosed;  // timed out or clicked away
 
   // Opens the menu at the cursor: owner becomes the foreground window first, and an empty
   // message is posted to it after the menu has closed, so the menu closes properly when
   // the user clicks elsewhere.
+  // The menu never covers the icon itself.
   void PopupAtCursor(HWND owner);
+  // Where the icon is on the screen; false when the taskbar does not say.
+  bool IconRect(RECT& rect) const;
+  // A small-icon-sized square around a point: the icon, when only the click tells where.
+  static RECT AroundPoint(POINT pt);
 
   std::function<void()> OnClick;     // left click, after the double-click time
   std::function<void()> OnDblClick;  // before the default item runs
@@ -71,6 +79,7 @@ class TrayIcon : public Window {
   PopupMenu* menu_ = nullptr;
   HWND menuOwner_ = nullptr;
   Balloon lastBalloon_;
+  ULONGLONG balloonShownAt_ = 0;  // 0: none showing
   bool clickPending_ = false;
   bool swallowNextUp_ = false;
   UINT taskbarCreated_ = 0;

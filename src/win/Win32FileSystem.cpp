@@ -23,6 +23,7 @@ class Handle {
   Handle& operator=(const Handle&) = delete;
   HANDLE get() const { return h_; }
   bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  void release() { h_ = INVALID_HANDLE_VALUE; }
 
  private:
   HANDLE h_;
@@ -70,6 +71,48 @@ std::string Win32FileSystem::ReadFile(const std::string& path, size_t maxBytes) 
   }
   data.resize(have);
   return data;
+}
+
+namespace {
+class Win32FileReader : public IFileReader {
+ public:
+  Win32FileReader(HANDLE f, uint64_t size, std::string path) : f_(f), size_(size), path_(std::move(path)) {}
+  uint64_t Size() const override { return size_; }
+  size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+    if (offset >= size_) return 0;
+    size_t have = 0;
+    while (have < n) {
+      OVERLAPPED at{};  // a synchronous read at this offset
+      at.Offset = static_cast<DWORD>(offset + have);
+      at.OffsetHigh = static_cast<DWORD>((offset + have) >> 32);
+      DWORD got = 0;
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(n - have, 1 << 20));
+      if (!::ReadFile(f_.get(), static_cast<char*>(buffer) + have, want, &got, &at)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        Fail("read", path_);
+      }
+      if (got == 0) break;
+      have += got;
+    }
+    return have;
+  }
+
+ private:
+  Handle f_;
+  uint64_t size_;
+  std::string path_;
+};
+}  // namespace
+
+std::unique_ptr<IFileReader> Win32FileSystem::OpenRead(const std::string& path) {
+  Handle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.valid()) Fail("open", path);
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(f.get(), &size)) Fail("read", path);
+  auto reader = std::make_unique<Win32FileReader>(f.get(), static_cast<uint64_t>(size.QuadPart), path);
+  f.release();
+  return reader;
 }
 
 void Win32FileSystem::WriteFile(const std::string& path, const ChunkSource& chunks) {

@@ -11,6 +11,7 @@ class Win32FileSystem : public IFileSystem {
   bool DirectoryExists(const std::string& path) override;
   std::optional<uint64_t> FileSize(const std::string& path) override;
   std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) override;
+  std::unique_ptr<IFileReader> OpenRead(const std::string& path) override;
   using IFileSystem::WriteFile;
   void WriteFile(const std::string& path, const ChunkSource& chunks) override;
   void MoveReplace(const std::string& from, const std::string& to) override;

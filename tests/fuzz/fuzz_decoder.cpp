@@ -2,7 +2,7 @@
 // decodes the input and reads its size the quick way. Neither may crash, hang or leak.
 //
 // Faults that need tens of megabytes (an RLE column pushed past INT_MAX) are out of reach
-// of byte-sized inputs, so an input may describe a long file compactly: when it ends in
+// of byte-sized inputs, so a bitmap input may describe a long file compactly: when it ends in
 // the 12-byte trailer  u16 chunkLen, u16 suffixLen, u32 count, "REP!"  (little-endian),
 // the chunkLen bytes before the suffixLen last bytes of the body are repeated count times.
 #include <cstddef>
@@ -16,7 +16,7 @@
 namespace {
 
 constexpr size_t kTrailer = 12;
-constexpr size_t kMaxExpanded = size_t{40} << 20;
+constexpr size_t kMaxExpanded = size_t{20} << 20;  // past INT_MAX pixels in runs of 255
 
 uint32_t Le(const uint8_t* p, int bytes) {
   uint32_t v = 0;
@@ -27,7 +27,7 @@ uint32_t Le(const uint8_t* p, int bytes) {
 // The input itself, or the long file its trailer describes.
 std::string Expand(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  if (size < kTrailer || std::memcmp(data + size - 4, "REP!", 4) != 0) return bytes;
+  if (FUZZ_TYPE != 0 || size < kTrailer || std::memcmp(data + size - 4, "REP!", 4) != 0) return bytes;
   const uint8_t* t = data + size - kTrailer;
   const size_t chunk = Le(t, 2), suffix = Le(t + 2, 2);
   size_t count = Le(t + 4, 4);
@@ -54,8 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.MinHeight = 3;
   tap::TBitmap bmp;
   if (tap::DecodePicture(FUZZ_TYPE, bytes, options, bmp)) {
-    if (bmp.Width <= 0 || bmp.Height <= 0 || bmp.Pixels.size() != size_t(bmp.Width) * size_t(bmp.Height)) __builtin_trap();
+    if (!probed || bmp.Width <= 0 || bmp.Height <= 0 || bmp.Pixels.size() != size_t(bmp.Width) * size_t(bmp.Height))
+      __builtin_trap();
+  } else {
+    // Too large to hold whole, or unreadable: read row by row, as the wallpaper is. The
+    // quick reader must agree on which.
+    auto rows = tap::OpenPictureRows(FUZZ_TYPE, expanded, options);
+    if (!rows != !probed) __builtin_trap();
+    volatile uint32_t sink = 0;
+    for (int y = 0; rows && y < rows->Height(); ++y) sink = sink + rows->Row(y)[rows->Width() - 1];
   }
-  (void)probed;
   return 0;
 }

@@ -130,11 +130,40 @@ TEST(Calendar, ClippedAtTheEdges) {
   EXPECT_EQ(small.Pixels, before.Pixels);
 }
 
+// At display scaling above 100 % the card is laid out in its own pixels and then scaled as
+// a whole, so text and picture grow together; its see-through parts stay see-through.
+TEST(Calendar, CardIsScaledForTheScreen) {
+  const uint32_t magenta = RGBPixel(255, 0, 255), white = RGBPixel(255, 255, 255), black = RGBPixel(0, 0, 0);
+  TBitmap card = Solid(8, 4, white);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) card.Row(y)[x] = magenta;  // the left half is see-through
+  struct Case {
+    int dpi, w, h;
+  } cases[] = {{96, 8, 4}, {120, 10, 5}, {144, 12, 6}, {192, 16, 8}};
+  for (const Case& c : cases) {
+    const TBitmap scaled = ScaleCalendarCard(card, 0xFF00FF, c.dpi);
+    ASSERT_EQ(std::make_pair(scaled.Width, scaled.Height), std::make_pair(c.w, c.h)) << c.dpi;
+    TBitmap target = Solid(20, 10, black);
+    BlendCalendar(scaled, target, 0, 0, 255, -1);
+    for (int y = 0; y < target.Height; ++y)
+      for (int x = 0; x < target.Width; ++x) {
+        const uint32_t px = target.At(x, y);
+        EXPECT_FALSE(PixR(px) > 40 && PixB(px) > 40 && PixG(px) < PixR(px) / 2) << c.dpi << ": magenta at " << x << "," << y;
+        if (x >= c.w || y >= c.h || x < c.w / 2 - 1) {
+          EXPECT_EQ(px, black) << c.dpi << " at " << x << "," << y;
+        } else if (x > c.w / 2) {
+          EXPECT_EQ(px, RGBPixel(254, 254, 254)) << c.dpi << " at " << x << "," << y;
+        }
+      }
+  }
+}
+
 // Records what the calendar writes.
 struct RecordingPainter : ITextPainter {
   std::vector<std::pair<std::string, std::string>> written;  // font, text
-  void WriteText(TBitmap&, const TCalItem& item, const std::string& text) override {
+  std::string WriteText(TBitmap&, const TCalItem& item, const std::string& text) override {
     written.push_back({item.Font, text});
+    return text;
   }
 };
 
@@ -166,6 +195,13 @@ TEST(Calendar, DrawsAStyleOrFailsLeavingTheTargetAlone) {
   EXPECT_EQ(painter.written[2].second, "Title");
   EXPECT_EQ(target.At(1, 1), RGBPixel(254, 254, 254));
   EXPECT_EQ(target.At(2, 2), RGBPixel(0, 0, 0));
+
+  env.Dpi = 144;  // at 150 % the 2 x 2 card covers 3 x 3
+  target = Solid(8, 8, RGBPixel(0, 0, 0));
+  EXPECT_TRUE(DrawCalendar(target, "Title", s, env, author));
+  EXPECT_EQ(target.At(2, 2), RGBPixel(254, 254, 254));
+  EXPECT_EQ(target.At(3, 3), RGBPixel(0, 0, 0));
+  env.Dpi = 96;
 
   s.CalAlpha = 500;  // a damaged opacity is held at 100 %
   target = Solid(8, 8, RGBPixel(0, 0, 0));

@@ -185,12 +185,43 @@ TEST(Resolutions, FourByThreeModesOnceInEnumerationOrder) {
                                                                   "1024 x 768 x 16-bit", "1600 x 1200 x 32-bit",
                                                                   "1152 x 864 x 8-bit"}));
   EXPECT_TRUE(ResolutionCaptions({{1920, 1080, 32}, {1280, 800, 32}}).empty());
+  // The mode the program started in is always offered, in its place, so the way back stays.
+  EXPECT_EQ(ResolutionCaptions({{1920, 1080, 32}, {1024, 768, 32}, {1280, 800, 32}}, DisplayMode{1280, 800, 32}),
+            (std::vector<std::string>{"1024 x 768 x 32-bit", "1280 x 800 x 32-bit"}));
+  EXPECT_EQ(ResolutionCaptions({{1024, 768, 32}}, DisplayMode{1366, 768, 24}),
+            (std::vector<std::string>{"1024 x 768 x 32-bit", "1366 x 768 x 24-bit"}));
 
   const auto m = ParseResolutionCaption("1600 x 1200 x 32-bit");
   ASSERT_TRUE(m.has_value());
   EXPECT_EQ(std::tie(m->Width, m->Height, m->BitsPerPixel), std::make_tuple(1600, 1200, 32));
   EXPECT_FALSE(ParseResolutionCaption("Auto").has_value());
   EXPECT_FALSE(ParseResolutionCaption("800 x ").has_value());
+}
+
+// The calendar shows today's date: the wallpaper is composed again when the day, the
+// screen or the power state changes, but only when that shows.
+TEST(Changer, RecomposeOnlyWhenTheDesktopWouldShowIt) {
+  const DesktopState was{1920, 1080, 32, 46000};
+  struct Case {
+    const char* name;
+    std::optional<DesktopState> composed;
+    DesktopState now;
+    bool calendarOn, haveBackground, expect;
+  } cases[] = {
+      {"a new day with the calendar", was, {1920, 1080, 32, 46001}, true, true, true},
+      {"a new day without it", was, {1920, 1080, 32, 46001}, false, true, false},
+      {"the same day", was, was, true, true, false},
+      {"a new screen size", was, {1280, 1024, 32, 46000}, false, true, true},
+      {"only the colour depth, no calendar", was, {1920, 1080, 16, 46000}, false, true, false},
+      {"only the colour depth, with it", was, {1920, 1080, 16, 46000}, true, true, true},
+      {"no background shown", was, {1280, 1024, 32, 46001}, true, false, false},
+      {"nothing composed yet", std::nullopt, was, false, true, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NeedsRecompose(c.composed, c.now, c.calendarOn, c.haveBackground), c.expect) << c.name;
+
+  EXPECT_EQ(MillisecondsToNextDay(46000.75), 6u * 3600 * 1000 + 1000);
+  EXPECT_EQ(MillisecondsToNextDay(46000.0), 86401000u);
+  EXPECT_EQ(MillisecondsToNextDay(-1.25), 18u * 3600 * 1000 + 1000);  // before 1899 too
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+
+#include "AllocationCounter.h"
 #include "MemoryFileSystem.h"
+#include "Pictures.h"
+#include "model/StdFileSystem.h"
 #include "render/BmpFile.h"
 #include "render/Compose.h"
+#include "render/PictureLoader.h"
 #include "render/Scale.h"
-#include "Pictures.h"
 
 namespace tap {
 namespace {
@@ -116,6 +122,74 @@ TEST(Compose, CenterCutsAndShowsTheDesktopAround) {
   DrawByMode(src, narrow, bgpCenter, kDesk);  // 4 on 2: x = -1
   EXPECT_EQ(narrow.At(0, 0), src.At(1, 0));
   EXPECT_EQ(narrow.At(1, 2), src.At(2, 2));
+}
+
+// A few bytes may declare a giant picture. Read row by row, it costs no more memory than
+// the screen it is drawn on, in every mode, and a long panorama is a picture like any.
+TEST(Compose, MemoryFollowsTheScreenNotThePicture) {
+  const int side = static_cast<int>(std::min(16000.0, std::sqrt(static_cast<double>(kMaxPicturePixels))));
+  test::GifFrame frame;
+  frame.left = side / 2, frame.top = side / 2, frame.w = 2, frame.h = 2, frame.indexes = {1, 1, 1, 1};
+  const std::string gif = test::MakeGif(side, side, {0xFF000000u, 0xFFFF0000u}, {frame});
+  std::string rle("BM", 2);  // a run-length bitmap of side x side: one red run, then the end
+  auto u32 = [&rle](uint32_t v) {
+    for (int i = 0; i < 4; ++i) rle += static_cast<char>(v >> (8 * i));
+  };
+  u32(0), u32(0), u32(54 + 8);
+  u32(40), u32(static_cast<uint32_t>(side)), u32(static_cast<uint32_t>(side)), u32(1 | 8 << 16), u32(1), u32(0);
+  u32(2835), u32(2835), u32(2), u32(0), u32(0), u32(0x0000FF);
+  rle += std::string("\x04\x01\x00\x01", 4);
+  std::vector<uint32_t> rgba(31000 * 100, 0x00FF00FFu);  // green, opaque
+  const std::string panorama = test::MakePng(31000, 100, rgba);
+
+  test::MemoryFileSystem fs;
+  fs.Put("C:\\p\\canvas.gif", gif);
+  fs.Put("C:\\p\\runs.bmp", rle);
+  fs.Put("C:\\p\\panorama.png", panorama);
+  const int64_t wholeCanvas = int64_t{side} * side * 4;
+  for (const char* name : {"C:\\p\\canvas.gif", "C:\\p\\runs.bmp", "C:\\p\\panorama.png"}) {
+    PictureInfo info;
+    ASSERT_TRUE(ReadPictureInfo(fs, name, info)) << name;
+    for (TBGPos mode : {bgpStretch, bgpAutoFit, bgpCenter, bgpTile}) {
+      TBitmap target;
+      test::ResetAllocationPeak();
+      ASSERT_TRUE(ComposePicture(fs, name, mode, 320, 240, kDesk, target)) << name << " " << mode;
+      const size_t peak = test::AllocationPeakSinceReset();
+      // The target, the file, a few rows and the scaler's ring; never the whole picture.
+      EXPECT_LT(peak, fs.Get(name).size() + 4 * 320 * 240 + (size_t{4} << 20)) << name << " " << mode;
+      EXPECT_LT(static_cast<int64_t>(peak), wholeCanvas / 8) << name << " " << mode;
+    }
+  }
+  // Held whole, the giant is refused; the panorama is not.
+  TBitmap whole;
+  EXPECT_EQ(DecodePicture(bgtGIF, gif, {}, whole), int64_t{side} * side <= kMaxWholePixels);
+  ASSERT_TRUE(DecodePicture(bgtPNG, panorama, {}, whole));
+  EXPECT_EQ(whole.At(30999, 99), RGBPixel(0, 255, 0));
+}
+
+// A PNG file is read piece by piece from the disk: composing one holds neither its
+// pixels nor its bytes.
+TEST(Compose, PngFilesAreReadPieceByPiece) {
+  const int w = 2000, h = 2000;
+  std::vector<uint32_t> rgba(size_t{w} * h);
+  uint32_t seed = 12345;
+  for (uint32_t& px : rgba) px = (seed = seed * 1664525u + 1013904223u) | 0xFF;  // noise: it hardly compresses
+  const std::string png = test::MakePng(w, h, rgba);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tapestrel-compose-test";
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "noise.png").string();
+  StdFileSystem fs;
+  fs.WriteFile(file, png);
+  TBitmap target;
+  test::ResetAllocationPeak();
+  ASSERT_TRUE(ComposePicture(fs, file, bgpStretch, 64, 48, kDesk, target));
+  EXPECT_LT(test::AllocationPeakSinceReset(), png.size() / 8) << "of a " << png.size() << "-byte file";
+  PictureInfo info;
+  test::ResetAllocationPeak();
+  ASSERT_TRUE(ReadPictureInfo(fs, file, info));
+  EXPECT_EQ(info.Width, w);
+  EXPECT_LT(test::AllocationPeakSinceReset(), png.size() / 8);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Compose, EmptyPictureDoesNotHangTheTiler) {

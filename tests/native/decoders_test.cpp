@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "MemoryFileSystem.h"
@@ -394,6 +395,65 @@ TEST(Jpeg, ReducedScaleKeepsTheRequestedSize) {
   ASSERT_TRUE(Decode(bgtJPEG, data, out, o));
   EXPECT_EQ(out.Width, 75);  // 3/8: 2/8 would give 50 wide
   EXPECT_EQ(out.Height, 45);
+}
+
+// A progressive JPEG keeps all its coefficients until the last scan, so a few bytes that
+// declare a giant picture once took gigabytes and most of a minute. Past the bound it is
+// unreadable by the headers alone; below, its size is read as usual.
+TEST(Jpeg, ProgressivePicturesAreBoundedByTheirMemory) {
+  test::JpegOptions progressive;
+  progressive.progressive = true;
+  const std::string small = test::MakeJpeg(Pattern(16, 16), progressive);  // 4:2:0, three components
+  auto declaring = [&small](uint32_t w, uint32_t h) {
+    std::string data = small;
+    const size_t sof = data.find("\xFF\xC2");
+    data[sof + 5] = static_cast<char>(h >> 8), data[sof + 6] = static_cast<char>(h);
+    data[sof + 7] = static_cast<char>(w >> 8), data[sof + 8] = static_cast<char>(w);
+    return data;
+  };
+  // Three bytes a pixel for 4:2:0 (one luma and two quarter chroma samples of two bytes).
+  const auto side = [](double pixels) { return static_cast<uint32_t>(std::sqrt(pixels)); };
+  const double bound = static_cast<double>(kMaxJpegCoefficientBytes);
+  struct Case {
+    const char* name;
+    std::string data;
+    bool readable;
+  } cases[] = {
+      {"a giant", declaring(side(bound / 3 * 2), side(bound / 3 * 2)), false},
+      {"20000 x 20000", declaring(20000, 20000), false},
+      {"within the bound", declaring(side(bound / 3 * 0.6), side(bound / 3 * 0.6)), true},
+  };
+  for (const Case& c : cases) {
+    PictureInfo info;
+    EXPECT_EQ(ProbePicture(bgtJPEG, c.data, info), c.readable) << c.name;
+    if (!c.readable) {
+      TBitmap out;
+      EXPECT_FALSE(Decode(bgtJPEG, c.data, out)) << c.name;
+    }
+  }
+}
+
+// Each scan walks the whole picture: a picture with hundreds of repeated scans stops at the
+// bound, showing grey like any damage past the headers.
+TEST(Jpeg, ScansAreBounded) {
+  test::JpegOptions progressive;
+  progressive.progressive = true;
+  const std::string data = test::MakeJpeg(Pattern(16, 16), progressive);
+  const size_t lastScan = data.rfind("\xFF\xDA");
+  const size_t eoi = data.rfind("\xFF\xD9");
+  const std::string scan = data.substr(lastScan, eoi - lastScan);
+  struct Case {
+    int extraScans;
+    bool decoded;
+  } cases[] = {{10, true}, {kMaxJpegScans, false}};
+  for (const Case& c : cases) {
+    std::string many = data.substr(0, eoi);
+    for (int i = 0; i < c.extraScans; ++i) many += scan;
+    many += data.substr(eoi);
+    TBitmap out;
+    ASSERT_TRUE(Decode(bgtJPEG, many, out)) << c.extraScans;
+    EXPECT_EQ(out.At(15, 15) == RGBPixel(128, 128, 128), !c.decoded) << c.extraScans;
+  }
 }
 
 TEST(Loader, HeadersFarIntoTheFileAreReadByTheQuickReader) {

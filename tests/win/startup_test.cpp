@@ -62,6 +62,27 @@ TEST(Program, SecondStartNotifiesTheFirstAndEndsWithoutTouchingData) {
   EXPECT_EQ(running.TrayIconMain.LastBalloon().Icon, win::BalloonIcon::Info);
 }
 
+// A change that fails at an "autoexit" start shows its balloon, and the program stays
+// until the balloon has been seen instead of taking it away at once.
+TEST(Program, AutoExitStaysWhileItsBalloonShows) {
+  TempDir dir;
+  InstallInto(dir.Path());
+  const std::string data = dir.Path() + UserFolderName() + "\\";
+  CreateDirectoryA(data.c_str(), nullptr);
+  WriteAll(dir.Path() + "broken.jpg", "not a picture at all");
+  WriteAll(data + "bglib.cfg", "<fn>" + dir.Path() + "broken.jpg</fn><ctg>0</ctg><w>1</w><h>1</h><sz>1</sz><pos>0</pos>\r\n"
+                               "<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
+  TBGSetting once = MakeDefaultSetting();
+  once.ChangerMode = cmOnStartup;
+  WriteAll(data + "setting.cfg", RecordToBytes(once));
+  const HANDLE p = StartProgram(dir.Path() + "tapestrel.exe", "autoexit");
+  EXPECT_EQ(WaitForProgram(p, 4000), -1) << "ended before its balloon could be read";
+  const int code = WaitForProgram(p, 30000);
+  if (code == -1) TerminateProcess(p, 99);
+  CloseHandle(p);
+  EXPECT_EQ(code, 0);
+}
+
 // Starts close together once left several residents, each saving its own state at the end.
 TEST(Program, SeveralStartsAtOnceLeaveOneResident) {
   TempDir dir;

@@ -117,6 +117,99 @@ TEST_F(TrayTest, DoubleClickChangesTheBackgroundUnlessTheLibraryHoldsIt) {
   EXPECT_TRUE(Exists(dir.Path() + "tester\\bgfile.bmp"));
 }
 
+// The screen's mode at the start is offered, and checked, even when it is not 4:3.
+TEST_F(TrayTest, ResolutionMenuOffersTheWayBack) {
+  auto form = Start();
+  DEVMODEA active{};
+  active.dmSize = sizeof active;
+  ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &active));
+  const std::string caption = std::to_string(active.dmPelsWidth) + " x " + std::to_string(active.dmPelsHeight) +
+                              " x " + std::to_string(active.dmBitsPerPel) + "-bit";
+  form->PopTrayPopup();
+  EXPECT_EQ(Checked(*form->PopTray_Screen->Submenu), std::vector<std::string>{caption});
+}
+
+// The calendar shows today: a new day (here through the form's clock) composes the
+// background again, but only when the calendar is on, and never another background.
+TEST_F(TrayTest, ANewDayComposesTheCalendarAgain) {
+  WriteLibrary(dir.Path() + "blue.bmp");
+  double now = 46000.5;
+  auto form = std::make_unique<TFrmMain>([&] {
+    MainFormOptions o = TestFormOptions(dir);
+    o.Clock = [&now] { return now; };
+    return o;
+  }());
+  ASSERT_TRUE(form->FormCreate());
+  form->Setting.CalOn = true;
+  form->CurBG.FileName = dir.Path() + "blue.bmp";
+  form->ComposeWallpaper(form->CurBG);
+  const std::string wallpaper = dir.Path() + "tester\\bgfile.bmp";
+  ASSERT_TRUE(Exists(wallpaper));
+
+  struct Step {
+    const char* name;
+    double days;
+    bool calendar;
+    UINT message;
+    bool composed;
+  } steps[] = {
+      {"the clock set to the next day", 1, true, WM_TIMECHANGE, true},
+      {"the same day", 0.1, true, WM_TIMECHANGE, false},
+      {"a new day without the calendar", 1, false, WM_TIMECHANGE, false},
+      {"the display, unchanged", 0, false, WM_DISPLAYCHANGE, false},
+      {"a resume on a new day", 1, true, WM_POWERBROADCAST, true},
+  };
+  for (const Step& step : steps) {
+    DeleteFileA(wallpaper.c_str());
+    now += step.days;
+    form->Setting.CalOn = step.calendar;
+    SendMessageA(form->Handle(), step.message, step.message == WM_POWERBROADCAST ? PBT_APMRESUMEAUTOMATIC : 0, 0);
+    EXPECT_EQ(Exists(wallpaper), step.composed) << step.name;
+    EXPECT_EQ(form->CurBG.FileName, dir.Path() + "blue.bmp") << step.name;
+  }
+}
+
+// The menu opens beside the icon, never over it, so a second click cannot choose an item.
+TEST_F(TrayTest, MenuNeverCoversTheIcon) {
+  MSG quit;  // left by the forms of earlier tests; the menu would not open over it
+  while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  auto form = Start();
+  RECT known;
+  const bool told = form->TrayIconMain.IconRect(known);
+  // Where the taskbar does not tell, the icon is taken to be where the click was: try a
+  // taskbar at the bottom and one at the top.
+  const POINT clicks[] = {{1200, 780}, {1200, 12}};
+  for (const POINT& click : clicks) {
+    RECT icon = known;
+    if (told) {
+      SetCursorPos((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
+    } else {
+      SetCursorPos(click.x, click.y);
+      POINT at;
+      GetCursorPos(&at);
+      icon = win::TrayIcon::AroundPoint(at);
+    }
+    // Looks for the open menu every 100 ms, measures it and closes it.
+    static RECT menuRect;
+    menuRect = RECT{};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+      HWND menu = FindWindowA("#32768", nullptr);
+      if (!menu || !IsWindowVisible(menu)) return;
+      GetWindowRect(menu, &menuRect);
+      EndMenu();
+    });
+    form->TrayIconMain.RightClick();
+    KillTimer(nullptr, timer);
+    ASSERT_GT(menuRect.right, menuRect.left) << "no menu was seen";
+    RECT overlap;
+    EXPECT_FALSE(IntersectRect(&overlap, &menuRect, &icon))
+        << "menu " << menuRect.left << "," << menuRect.top << "-" << menuRect.right << "," << menuRect.bottom
+        << " icon " << icon.left << "," << icon.top << "-" << icon.right << "," << icon.bottom;
+    if (told) break;
+  }
+}
+
 // A window of another program that already holds Ctrl+Alt+B.
 class HotkeyHolder {
  public:

@@ -7,6 +7,7 @@
 #include "model/Text.h"
 #include "render/BmpFile.h"
 #include "render/PictureLoader.h"
+#include "win/GdiTextPainter.h"
 #include "win/Registry.h"
 
 namespace tap::test {
@@ -105,6 +106,35 @@ TEST(Wallpaper, CalendarIsBlendedInAndABrokenStyleStillLeavesAWallpaper) {
   EXPECT_EQ(form.TrayIconMain.LastBalloon().Title, "Calendar Error");
   EXPECT_EQ(form.TrayIconMain.LastBalloon().Text, "The calendar \"Broken\" is not valid.\rPlease choose another one.");
   EXPECT_TRUE(Exists(dir.Path() + "tester\\bgfile.bmp"));
+}
+
+// A title longer than the card ends in an ellipsis inside it, never cut mid-letter at
+// its edge; a short one is drawn as it is.
+TEST(Wallpaper, CalendarTextThatDoesNotFitEndsInAnEllipsis) {
+  win::GdiTextPainter painter;
+  TCalItem item;
+  item.X = 10;
+  item.Y = 60;
+  item.Size = 10;
+  struct Case {
+    std::string text;
+    bool shortened;
+  } cases[] = {{"IMG_20190712_063512_HDR_IMG_20190712_063512_HDR_IMG_20190712", true}, {"Sea", false}};
+  for (const Case& c : cases) {
+    TBitmap card;
+    card.Resize(270, 96, RGBPixel(0, 0, 0));
+    const std::string drawn = painter.WriteText(card, item, c.text);
+    if (c.shortened) {
+      EXPECT_LT(drawn.size(), c.text.size()) << drawn;
+      EXPECT_EQ(drawn.substr(drawn.size() - 3), "...") << drawn;
+      EXPECT_EQ(c.text.compare(0, drawn.size() - 3, drawn, 0, drawn.size() - 3), 0) << drawn;
+    } else {
+      EXPECT_EQ(drawn, c.text);
+    }
+    bool any = false;
+    for (uint32_t px : card.Pixels) any = any || (px & 0xFFFFFF) != 0;
+    EXPECT_TRUE(any) << c.text;
+  }
 }
 
 }  // namespace

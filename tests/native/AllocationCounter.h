@@ -1,0 +1,14 @@
+// Counts the bytes this process holds through operator new, and their peak, so that a
+// test can tell how much memory an operation took without timing anything.
+#pragma once
+
+#include <cstddef>
+
+namespace tap::test {
+
+// The peak is reset to what is held now.
+void ResetAllocationPeak();
+// The most held since the last reset, above what was held then.
+size_t AllocationPeakSinceReset();
+
+}  // namespace tap::test
