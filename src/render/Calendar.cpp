@@ -90,8 +90,13 @@ bool DrawCalendar(TBitmap& target, const std::string& title, const TBGSetting& s
                   std::string& author) {
   author.clear();
   const std::string base = env.AppPath + "calendars\\" + settings.CalStyle.Text();
+  // A card is held whole and scaled: one beyond any sensible card (a forged size) is not
+  // valid rather than a load on the machine's memory.
   TBitmap style;
-  if (!env.FileSystem || !LoadPicture(*env.FileSystem, base + ".bmp", {}, style)) return false;
+  PictureInfo info;
+  if (!env.FileSystem || !ReadPictureInfo(*env.FileSystem, base + ".bmp", info) || info.Width > kMaxCalendarSide ||
+      info.Height > kMaxCalendarSide || !LoadPicture(*env.FileSystem, base + ".bmp", {}, style))
+    return false;
   IniFile ini;
   try {
     if (env.FileSystem->FileExists(base + ".ini")) ini = IniFile(env.FileSystem->ReadFile(base + ".ini"));

@@ -36,7 +36,7 @@ class ITextPainter {
   virtual ~ITextPainter() = default;
   // Draws text with its top-left corner at (item.X, item.Y), its background left as it is,
   // with fonts sized for 96 dots per inch (the style's own pixels). Text that does not fit
-  // between there and the bitmap's right edge is shortened with an ellipsis. Returns the
+  // between there and (near) the bitmap's right edge is shortened with an ellipsis. Returns the
   // text as drawn.
   virtual std::string WriteText(TBitmap& bitmap, const TCalItem& item, const std::string& text) = 0;
 };
@@ -71,6 +71,8 @@ void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double ca
 // The card scaled by dpi / 96 with the area filter, its see-through colour becoming alpha 0
 // (and partly covered edge pixels partial alpha), so that no see-through colour bleeds in.
 TBitmap ScaleCalendarCard(const TBitmap& card, int32_t transColor, int dpi);
+// The largest card side a style may have.
+constexpr int kMaxCalendarSide = 4096;
 // Draws the chosen style onto the target. False, with the target untouched, when the style
 // picture cannot be read; author then stays empty.
 bool DrawCalendar(TBitmap& target, const std::string& title, const TBGSetting& settings, const CalendarEnv& env,

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tap::win {
@@ -35,8 +36,10 @@ std::string GdiTextPainter::WriteText(TBitmap& bitmap, const TCalItem& item, con
   HGDIOBJ oldFont = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, static_cast<COLORREF>(item.Color & 0xFFFFFF));
-  // What does not fit before the card's right edge ends in an ellipsis, never mid-letter.
-  RECT room{item.X, item.Y, bitmap.Width, bitmap.Height};
+  // What does not fit before the card's right edge (less a small margin, clear of a rounded
+  // border) ends in an ellipsis, never mid-letter.
+  constexpr int kRightMargin = 6;
+  RECT room{item.X, item.Y, std::max(item.X, bitmap.Width - kRightMargin), bitmap.Height};
   std::string drawn = text + std::string(4, '\0');  // room for the ellipsis
   DrawTextA(dc, drawn.data(), static_cast<int>(text.size()), &room,
             DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_MODIFYSTRING);

@@ -4,6 +4,7 @@
 #include "model/Defaults.h"
 #include "render/BmpFile.h"
 #include "render/Calendar.h"
+#include "render/PictureLoader.h"
 
 namespace tap {
 namespace {
@@ -202,6 +203,21 @@ TEST(Calendar, DrawsAStyleOrFailsLeavingTheTargetAlone) {
   EXPECT_EQ(target.At(2, 2), RGBPixel(254, 254, 254));
   EXPECT_EQ(target.At(3, 3), RGBPixel(0, 0, 0));
   env.Dpi = 96;
+
+  // A style that declares an absurd size (a few bytes of runs) is not valid.
+  std::string forged("BM", 2);  // run-length coded, 5000 x 5000, nothing but the end
+  auto u32 = [&forged](uint32_t v) {
+    for (int i = 0; i < 4; ++i) forged += static_cast<char>(v >> (8 * i));
+  };
+  u32(0), u32(0), u32(54 + 4), u32(40), u32(5000), u32(5000), u32(1 | 8 << 16), u32(1);
+  u32(0), u32(2835), u32(2835), u32(1), u32(0), u32(0xFFFFFF);
+  forged += std::string("\x00\x01", 2);
+  fs.Put("C:\\T\\calendars\\Forged.bmp", forged);
+  PictureInfo info;
+  ASSERT_TRUE(ReadPictureInfo(fs, "C:\\T\\calendars\\Forged.bmp", info));  // a picture, but no card
+  s.CalStyle = "Forged";
+  EXPECT_FALSE(DrawCalendar(target, "Title", s, env, author));
+  s.CalStyle = "Plain";
 
   s.CalAlpha = 500;  // a damaged opacity is held at 100 %
   target = Solid(8, 8, RGBPixel(0, 0, 0));

@@ -298,6 +298,25 @@ TEST(Png, DamageAndAbsurdSizes) {
 
 // --- GIF ---
 
+// Read row by row, a giant canvas costs time, not memory, so the bound is on its area:
+// 20 bytes declaring 65535 x 65535 are not valid; held whole, far less is allowed.
+TEST(Gif, AbsurdCanvasesAreNotValid) {
+  test::GifFrame f;
+  f.w = f.h = 1, f.indexes = {0};
+  struct Case {
+    int w, h;
+    bool streamed, whole;
+  } cases[] = {{65535, 65535, false, false}, {65535, 1, true, true}, {20000, 20000, 20000.0 * 20000 <= kMaxPicturePixels, false}};
+  for (const Case& c : cases) {
+    const std::string data = test::MakeGif(c.w, c.h, {kRed, kBlue}, {f});
+    PictureInfo info;
+    EXPECT_EQ(ProbePicture(bgtGIF, data, info), c.streamed) << c.w << "x" << c.h;
+    EXPECT_EQ(OpenPictureRows(bgtGIF, data, {}) != nullptr, c.streamed) << c.w << "x" << c.h;
+    TBitmap out;
+    EXPECT_EQ(Decode(bgtGIF, data, out), c.whole) << c.w << "x" << c.h;
+  }
+}
+
 TEST(Gif, FirstFramePalettesTransparencyInterlace) {
   const std::vector<uint32_t> pal = {kRed, kGreen, kBlue, kWhite};
   test::GifFrame f;
