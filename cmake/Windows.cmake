@@ -11,9 +11,9 @@ target_link_libraries(tapwin PUBLIC tapcore)
 target_compile_options(tapwin PRIVATE ${TAP_WARNINGS})
 
 # Views of the tray program, shared by the exe and the Win32 tests.
-add_library(tapapp STATIC src/app/Form_Main.cpp src/app/Form_About.cpp)
+add_library(tapapp STATIC src/app/Form_Main.cpp src/app/Form_About.cpp src/update/Thread_UpdateCheck.cpp)
 target_include_directories(tapapp PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tapapp PUBLIC tapwin ole32 uuid shell32 comctl32 user32 gdi32 advapi32)
+target_link_libraries(tapapp PUBLIC tapwin ole32 uuid shell32 comctl32 user32 gdi32 advapi32 wininet)
 target_compile_options(tapapp PRIVATE ${TAP_WARNINGS})
 
 add_executable(tapestrel WIN32 src/app/WinMain.cpp resources/tapestrel.rc)
@@ -51,9 +51,18 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_executable(win_tests ${TAP_WIN_TESTS} resources/tapestrel.rc)
   target_link_libraries(win_tests PRIVATE tapapp gtest)
   target_compile_options(win_tests PRIVATE ${TAP_WARNINGS})
+  # The update check is tested against a real web server on the loopback address.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(TAP_UPDATE_SERVER ${CMAKE_BINARY_DIR}/update-server.txt)
+  add_test(NAME update_server_start
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/win/update_server.py start ${TAP_UPDATE_SERVER})
+  add_test(NAME update_server_stop
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/win/update_server.py stop ${TAP_UPDATE_SERVER})
+  set_tests_properties(update_server_start PROPERTIES FIXTURES_SETUP update_server)
+  set_tests_properties(update_server_stop PROPERTIES FIXTURES_CLEANUP update_server)
   add_test(NAME win_tests COMMAND win_tests
-    --exe=${TAP_DIST_DIR}/tapestrel.exe --defaults=${TAP_DEFAULTS_DIR})
-  set_tests_properties(win_tests PROPERTIES TIMEOUT 600)
+    --exe=${TAP_DIST_DIR}/tapestrel.exe --defaults=${TAP_DEFAULTS_DIR} --update-server=${TAP_UPDATE_SERVER})
+  set_tests_properties(win_tests PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED update_server)
 endif()
 
 # The exe must start on a Windows that has nothing but its own DLLs.

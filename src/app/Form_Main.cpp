@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BuildConfig.h"
 #include "app/AppIds.h"
 #include "app/Changer.h"
 #include "app/Help.h"
@@ -14,18 +15,21 @@
 #include "model/DateUtil.h"
 #include "render/PictureLoader.h"
 #include "resources/resource.h"
+#include "win/Clipboard.h"
 #include "win/GdiTextPainter.h"
 #include "win/MessageBoxes.h"
 #include "win/Registry.h"
 #include "win/Win32Desktop.h"
 #include "win/Win32FileSystem.h"
 #include "win/Win32Util.h"
+#include "win/WinInetDownloader.h"
 
 namespace tap {
 
 namespace {
 constexpr const char* kMainWindowClass = "TapestrelMainForm";
 constexpr UINT kWmAboutClosed = WM_APP + 10;
+constexpr UINT kWmUpdateResult = WM_APP + 11;  // the update worker's result is in its mailbox
 }
 
 TFrmMain::TFrmMain(MainFormOptions options) : options_(std::move(options)) {
@@ -59,6 +63,9 @@ bool TFrmMain::FormCreate() {
   TrayIconUpdate.SetHint(kUpdateTrayHint);
   TrayIconUpdate.SetPopupMenu(&PopUpdate, Handle());
   TrayIconUpdate.OnClick = [this] { TrayIconUpdate.PopupAtCursor(Handle()); };
+  BuildUpdateMenu();
+  updateMailbox_ = std::make_shared<UpdateMailbox>(Handle(), kWmUpdateResult);
+  TimerUpdate.SetOnTimer([this] { TimerUpdateTimer(); });
 
   Paths = InitPaths(*fs_, options_.ExeFileName, options_.UserName);
   SetCurrentDirectoryA(Paths.AppPath.c_str());
@@ -105,6 +112,55 @@ bool TFrmMain::FormCreate() {
   ArmMidnightTimer();
   if (IsAutoExitRequest(options_.Args)) EndAutoExit();
   return true;
+}
+
+void TFrmMain::BuildUpdateMenu() {
+  PopUpdate.Clear();
+  PopUpdate.Add("Show Update Info", [this] { PopUpdate_ShowInfoClick(); }).Default = true;
+  win::MenuItem& browse = PopUpdate.Add("Browse Product Online", [this] { PopUpdate_BrowseOnlineClick(); });
+  win::MenuItem& copy = PopUpdate.Add("Copy Download URL", [this] { PopUpdate_CopyURLClick(); });
+  PopUpdate.AddSeparator();
+  PopUpdate.Add("Remove Tray Icon", [this] { PopUpdate_RemoveIconClick(); });
+  // Addresses that are not web addresses are never handed to the shell or the clipboard.
+  PopUpdate.OnPopup = [this, &browse, &copy] {
+    browse.Enabled = IsWebAddress(kProductHomeUrl);
+    copy.Enabled = IsWebAddress(Setting.LastCheckURL.Text());
+  };
+}
+
+void TFrmMain::StartUpdateCheck() {
+  if (UpdateCheckRunning()) return;
+  const UpdateCheckSite site = options_.UpdateSite.value_or(UpdateCheckSite{kUpdateFileUrl, kProductHomeUrl});
+  TThdUpdateCheck::Start(updateMailbox_, std::make_unique<win::WinInetDownloader>(kAppTitle, options_.UpdateTimeoutMs),
+                         site, Paths.DataPath);
+}
+
+void TFrmMain::TimerUpdateTimer() {
+  if (UpdateCheckDue(Setting.LastCheckTime, options_.Clock())) StartUpdateCheck();
+}
+
+void TFrmMain::UpdateCheckArrived() {
+  const auto result = updateMailbox_->Take();
+  if (!result || !result->Success) return;  // a failed check changes nothing
+  StoreUpdateCheck(Setting, *result, options_.Clock());
+  SendMessageA(Handle(), kWmUpdateChecked, 0, 0);
+}
+
+void TFrmMain::PopUpdate_ShowInfoClick() {
+  TrayIconUpdate.ShowBalloon(TrayIconUpdate.Hint(), UpdateBalloonText(Setting), win::BalloonIcon::Info);
+}
+
+void TFrmMain::PopUpdate_BrowseOnlineClick() {
+  if (!IsWebAddress(kProductHomeUrl)) return;
+  if (OpenWithShell)
+    OpenWithShell(kProductHomeUrl);
+  else
+    win::OpenWithShell(kProductHomeUrl);
+}
+
+void TFrmMain::PopUpdate_CopyURLClick() {
+  const std::string url = Setting.LastCheckURL.Text();
+  if (IsWebAddress(url)) win::SetClipboardText(Handle(), url);
 }
 
 void TFrmMain::EndAutoExit() {
@@ -402,6 +458,7 @@ void TFrmMain::FormDestroy() {
   TimerUpdate.SetEnabled(false);
   TimerMidnight.SetEnabled(false);
   TimerAutoExit.SetEnabled(false);
+  if (updateMailbox_) updateMailbox_->Close();  // a check still running reports to no one
   if (dataLoaded_) SetRunAtStartup();
   for (int id : HotKeyIds)
     if (id >= 0) GlobalDeleteAtom(static_cast<ATOM>(id + 0xC000));
@@ -458,6 +515,13 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kWmBGLibClosed:
       PopTray_Categ->Enabled = PopTray_ChangeBG->Enabled = true;
       BuildCategoryMenu();
+      return 0;
+    case kWmUpdateResult:
+      UpdateCheckArrived();
+      return 0;
+    case kWmUpdateChecked:
+      TrayIconUpdate.SetVisible(UpdateAnnounced(Setting));
+      if (UpdateAnnounced(Setting)) PopUpdate_ShowInfoClick();
       return 0;
     case kWmAboutClosed:
       if (About && !About->Handle()) About.reset();

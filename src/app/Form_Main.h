@@ -20,6 +20,8 @@
 #include "model/RecordFiles.h"
 #include "model/Records.h"
 #include "render/Compose.h"
+#include "update/Thread_UpdateCheck.h"
+#include "update/UpdateCheck.h"
 #include "win/Menu.h"
 #include "win/Timer.h"
 #include "win/TrayIcon.h"
@@ -34,6 +36,10 @@ struct MainFormOptions {
   IFileSystem* FileSystem = nullptr;       // the Win32 one unless a test gives another
   std::function<TDateTime()> Clock;        // local date and time; the system's by default
   std::unique_ptr<IDesktop> Desktop;       // the screen and wallpaper; the system's by default
+  // Where the update check asks, and how long it waits; the build's addresses by default
+  // (tests give a server of their own).
+  std::optional<UpdateCheckSite> UpdateSite;
+  unsigned UpdateTimeoutMs = 30000;
 };
 
 class TFrmMain : public win::Window {
@@ -116,6 +122,14 @@ class TFrmMain : public win::Window {
   // Composes the current background again when the day, the screen or the power state
   // changed and the desktop would show it.
   void RefreshDesktop();
+  // The update check on its worker; its outcome is stored and shown when it arrives.
+  void StartUpdateCheck();
+  bool UpdateCheckRunning() const { return updateMailbox_ && updateMailbox_->Busy(); }
+  void TimerUpdateTimer();
+  void PopUpdate_ShowInfoClick();
+  void PopUpdate_BrowseOnlineClick();
+  void PopUpdate_CopyURLClick();
+  void PopUpdate_RemoveIconClick() { TrayIconUpdate.SetVisible(false); }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -125,6 +139,8 @@ class TFrmMain : public win::Window {
   void BuildPositionMenu();
   void BuildCalendarMenu();
   void BuildResolutionMenu();
+  void BuildUpdateMenu();
+  void UpdateCheckArrived();
   // Runs a tray command only when its item is enabled.
   void Click(win::MenuItem* item) {
     if (item) win::ClickIfEnabled(*item);
@@ -147,6 +163,7 @@ class TFrmMain : public win::Window {
   bool libraryNeedsBackup_ = false;
   std::optional<DesktopState> composed_;   // the desktop when the wallpaper was last composed
   std::optional<DisplayMode> startupMode_;  // offered in the resolution menu as the way back
+  std::shared_ptr<UpdateMailbox> updateMailbox_;
 };
 
 }  // namespace tap

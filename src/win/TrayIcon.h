@@ -32,6 +32,7 @@ class TrayIcon : public Window {
   void SetHint(const std::string& hint);
   const std::string& Hint() const { return hint_; }
   void SetVisible(bool visible);
+  bool Visible() const { return visible_; }
   // The menu and the window that owns it while it is open (the program's main window).
   void SetPopupMenu(PopupMenu* menu, HWND owner) {
     menu_ = menu;

@@ -15,6 +15,7 @@ namespace tap::test {
 
 std::string g_exePath;
 std::string g_defaultsDir;
+std::string g_updateServerFile;
 
 namespace {
 

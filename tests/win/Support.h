@@ -14,6 +14,8 @@ namespace tap::test {
 // Set from the command line: the program under test and the default record files.
 extern std::string g_exePath;
 extern std::string g_defaultsDir;
+// The state file of the update check's loopback web server (empty: none was started).
+extern std::string g_updateServerFile;
 
 // A fresh folder under the temporary folder, removed with everything in it at the end.
 class TempDir {

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a.rfind("--exe=", 0) == 0) tap::test::g_exePath = WindowsPath(a.substr(6));
     if (a.rfind("--defaults=", 0) == 0) tap::test::g_defaultsDir = WindowsPath(a.substr(11)) + "\\";
+    if (a.rfind("--update-server=", 0) == 0) tap::test::g_updateServerFile = WindowsPath(a.substr(16));
   }
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
   InitCommonControlsEx(&icc);

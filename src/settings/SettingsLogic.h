@@ -1,0 +1,85 @@
+// What the Settings dialog and its two small dialogs decide: which controls are enabled,
+// the limits of the spin boxes, the hotkey rule, the reminder texts and checks, the
+// calendar position on the picture of the screen, and the favorite's stored name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tap {
+
+// --- Settings dialog ---
+
+struct SettingsChoices {
+  int ChangerMode = 0;        // the chosen item of "Background Changer"
+  bool AutoStart = false;     // "Load this program on startup"
+  bool CalendarOn = false;    // "Turn on desktop calendar"
+  int SelectedReminders = 0;  // rows selected in the reminder list
+};
+struct SettingsControlStates {
+  bool TimeInterval = false;      // the controls in "Time interval"
+  bool DayInterval = false;       // the controls in "Day interval"
+  bool AutoExit = false;          // "Close this program after changing background on startup"
+  bool CalendarControls = false;  // every control of the calendar page but its check box
+  bool DeleteReminder = false;
+  bool EditReminder = false;
+};
+SettingsControlStates SettingsControlStatesFor(const SettingsChoices& choices);
+
+// The seconds box after the minutes changed: with 0 minutes its lower limit is 5 (and a
+// smaller value becomes 5), else 0; so the shortest interval is 5 seconds.
+struct SecondsBox {
+  int Minimum = 0;
+  int Value = 0;
+};
+SecondsBox SpinMinChange(int minutes, int seconds);
+
+// The hotkey control's rule: a key alone or with Shift alone is no hotkey here and becomes
+// the same key with Alt. Codes as stored ($2000 Shift, $4000 Ctrl, $8000 Alt).
+uint16_t HotkeyRule(uint16_t shortcut);
+
+// A reminder row's month or year text: "-" is 0 (every month or year), other text its
+// number (0 when it holds none).
+int ParseReminderNumber(const std::string& text);
+std::string ReminderNumberText(int value);
+
+// The favorite as stored: "nil" when none is shown, else its folder (with one backslash)
+// and its name, cut to what the record holds.
+std::string FavoriteFileToStore(const std::string& shownName, const std::string& folder);
+
+// --- Reminder editor ---
+
+constexpr int kReminderMinYear = 1980, kReminderMaxYear = 2050;
+
+// The days a month has (February with 29 in a leap year, Gregorian rule).
+int DaysInMonth(int month, int year);
+// The day box's upper limit by the idle rule: 31 without a month; with a month but no year,
+// the month's longest (February 29); with both, the limit the month and year set.
+int ReminderDayLimit(bool monthSpecified, int month, bool yearSpecified, int limitSet);
+// A change of the month or year box: the limit it sets, and the day held to it.
+struct DayBox {
+  int Limit = 31;
+  int Day = 1;
+};
+DayBox SpinMonthYearChange(int month, int year, int day);
+// Why OK must not take the reminder, or nothing: a blank caption, or a day that the chosen
+// month (in the chosen year) does not have.
+std::optional<std::string> ReminderProblem(const std::string& caption, int day, int month, int year);
+
+// --- Calendar position ---
+
+constexpr int kCalPosPictureWidth = 359, kCalPosPictureHeight = 269;
+constexpr int kCalPosMarkWidth = 60, kCalPosMarkHeight = 20;
+
+struct MarkPlace {
+  int Left = 0, Top = 0;
+};
+// Where the red mark stands on the picture for the fractions (rounded, halves to even).
+MarkPlace CalPosToMark(double x, double y);
+// The fractions of a place of the mark.
+void MarkToCalPos(const MarkPlace& mark, double& x, double& y);
+// A click on the picture centres the mark on the point.
+MarkPlace CenterMarkOn(int x, int y);
+
+}  // namespace tap

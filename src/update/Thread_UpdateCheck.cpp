@@ -1,0 +1,54 @@
+#include "update/Thread_UpdateCheck.h"
+
+#include <thread>
+
+#include "win/Win32FileSystem.h"
+
+namespace tap {
+
+void UpdateMailbox::Deliver(const UpdateCheckResult& result) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  busy_ = false;
+  if (!window_) return;
+  result_ = result;
+  PostMessageA(window_, message_, 0, 0);
+}
+
+std::optional<UpdateCheckResult> UpdateMailbox::Take() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::optional<UpdateCheckResult> r;
+  r.swap(result_);
+  return r;
+}
+
+void UpdateMailbox::Close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  window_ = nullptr;
+}
+
+bool UpdateMailbox::Busy() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return busy_;
+}
+
+void UpdateMailbox::SetBusy() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  busy_ = true;
+}
+
+void TThdUpdateCheck::Start(std::shared_ptr<UpdateMailbox> mailbox, std::unique_ptr<IDownloader> downloader,
+                            UpdateCheckSite site, std::string folder) {
+  mailbox->SetBusy();
+  std::thread([mailbox, downloader = std::move(downloader), site = std::move(site), folder = std::move(folder)] {
+    UpdateCheckResult result;
+    try {
+      win::Win32FileSystem fs;
+      result = CheckForUpdate(*downloader, fs, site, folder);
+    } catch (...) {
+      result = UpdateCheckResult{};  // a failed check: nothing is stored
+    }
+    mailbox->Deliver(result);
+  }).detach();
+}
+
+}  // namespace tap

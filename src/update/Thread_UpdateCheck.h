@@ -1,0 +1,47 @@
+// TThdUpdateCheck: one update check on a thread of its own. It never touches a record or a
+// control: its result is handed to a window through a mailbox and a posted message, which
+// the window reads on the user-interface thread. Closing the mailbox (at shutdown) makes a
+// late result go nowhere, so nothing waits for the worker and it never meets a dead window.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "model/FileSystem.h"
+#include "update/UpdateCheck.h"
+
+namespace tap {
+
+class UpdateMailbox {
+ public:
+  UpdateMailbox(HWND window, UINT message) : window_(window), message_(message) {}
+  // Called by the worker: keeps the result and tells the window, if it is still there.
+  void Deliver(const UpdateCheckResult& result);
+  // Called by the window: the result, once.
+  std::optional<UpdateCheckResult> Take();
+  // No more results are wanted.
+  void Close();
+  bool Busy() const;
+  void SetBusy();
+
+ private:
+  mutable std::mutex mutex_;
+  HWND window_;
+  UINT message_;
+  std::optional<UpdateCheckResult> result_;
+  bool busy_ = false;
+};
+
+class TThdUpdateCheck {
+ public:
+  // Starts the check at once; the thread ends by itself.
+  static void Start(std::shared_ptr<UpdateMailbox> mailbox, std::unique_ptr<IDownloader> downloader,
+                    UpdateCheckSite site, std::string folder);
+};
+
+}  // namespace tap

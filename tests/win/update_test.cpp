@@ -1,0 +1,143 @@
+// The update check against a real web server on the loopback address: the worker, the
+// stored outcome, the update tray icon with its balloon and menu.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "BuildConfig.h"
+#include "Support.h"
+#include "app/Form_Main.h"
+#include "win/Clipboard.h"
+
+namespace tap::test {
+namespace {
+
+// The server's ports, from the file its starter wrote.
+std::map<std::string, std::string> ServerPorts() {
+  std::map<std::string, std::string> ports;
+  if (g_updateServerFile.empty() || !Exists(g_updateServerFile)) return ports;
+  const std::string text = ReadAll(g_updateServerFile);
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) ports[line.substr(0, eq)] = line.substr(eq + 1);
+    start = end + 1;
+  }
+  return ports;
+}
+
+class UpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ports = ServerPorts();
+    if (ports.empty()) GTEST_SKIP() << "no update test server (run through ctest)";
+    InstallInto(dir.Path());
+  }
+  // A form whose check asks the given address, with a short time-out.
+  std::unique_ptr<TFrmMain> Start(const std::string& url, unsigned timeoutMs = 3000) {
+    MainFormOptions o = TestFormOptions(dir);
+    o.UpdateSite = UpdateCheckSite{url, "https://tapestrel.example/"};
+    o.UpdateTimeoutMs = timeoutMs;
+    o.Clock = [this] { return now; };
+    auto form = std::make_unique<TFrmMain>(std::move(o));
+    EXPECT_TRUE(form->FormCreate());
+    return form;
+  }
+  // Runs a check and waits for its worker, handling the messages meanwhile.
+  static void CheckAndWait(TFrmMain& form) {
+    form.StartUpdateCheck();
+    for (int i = 0; i < 200 && form.UpdateCheckRunning(); ++i) PumpMessages(50);
+    PumpMessages(100);  // the posted result
+  }
+  std::string Url(const char* port, const char* path) { return "http://127.0.0.1:" + ports[port] + path; }
+
+  std::map<std::string, std::string> ports;
+  TempDir dir;
+  double now = 46000.5;
+};
+
+TEST_F(UpdateTest, ANewerVersionShowsTheIconWithItsBalloonTheSameHidesIt) {
+  auto form = Start(Url("http", "/newer/update.ini"));
+  CheckAndWait(*form);
+  EXPECT_EQ(form->Setting.LastCheckTime, now);
+  EXPECT_EQ(form->Setting.LastCheckOutcome.Text(), "A new version is available: 1.13 (2005-06-01)");
+  EXPECT_EQ(form->Setting.LastCheckURL.Text(), "https://tapestrel.example/download");
+  EXPECT_TRUE(form->TrayIconUpdate.Visible());
+  EXPECT_EQ(form->TrayIconUpdate.LastBalloon().Title, "Tapestrel Update");
+  EXPECT_EQ(form->TrayIconUpdate.LastBalloon().Text,
+            "A new version is available: 1.13 (2005-06-01)\rPlease click this icon for more details.");
+  form->PopUpdate.Find("Copy Download URL")->OnClick();
+  EXPECT_EQ(win::ClipboardText(form->Handle()), "https://tapestrel.example/download");
+  std::string opened;
+  form->OpenWithShell = [&opened](const std::string& url) { opened = url; };
+  form->PopUpdate.Find("Browse Product Online")->OnClick();
+  EXPECT_EQ(opened, std::string(kProductHomeUrl));
+  for (const char* file : {"update-0.ini", "update-1.ini"}) EXPECT_FALSE(Exists(dir.Path() + "tester\\" + file));
+
+  // The same version: no update, the icon goes.
+  form.reset();
+  now += 2;
+  form = Start(Url("http", "/same/update.ini"));
+  form->TrayIconUpdate.SetVisible(true);
+  CheckAndWait(*form);
+  EXPECT_EQ(form->Setting.LastCheckOutcome.Text(), "No update is available at this moment.");
+  EXPECT_EQ(form->Setting.LastCheckURL.Text(), "nil");
+  EXPECT_FALSE(form->TrayIconUpdate.Visible());
+}
+
+// A check that fails stores nothing and shows nothing; one that never gets an answer ends
+// by its time-out.
+TEST_F(UpdateTest, FailedChecksChangeNothing) {
+  struct Case {
+    const char* name;
+    std::string url;
+  } cases[] = {
+      {"404", Url("http", "/missing/update.ini")},
+      {"a server that never answers", Url("silent", "/update.ini")},
+      {"a closed port", Url("closed", "/update.ini")},
+      {"not a web address", "file:///C:/windows/win.ini"},
+  };
+  for (const Case& c : cases) {
+    auto form = Start(c.url);
+    const TBGSetting before = form->Setting;
+    const ULONGLONG started = GetTickCount64();
+    CheckAndWait(*form);
+    EXPECT_FALSE(form->UpdateCheckRunning()) << c.name << ": still running after " << GetTickCount64() - started;
+    EXPECT_TRUE(form->Setting == before) << c.name;
+    EXPECT_FALSE(form->TrayIconUpdate.Visible()) << c.name;
+  }
+  // Without the section, the defaults report no update.
+  auto form = Start(Url("http", "/nosection/update.ini"));
+  CheckAndWait(*form);
+  EXPECT_EQ(form->Setting.LastCheckOutcome.Text(), "No update is available at this moment.");
+}
+
+// Shutting down while a check waits on a silent server neither waits for it nor fails
+// when it ends later.
+TEST_F(UpdateTest, ShutdownDuringACheck) {
+  auto form = Start(Url("silent", "/update.ini"), 8000);
+  form->StartUpdateCheck();
+  EXPECT_TRUE(form->UpdateCheckRunning());
+  const ULONGLONG started = GetTickCount64();
+  form.reset();
+  EXPECT_LT(GetTickCount64() - started, 6000u);  // the check would have held it 8 s
+  PumpMessages(9000);  // the worker ends meanwhile, reporting to no one
+}
+
+// The automatic check runs at a tick only when a day has passed since the last success.
+TEST_F(UpdateTest, TheTimerChecksOnceADay) {
+  auto form = Start(Url("http", "/newer/update.ini"));
+  form->Setting.LastCheckTime = now - 23.0 / 24;
+  form->TimerUpdateTimer();
+  EXPECT_FALSE(form->UpdateCheckRunning());
+  form->Setting.LastCheckTime = now - 25.0 / 24;
+  form->TimerUpdateTimer();
+  for (int i = 0; i < 200 && form->UpdateCheckRunning(); ++i) PumpMessages(50);
+  PumpMessages(100);
+  EXPECT_EQ(form->Setting.LastCheckTime, now);
+}
+
+}  // namespace
+}  // namespace tap::test
