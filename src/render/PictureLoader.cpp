@@ -4,6 +4,7 @@
 #include <new>
 
 #include "model/BGInfo.h"
+#include "model/Text.h"
 
 namespace tap {
 
@@ -84,6 +85,41 @@ std::unique_ptr<RowSource> OpenPictureRows(IFileSystem& fs, const std::string& f
     return nullptr;
   } catch (const std::bad_alloc&) {
     return nullptr;
+  }
+}
+
+bool LoadPictureFitted(IFileSystem& fs, const std::string& fileName, int boxWidth, int boxHeight,
+                       uint32_t background, TBitmap& out) {
+  out = TBitmap();
+  PictureInfo info;
+  if (boxWidth <= 0 || boxHeight <= 0 || !ReadPictureInfo(fs, fileName, info)) return false;
+  int w = info.Width, h = info.Height;
+  if (w > boxWidth || h > boxHeight) {
+    // The side that meets the box first decides; the other is rounded, never below 1.
+    if (int64_t{w} * boxHeight >= int64_t{h} * boxWidth) {
+      h = static_cast<int>(std::max<int64_t>(1, DivRoundHalfEven(int64_t{h} * boxWidth, w)));
+      w = boxWidth;
+    } else {
+      w = static_cast<int>(std::max<int64_t>(1, DivRoundHalfEven(int64_t{w} * boxHeight, h)));
+      h = boxHeight;
+    }
+  }
+  LoadOptions options;
+  options.Background = background;
+  options.MinWidth = w;
+  options.MinHeight = h;
+  try {
+    const std::unique_ptr<RowSource> rows = OpenPictureRows(fs, fileName, options);
+    if (!rows) return false;
+    TBitmap fitted;
+    fitted.Resize(w, h, background);
+    DrawScaled(*rows, fitted, 0, 0, w, h);
+    out = std::move(fitted);
+    return true;
+  } catch (const EFileError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 

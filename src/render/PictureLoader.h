@@ -65,6 +65,12 @@ void ReadBGInfo(TBGItem& item, const std::string& fileName, IFileSystem& fs);
 // cannot be read. Damage past what the quick reader checks shows as far as it goes.
 std::unique_ptr<RowSource> OpenPictureRows(IFileSystem& fs, const std::string& fileName, const LoadOptions& options);
 
+// The picture shrunk proportionally to fit a box of boxWidth x boxHeight (a smaller one is
+// kept at its size), decoded at the reduced scale the box needs where the format allows,
+// over background where it is transparent. False when it cannot be read.
+bool LoadPictureFitted(IFileSystem& fs, const std::string& fileName, int boxWidth, int boxHeight,
+                       uint32_t background, TBitmap& out);
+
 // The same on a file's bytes, by picture type (a TBGType); for tests and fuzzing.
 // DecodePicture holds the picture whole, so it also refuses one beyond kMaxWholePixels.
 bool DecodePicture(int type, std::string_view data, const LoadOptions& options, TBitmap& out);

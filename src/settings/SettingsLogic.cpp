@@ -46,6 +46,89 @@ std::string FavoriteFileToStore(const std::string& shownName, const std::string&
   return (IncludeBackslash(folder) + shownName).substr(0, 255);
 }
 
+void SplitFavorite(const std::string& fileName, std::string& name, std::string& folder) {
+  if (fileName == "nil" || fileName.empty()) {
+    name = "nil";
+    folder.clear();
+    return;
+  }
+  const size_t cut = fileName.find_last_of("\\:");
+  name = cut == std::string::npos ? fileName : fileName.substr(cut + 1);
+  folder = cut == std::string::npos ? std::string() : fileName.substr(0, cut + 1);
+}
+
+SettingsValues SettingsToValues(const TBGSetting& s, const std::vector<std::string>& styles) {
+  SettingsValues v;
+  v.ChangerMode = std::clamp<int32_t>(s.ChangerMode, cmDisabled, cmEveryNDays);
+  v.Sequence = std::clamp(s.Sequence, 0, 1);
+  v.Days = std::clamp(s.DayInterval, 1, kMaxDayInterval);
+  const int64_t interval = std::max<int64_t>(s.Interval, 0);
+  v.Minutes = static_cast<int>(std::min<int64_t>(interval / 60, kMaxIntervalMinutes));
+  v.Seconds = SpinMinChange(v.Minutes, static_cast<int>(interval % 60)).Value;
+  v.AutoStart = s.AutoStart;
+  v.AutoExit = s.AutoExit;
+  SplitFavorite(s.FavFile.Text(), v.FavName, v.FavFolder);
+  v.FavPos = std::clamp<int>(s.FavPos, 0, kBGPosCount - 1);
+  v.CalOn = s.CalOn;
+  v.StyleIndex = styles.empty() ? -1 : 0;
+  for (size_t i = 0; i < styles.size(); ++i)
+    if (SameTextAscii(styles[i], s.CalStyle.Text())) {
+      v.StyleIndex = static_cast<int>(i);
+      break;
+    }
+  v.CalTextMode = std::clamp(s.CalTextMode, 0, 1);
+  v.CalText = s.CalText.Text();
+  v.CalAlpha = std::clamp(s.CalAlpha, 0, 100);
+  v.CalX = s.CalX;
+  v.CalY = s.CalY;
+  const int count = std::clamp(s.ReminderCount, 0, kMaxReminders);
+  for (int i = 0; i < count; ++i) {
+    const TReminder& r = s.Reminders[static_cast<size_t>(i)];
+    v.Reminders.push_back({r.Caption.Text(), r.Day, r.Month, r.Year});
+  }
+  v.AutoDelReminders = s.AutoDelReminders;
+  v.HotKeyBG = s.HotKeyBG;
+  v.HotKeyClear = s.HotKeyClear;
+  v.HotKeyFav = s.HotKeyFav;
+  v.AutoUpdate = s.AutoUpdate;
+  return v;
+}
+
+void StoreSettings(const SettingsValues& v, const std::vector<std::string>& styles, TBGSetting& s) {
+  s.ChangerMode = std::clamp<int32_t>(v.ChangerMode, cmDisabled, cmEveryNDays);
+  s.DayInterval = std::clamp(v.Days, 1, kMaxDayInterval);
+  const int minutes = std::clamp(v.Minutes, 0, kMaxIntervalMinutes);
+  s.Interval = minutes * 60 + std::clamp(SpinMinChange(minutes, v.Seconds).Value, 0, 59);
+  s.Sequence = std::clamp(v.Sequence, 0, 1);
+  s.AutoStart = v.AutoStart;
+  s.AutoExit = v.AutoExit;
+  s.FavFile = FavoriteFileToStore(v.FavName, v.FavFolder);
+  s.FavPos = static_cast<TBGPos>(std::clamp(v.FavPos, 0, kBGPosCount - 1));
+  s.CalOn = v.CalOn;
+  s.CalStyle = v.StyleIndex >= 0 && static_cast<size_t>(v.StyleIndex) < styles.size()
+                   ? styles[static_cast<size_t>(v.StyleIndex)]
+                   : std::string();
+  s.CalTextMode = std::clamp(v.CalTextMode, 0, 1);
+  s.CalText = v.CalText;
+  s.CalAlpha = std::clamp(v.CalAlpha, 0, 100);
+  s.CalX = v.CalX;
+  s.CalY = v.CalY;
+  const size_t count = std::min<size_t>(v.Reminders.size(), kMaxReminders);
+  s.ReminderCount = static_cast<int32_t>(count);
+  for (size_t i = 0; i < count; ++i) {
+    TReminder& r = s.Reminders[i];
+    r.Caption = v.Reminders[i].Caption;
+    r.Day = v.Reminders[i].Day;
+    r.Month = v.Reminders[i].Month;
+    r.Year = v.Reminders[i].Year;
+  }
+  s.AutoDelReminders = v.AutoDelReminders;
+  s.HotKeyBG = v.HotKeyBG;
+  s.HotKeyClear = v.HotKeyClear;
+  s.HotKeyFav = v.HotKeyFav;
+  s.AutoUpdate = v.AutoUpdate;
+}
+
 int DaysInMonth(int month, int year) {
   switch (month) {
     case 4:

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "model/Records.h"
 
 namespace tap {
 
@@ -47,6 +50,48 @@ std::string ReminderNumberText(int value);
 // The favorite as stored: "nil" when none is shown, else its folder (with one backslash)
 // and its name, cut to what the record holds.
 std::string FavoriteFileToStore(const std::string& shownName, const std::string& folder);
+
+// What the Settings dialog shows, control by control, between opening and Save.
+struct ReminderRow {
+  std::string Caption;
+  int Day = 1;
+  int Month = 0;  // 0: every month
+  int Year = 0;   // 0: every year
+};
+struct SettingsValues {
+  // General
+  int ChangerMode = 0;
+  int Sequence = 0;
+  int Minutes = 0, Seconds = 5;
+  int Days = 1;
+  bool AutoStart = false, AutoExit = false;
+  // Favorite: the shown name ("nil" for none) and its folder
+  std::string FavName = "nil", FavFolder;
+  int FavPos = 0;
+  // Calendar
+  bool CalOn = false;
+  int StyleIndex = -1;  // into the style names; -1 when there are none
+  int CalTextMode = 0;
+  std::string CalText;
+  int CalAlpha = 0;
+  double CalX = 0, CalY = 0;
+  // Reminders
+  std::vector<ReminderRow> Reminders;
+  bool AutoDelReminders = false;
+  // Hotkeys
+  uint16_t HotKeyBG = 0, HotKeyClear = 0, HotKeyFav = 0;
+  // Update
+  bool AutoUpdate = false;
+};
+// The limits of the dialog's number boxes.
+constexpr int kMaxIntervalMinutes = 1000, kMaxDayInterval = 1000;
+// The dialog filled from the record: every number held to its box's limits, the style
+// found without regard to case (else the first), at most 100 reminders.
+SettingsValues SettingsToValues(const TBGSetting& setting, const std::vector<std::string>& styleNames);
+// Save: every shown value written into the record, texts cut to what it holds.
+void StoreSettings(const SettingsValues& values, const std::vector<std::string>& styleNames, TBGSetting& setting);
+// The favorite's name and folder as the dialog shows them ("nil" and empty for none).
+void SplitFavorite(const std::string& fileName, std::string& name, std::string& folder);
 
 // --- Reminder editor ---
 

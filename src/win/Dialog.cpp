@@ -15,7 +15,23 @@ std::vector<HWND>& OpenDialogs() {
   static std::vector<HWND> open;
   return open;
 }
+std::function<void(Dialog&)>& ModalHook() {
+  static std::function<void(Dialog&)> hook;
+  return hook;
+}
+// Posted to a modal dialog once it is up, to run the test's hook inside its loop.
+constexpr UINT kRunModalHook = WM_APP + 40;
 }  // namespace
+
+void Dialog::OnNextModal(std::function<void(Dialog&)> hook) { ModalHook() = std::move(hook); }
+
+INT_PTR Dialog::RunModal(int templateId, HWND owner) {
+  modal_ = true;
+  const INT_PTR code = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId), owner,
+                                      &Dialog::StaticDlgProc, reinterpret_cast<LPARAM>(this));
+  modal_ = false;
+  return code;
+}
 
 Dialog::~Dialog() { Close(); }
 
@@ -40,10 +56,23 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     auto* self = reinterpret_cast<Dialog*>(lParam);
     self->hwnd_ = hwnd;
     SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
-    OpenDialogs().push_back(hwnd);
+    // A modal dialog has its own message loop; only modeless ones need the main loop's help.
+    if (self->modal_) {
+      if (ModalHook()) PostMessageA(hwnd, kRunModalHook, 0, 0);
+    } else {
+      OpenDialogs().push_back(hwnd);
+    }
   }
   auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrA(hwnd, DWLP_USER));
   if (!self) return FALSE;
+  if (msg == kRunModalHook) {
+    std::function<void(Dialog&)> hook;
+    hook.swap(ModalHook());
+    ShowWindow(hwnd, SW_SHOW);  // as the dialog manager would once its queue is empty
+    UpdateWindow(hwnd);
+    if (hook) hook(*self);
+    return TRUE;
+  }
   INT_PTR result = FALSE;
   bool handled = false;
   try {

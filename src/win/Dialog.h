@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace tap::win {
@@ -18,6 +19,12 @@ class Dialog {
 
   HWND Handle() const { return hwnd_; }
   bool CreateModeless(int templateId, HWND owner);
+  // Shows the dialog modally over owner; returns the code it ended with (EndModal), or -1
+  // when it could not be made.
+  INT_PTR RunModal(int templateId, HWND owner);
+  void EndModal(INT_PTR code) { EndDialog(hwnd_, code); }
+  // For tests: runs once the next modal dialog is up and its own message loop is running.
+  static void OnNextModal(std::function<void(Dialog&)> hook);
   void Close();
   // Brings the dialog to the front; false when it is not open.
   bool BringToFront();
@@ -30,6 +37,7 @@ class Dialog {
  private:
   static INT_PTR CALLBACK StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   HWND hwnd_ = nullptr;
+  bool modal_ = false;
 };
 
 // For the message loop: true when msg was a keyboard message of an open modeless dialog.

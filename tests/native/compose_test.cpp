@@ -192,6 +192,36 @@ TEST(Compose, PngFilesAreReadPieceByPiece) {
   std::filesystem::remove_all(dir);
 }
 
+// A preview is shrunk to its box with its proportions kept (never enlarged), and a large
+// JPEG is decoded at the reduced scale the box needs, not whole.
+TEST(Preview, FitsTheBoxAtAReducedScale) {
+  test::MemoryFileSystem fs;
+  struct Case {
+    int w, h, boxW, boxH, outW, outH;
+  } cases[] = {{400, 100, 200, 150, 200, 50}, {100, 400, 200, 150, 38, 150}, {50, 40, 200, 150, 50, 40},
+               {300, 225, 200, 150, 200, 150}, {5000, 1, 200, 150, 200, 1}};
+  for (const Case& c : cases) {
+    const TBitmap pattern = test::Pattern(c.w, c.h);
+    std::vector<uint32_t> rgba;
+    for (uint32_t px : pattern.Pixels) rgba.push_back((px << 8) | 0xFF);
+    fs.Put("C:\\p.png", test::MakePng(c.w, c.h, rgba));
+    TBitmap out;
+    ASSERT_TRUE(LoadPictureFitted(fs, "C:\\p.png", c.boxW, c.boxH, kDesk, out)) << c.w << "x" << c.h;
+    EXPECT_EQ(std::make_pair(out.Width, out.Height), std::make_pair(c.outW, c.outH)) << c.w << "x" << c.h;
+  }
+  fs.Put("C:\\broken.png", "not a picture");
+  TBitmap out;
+  EXPECT_FALSE(LoadPictureFitted(fs, "C:\\broken.png", 200, 150, kDesk, out));
+  EXPECT_EQ(out.Width, 0);
+
+  const TBitmap photo = test::Pattern(2400, 1600);
+  fs.Put("C:\\photo.jpg", test::MakeJpeg(photo));
+  test::ResetAllocationPeak();
+  ASSERT_TRUE(LoadPictureFitted(fs, "C:\\photo.jpg", 240, 180, kDesk, out));
+  EXPECT_LT(test::AllocationPeakSinceReset(), size_t{2400} * 1600 * 4 / 8);
+  EXPECT_EQ(std::make_pair(out.Width, out.Height), std::make_pair(240, 160));
+}
+
 TEST(Compose, EmptyPictureDoesNotHangTheTiler) {
   TBitmap empty, t = Solid(4, 4, kDesk);
   DrawByMode(empty, t, bgpTile, kDesk);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/Hotkeys.h"
+#include "model/Records.h"
 #include "settings/SettingsLogic.h"
 
 namespace tap {
@@ -55,6 +58,94 @@ TEST(Settings, SpinsHotkeysAndStoredTexts) {
   EXPECT_EQ(FavoriteFileToStore("Sea.jpg", "C:\\"), "C:\\Sea.jpg");  // one backslash in a drive's root
   EXPECT_EQ(FavoriteFileToStore("Sea.jpg", "C:\\Pics"), "C:\\Pics\\Sea.jpg");
   EXPECT_EQ(FavoriteFileToStore(std::string(300, 'a'), "C:").size(), 255u);
+}
+
+// The dialog filled from a record and saved without a change gives the record back; the
+// cases where what it shows differs from what was stored come out as the dialog shows them.
+TEST(Settings, FillAndSave) {
+  const std::vector<std::string> styles = {"Glass", "Paper", "Slate"};
+  TBGSetting s;
+  s.ChangerMode = cmInterval;
+  s.Sequence = 1;
+  s.Interval = 17 * 60 + 42;
+  s.DayInterval = 3;
+  s.AutoStart = false;
+  s.AutoExit = true;  // shown disabled, kept as it is
+  s.FavFile = "D:\\Pictures\\Sea.jpg";
+  s.FavPos = 4;
+  s.CalOn = true;
+  s.CalStyle = "Paper";
+  s.CalX = 0.25;
+  s.CalY = 0.6;
+  s.CalTextMode = 1;
+  s.CalText = "Hello";
+  s.CalAlpha = 80;
+  s.ReminderCount = 2;
+  s.Reminders[0].Caption = "Rent";
+  s.Reminders[0].Day = 31;
+  s.Reminders[1].Caption = "Tea";
+  s.Reminders[1].Day = 5;
+  s.Reminders[1].Month = 12;
+  s.Reminders[1].Year = 2027;
+  s.Reminders[5].Caption = "left from before";  // past the count: not touched
+  s.AutoDelReminders = true;
+  s.HotKeyBG = 'B' | kHotkeyCtrl | kHotkeyAlt;
+  s.HotKeyFav = 'F' | kHotkeyAlt;
+  s.AutoUpdate = true;
+  TBGSetting saved = s;
+  StoreSettings(SettingsToValues(s, styles), styles, saved);
+  EXPECT_EQ(RecordToBytes(saved), RecordToBytes(s));
+
+  struct Case {
+    const char* what;
+    std::function<void(TBGSetting&)> stored;
+    std::vector<std::string> styles;
+    std::function<void(SettingsValues&)> edit;  // what the user does in the dialog
+    std::function<void(const TBGSetting&)> check;
+  } cases[] = {
+      {"3 seconds show and save as 5", [](TBGSetting& r) { r.Interval = 3; }, styles, nullptr,
+       [](const TBGSetting& r) { EXPECT_EQ(r.Interval, 5); }},
+      {"numbers held to their boxes",
+       [](TBGSetting& r) { r.Interval = 2000 * 60; r.DayInterval = 0; r.CalAlpha = 300; }, styles, nullptr,
+       [](const TBGSetting& r) {
+         EXPECT_EQ(r.Interval, 1000 * 60);
+         EXPECT_EQ(r.DayInterval, 1);
+         EXPECT_EQ(r.CalAlpha, 100);
+       }},
+      {"style in another case", [](TBGSetting& r) { r.CalStyle = "slate"; }, styles, nullptr,
+       [](const TBGSetting& r) { EXPECT_EQ(r.CalStyle.Text(), "Slate"); }},
+      {"a style that is gone: the first", [](TBGSetting& r) { r.CalStyle = "Gone"; }, styles, nullptr,
+       [](const TBGSetting& r) { EXPECT_EQ(r.CalStyle.Text(), "Glass"); }},
+      {"no styles installed", nullptr, {}, nullptr, [](const TBGSetting& r) { EXPECT_EQ(r.CalStyle.Text(), ""); }},
+      {"favorite reset", nullptr, styles, [](SettingsValues& v) { v.FavName = "nil"; },
+       [](const TBGSetting& r) { EXPECT_EQ(r.FavFile.Text(), "nil"); }},
+      {"favorite in a drive's root", [](TBGSetting& r) { r.FavFile = "C:\\Sea.jpg"; }, styles, nullptr,
+       [](const TBGSetting& r) { EXPECT_EQ(r.FavFile.Text(), "C:\\Sea.jpg"); }},
+      {"a reminder added", nullptr, styles,
+       [](SettingsValues& v) { v.Reminders.push_back({"Call", 2, 0, 0}); },
+       [](const TBGSetting& r) {
+         ASSERT_EQ(r.ReminderCount, 3);
+         EXPECT_EQ(r.Reminders[2].Caption.Text(), "Call");
+         EXPECT_EQ(std::make_tuple(r.Reminders[2].Day, r.Reminders[2].Month, r.Reminders[2].Year),
+                   std::make_tuple(2, 0, 0));
+       }},
+      {"reminders deleted", nullptr, styles, [](SettingsValues& v) { v.Reminders.erase(v.Reminders.begin()); },
+       [](const TBGSetting& r) {
+         EXPECT_EQ(r.ReminderCount, 1);
+         EXPECT_EQ(r.Reminders[0].Caption.Text(), "Tea");
+       }},
+      {"a damaged count shows 100 at most", [](TBGSetting& r) { r.ReminderCount = 5000; }, styles, nullptr,
+       [](const TBGSetting& r) { EXPECT_EQ(r.ReminderCount, 100); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TBGSetting r = s;
+    if (c.stored) c.stored(r);
+    SettingsValues v = SettingsToValues(r, c.styles);
+    if (c.edit) c.edit(v);
+    StoreSettings(v, c.styles, r);
+    c.check(r);
+  }
 }
 
 TEST(ReminderEditor, DayLimitsAndChecks) {
