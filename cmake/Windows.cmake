@@ -7,21 +7,22 @@ set(TAP_DIST_DIR "${CMAKE_SOURCE_DIR}/dist/${TAP_DIST_NAME}" CACHE PATH "Install
 
 file(GLOB TAP_WIN_SOURCES CONFIGURE_DEPENDS src/win/*.cpp)
 add_library(tapwin STATIC ${TAP_WIN_SOURCES})
-target_link_libraries(tapwin PUBLIC tapcore)
+target_link_libraries(tapwin PUBLIC tapcore comctl32)
+target_include_directories(tapwin PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(tapwin PRIVATE ${TAP_WARNINGS})
 
 # Views of the tray program, shared by the exe and the Win32 tests.
 add_library(tapapp STATIC src/app/Form_Main.cpp src/app/Form_About.cpp src/update/Thread_UpdateCheck.cpp
-  src/settings/Form_Reminder.cpp src/settings/Form_CalPos.cpp)
+  src/settings/Form_Reminder.cpp src/settings/Form_CalPos.cpp src/settings/Form_Setting.cpp)
 target_include_directories(tapapp PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tapapp PUBLIC tapwin ole32 uuid shell32 comctl32 user32 gdi32 advapi32 wininet)
+target_link_libraries(tapapp PUBLIC tapwin ole32 uuid shell32 comctl32 comdlg32 uxtheme user32 gdi32 advapi32 wininet)
 target_compile_options(tapapp PRIVATE ${TAP_WARNINGS})
 
 add_executable(tapestrel WIN32 src/app/WinMain.cpp resources/tapestrel.rc)
 target_link_libraries(tapestrel PRIVATE tapapp)
 target_compile_options(tapestrel PRIVATE ${TAP_WARNINGS})
 set_source_files_properties(resources/tapestrel.rc PROPERTIES
-  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/resources/tapestrel.ico;${CMAKE_SOURCE_DIR}/resources/tapestrel.manifest")
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/resources/tapestrel.ico;${CMAKE_SOURCE_DIR}/resources/tapestrel.manifest;${CMAKE_SOURCE_DIR}/resources/calbg.bmp;${CMAKE_SOURCE_DIR}/resources/imglist18.bmp;${CMAKE_SOURCE_DIR}/resources/imglist27.bmp;${CMAKE_SOURCE_DIR}/resources/imglist36.bmp")
 
 # The default record files come from the core's own record writer, run natively.
 if(NOT TAPESTREL_MKDEFAULTS)

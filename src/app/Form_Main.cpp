@@ -17,6 +17,7 @@
 #include "resources/resource.h"
 #include "win/Clipboard.h"
 #include "win/GdiTextPainter.h"
+#include "win/ImageList.h"
 #include "win/MessageBoxes.h"
 #include "win/Registry.h"
 #include "win/Win32Desktop.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr const char* kMainWindowClass = "TapestrelMainForm";
 constexpr UINT kWmAboutClosed = WM_APP + 10;
 constexpr UINT kWmUpdateResult = WM_APP + 11;  // the update worker's result is in its mailbox
+constexpr UINT kWmSettingsClosed = WM_APP + 12;
 }
 
 TFrmMain::TFrmMain(MainFormOptions options) : options_(std::move(options)) {
@@ -130,9 +132,14 @@ void TFrmMain::BuildUpdateMenu() {
 
 void TFrmMain::StartUpdateCheck() {
   if (UpdateCheckRunning()) return;
+  StartUpdateCheck(updateMailbox_);
+}
+
+void TFrmMain::StartUpdateCheck(std::shared_ptr<UpdateMailbox> mailbox) {
   const UpdateCheckSite site = options_.UpdateSite.value_or(UpdateCheckSite{kUpdateFileUrl, kProductHomeUrl});
-  TThdUpdateCheck::Start(updateMailbox_, std::make_unique<win::WinInetDownloader>(kAppTitle, options_.UpdateTimeoutMs),
-                         site, Paths.DataPath);
+  TThdUpdateCheck::Start(std::move(mailbox),
+                         std::make_unique<win::WinInetDownloader>(kAppTitle, options_.UpdateTimeoutMs), site,
+                         Paths.DataPath);
 }
 
 void TFrmMain::TimerUpdateTimer() {
@@ -215,9 +222,9 @@ void TFrmMain::BuildTrayMenu() {
   PopTray_FavBG = &PopTray.Add("Load Favorite Background", [this] { PopTray_FavBGClick(); });
   PopTray_Pause = &PopTray.Add(PauseState(true).Caption, [this] { PopTray_PauseClick(); });
   PopTray.AddSeparator();
-  // The library window and the Settings dialog come later; their items are already here.
+  // The library window comes later; its item is already here.
   PopTray_BGLib = &PopTray.Add("Open Background Library", [] {});
-  PopTray_Setting = &PopTray.Add("Change Settings", [] {});
+  PopTray_Setting = &PopTray.Add("Change Settings", [this] { PopTray_SettingClick(); });
   PopTray.AddSeparator();
   PopTray.AddSubmenu("Switch Category");
   PopTray_Categ = &PopTray.Item(PopTray.Count() - 1);
@@ -286,6 +293,31 @@ void TFrmMain::PopTray_AboutClick() {
   About = std::make_unique<TFrmAbout>([this] { PostMessageA(Handle(), kWmAboutClosed, 0, 0); });
   if (OpenWithShell) About->OpenLink = OpenWithShell;
   if (!About->Show(nullptr)) About.reset();
+}
+
+void TFrmMain::PopTray_SettingClick() {
+  if (Settings && Settings->BringToFront()) return;
+  SettingsEnv env;
+  env.MainWindow = Handle();
+  env.FileSystem = fs_;
+  env.AppPath = Paths.AppPath;
+  env.Clock = options_.Clock;
+  env.StartUpdateCheck = [this](std::shared_ptr<UpdateMailbox> mailbox) { StartUpdateCheck(std::move(mailbox)); };
+  env.OpenWithShell = [this](const std::string& target) {
+    if (OpenWithShell)
+      OpenWithShell(target);
+    else
+      win::OpenWithShell(target);
+  };
+  env.ShowHelpTopic = [this](const std::string& topic) { ShowHelpTopic(topic); };
+  env.ProductHomeUrl = kProductHomeUrl;
+  HDC screen = GetDC(nullptr);
+  env.ImageList = win::SharedImageList(screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96);
+  if (screen) ReleaseDC(nullptr, screen);
+  // The dialog is freed once closed: its closing is answered after it has returned.
+  env.OnClosed = [this] { PostMessageA(Handle(), kWmSettingsClosed, 0, 0); };
+  Settings = std::make_unique<TFrmSetting>(std::move(env));
+  if (!Settings->ShowSettings(Setting, CalStyles)) Settings.reset();
 }
 
 void TFrmMain::ShowHelpTopic(const std::string& topic) {
@@ -470,6 +502,7 @@ void TFrmMain::FormDestroy() {
     if (!errors.empty()) win::ShowError("%s", errors.c_str());
   }
   About.reset();
+  Settings.reset();  // an open dialog's edits are lost
   CurList.Clear();
   FreeBGList(BGList);
   CalStyles.clear();
@@ -522,6 +555,9 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kWmUpdateChecked:
       TrayIconUpdate.SetVisible(UpdateAnnounced(Setting));
       if (UpdateAnnounced(Setting)) PopUpdate_ShowInfoClick();
+      return 0;
+    case kWmSettingsClosed:
+      if (Settings && !Settings->Handle()) Settings.reset();
       return 0;
     case kWmAboutClosed:
       if (About && !About->Handle()) About.reset();

@@ -20,6 +20,7 @@
 #include "model/RecordFiles.h"
 #include "model/Records.h"
 #include "render/Compose.h"
+#include "settings/Form_Setting.h"
 #include "update/Thread_UpdateCheck.h"
 #include "update/UpdateCheck.h"
 #include "win/Menu.h"
@@ -97,6 +98,8 @@ class TFrmMain : public win::Window {
   // Opens the help pages at a topic such as "::/faqs.htm#bg_pos".
   void ShowHelpTopic(const std::string& topic);
   std::unique_ptr<TFrmAbout> About;  // while the About box is open
+  void PopTray_SettingClick();
+  std::unique_ptr<TFrmSetting> Settings;  // while the Settings dialog is open
   std::function<void(const std::string&)> OpenWithShell;  // the shell's; replaceable for tests
 
   // The items the program reaches by name.
@@ -124,6 +127,8 @@ class TFrmMain : public win::Window {
   void RefreshDesktop();
   // The update check on its worker; its outcome is stored and shown when it arrives.
   void StartUpdateCheck();
+  // The same for another reader of the result (the Settings dialog's "Check for Update Now").
+  void StartUpdateCheck(std::shared_ptr<UpdateMailbox> mailbox);
   bool UpdateCheckRunning() const { return updateMailbox_ && updateMailbox_->Busy(); }
   void TimerUpdateTimer();
   void PopUpdate_ShowInfoClick();

@@ -9,6 +9,7 @@
 #include "app/AppIds.h"
 #include "app/Form_Main.h"
 #include "win/Dialog.h"
+#include "win/Idle.h"
 #include "win/Win32Util.h"
 
 namespace {
@@ -43,8 +44,7 @@ std::vector<std::string> Arguments() {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // The Active Desktop object needs a single-threaded apartment on this thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
-  InitCommonControlsEx(&icc);
+  tap::win::InitControlClasses();
   int exitCode = 0;
   if (!IsAlreadyRunning()) {
     tap::MainFormOptions options;
@@ -53,13 +53,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     options.UserName = tap::win::UserName();
     tap::TFrmMain main(std::move(options));
     if (main.FormCreate()) {
-      MSG msg;
-      while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (tap::win::IsModelessDialogMessage(&msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
-      exitCode = static_cast<int>(msg.wParam);
+      exitCode = tap::win::RunMessageLoop();
     } else {
       exitCode = 1;
     }

@@ -33,6 +33,40 @@ uint16_t HotkeyRule(uint16_t shortcut) {
   return shortcut;
 }
 
+uint16_t HotkeyControlToShortcut(uint16_t value) {
+  const unsigned flags = value >> 8;
+  uint16_t out = value & 0xFF;
+  if (flags & 1) out |= kHotkeyShift;
+  if (flags & 2) out |= kHotkeyCtrl;
+  if (flags & 4) out |= kHotkeyAlt;
+  return out;
+}
+
+uint16_t ShortcutToHotkeyControl(uint16_t shortcut) {
+  const unsigned key = shortcut & 0xFF;
+  unsigned flags = 0;
+  if (shortcut & kHotkeyShift) flags |= 1;
+  if (shortcut & kHotkeyCtrl) flags |= 2;
+  if (shortcut & kHotkeyAlt) flags |= 4;
+  // Keys of the extended block are named by the control only with the extended flag.
+  const bool extended = (key >= 0x21 && key <= 0x28) || key == 0x2D || key == 0x2E || key == 0x6F || key == 0x90 ||
+                        (key >= 0x5B && key <= 0x5D);
+  if (extended) flags |= 8;
+  return static_cast<uint16_t>(key | flags << 8);
+}
+
+TBGSetting CalendarPreviewSetting(const TBGSetting& setting, const std::string& style, int textMode,
+                                  const std::string& text, int alpha) {
+  TBGSetting s = setting;
+  s.CalStyle = style;
+  s.CalTextMode = textMode;
+  s.CalText = text;
+  s.CalAlpha = alpha;
+  s.CalX = 0.1;
+  s.CalY = 0.1;
+  return s;
+}
+
 int ParseReminderNumber(const std::string& text) {
   if (text == "-") return 0;
   int32_t v = 0;

@@ -42,6 +42,16 @@ SecondsBox SpinMinChange(int minutes, int seconds);
 // the same key with Alt. Codes as stored ($2000 Shift, $4000 Ctrl, $8000 Alt).
 uint16_t HotkeyRule(uint16_t shortcut);
 
+// The system hotkey control's value (low byte the key, high byte HOTKEYF_SHIFT 1,
+// HOTKEYF_CONTROL 2, HOTKEYF_ALT 4, HOTKEYF_EXT 8) and the stored code, both ways.
+uint16_t HotkeyControlToShortcut(uint16_t value);
+uint16_t ShortcutToHotkeyControl(uint16_t shortcut);
+
+// The record the calendar preview is drawn with: the settings as they stand, with the
+// dialog's style, text and opacity, the card near the top-left corner.
+TBGSetting CalendarPreviewSetting(const TBGSetting& setting, const std::string& style, int textMode,
+                                  const std::string& text, int alpha);
+
 // A reminder row's month or year text: "-" is 0 (every month or year), other text its
 // number (0 when it holds none).
 int ParseReminderNumber(const std::string& text);

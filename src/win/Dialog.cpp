@@ -40,6 +40,11 @@ bool Dialog::CreateModeless(int templateId, HWND owner) {
                             reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 
+bool Dialog::CreateChild(int templateId, HWND parent) {
+  child_ = true;
+  return CreateModeless(templateId, parent);
+}
+
 void Dialog::Close() {
   if (hwnd_) DestroyWindow(hwnd_);
 }
@@ -59,7 +64,7 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     // A modal dialog has its own message loop; only modeless ones need the main loop's help.
     if (self->modal_) {
       if (ModalHook()) PostMessageA(hwnd, kRunModalHook, 0, 0);
-    } else {
+    } else if (!self->child_) {
       OpenDialogs().push_back(hwnd);
     }
   }
@@ -92,9 +97,29 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
 }
 
 bool IsModelessDialogMessage(MSG* msg) {
-  for (HWND dlg : OpenDialogs())
-    if (IsDialogMessageA(dlg, msg)) return true;
+  for (HWND dlg : OpenDialogs()) {
+    if (msg->hwnd != dlg && !IsChild(dlg, msg->hwnd)) continue;
+    auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrA(dlg, DWLP_USER));
+    if (self && self->PreTranslate(msg)) return true;
+    return IsDialogMessageA(dlg, msg) != FALSE;
+  }
   return false;
+}
+
+void SetAppWindow(HWND hwnd) {
+  SetWindowLongPtrA(hwnd, GWL_EXSTYLE, GetWindowLongPtrA(hwnd, GWL_EXSTYLE) | WS_EX_APPWINDOW);
+}
+
+void EnableGroupControls(HWND group, bool enabled) {
+  HWND parent = GetParent(group);
+  RECT box;
+  GetWindowRect(group, &box);
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    GetWindowRect(child, &r);
+    if (child != group && r.left >= box.left && r.top >= box.top && r.right <= box.right && r.bottom <= box.bottom)
+      EnableWindow(child, enabled);
+  }
 }
 
 void OpenWithShell(const std::string& target) {

@@ -19,6 +19,8 @@ class Dialog {
 
   HWND Handle() const { return hwnd_; }
   bool CreateModeless(int templateId, HWND owner);
+  // A dialog inside another one (a page): the outer dialog's keyboard handling covers it.
+  bool CreateChild(int templateId, HWND parent);
   // Shows the dialog modally over owner; returns the code it ended with (EndModal), or -1
   // when it could not be made.
   INT_PTR RunModal(int templateId, HWND owner);
@@ -28,6 +30,9 @@ class Dialog {
   void Close();
   // Brings the dialog to the front; false when it is not open.
   bool BringToFront();
+  // A modeless dialog's look at a message for one of its windows before anything else;
+  // true when it handled it.
+  virtual bool PreTranslate(MSG*) { return false; }
 
  protected:
   // Returns whether the message was handled; result is then the dialog's answer.
@@ -38,10 +43,16 @@ class Dialog {
   static INT_PTR CALLBACK StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   HWND hwnd_ = nullptr;
   bool modal_ = false;
+  bool child_ = false;
 };
 
 // For the message loop: true when msg was a keyboard message of an open modeless dialog.
 bool IsModelessDialogMessage(MSG* msg);
+
+// Gives a window a taskbar button of its own.
+void SetAppWindow(HWND hwnd);
+// Enables or disables every control that lies inside a group box (the box itself stays).
+void EnableGroupControls(HWND group, bool enabled);
 
 // Opens a document or web address with its default program, maximised.
 void OpenWithShell(const std::string& target);

@@ -47,6 +47,14 @@ TEST(Settings, SpinsHotkeysAndStoredTexts) {
       {0, 0},                                         // none
   };
   for (const auto& [in, out] : keys) EXPECT_EQ(HotkeyRule(in), out) << std::hex << in;
+  // The hotkey control's values: Ctrl+Alt+B, Shift+F5 and Ctrl+Home (an extended key).
+  const std::pair<uint16_t, uint16_t> control[] = {{0x0642, B | kHotkeyCtrl | kHotkeyAlt},
+                                                   {0x0174, 0x74 | kHotkeyShift},
+                                                   {0x0A24, 0x24 | kHotkeyCtrl}};
+  for (const auto& [value, shortcut] : control) {
+    EXPECT_EQ(HotkeyControlToShortcut(value), shortcut) << std::hex << value;
+    EXPECT_EQ(ShortcutToHotkeyControl(shortcut), value) << std::hex << shortcut;
+  }
 
   for (const auto& [text, value] : std::initializer_list<std::pair<const char*, int>>{
            {"-", 0}, {"12", 12}, {"2026", 2026}, {"", 0}, {"x", 0}})

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "win/Dialog.h"
+#include "win/Idle.h"
 #include "win/MessageBoxes.h"
 #include "win/Win32Util.h"
 
@@ -98,9 +100,11 @@ void PumpMessages(DWORD milliseconds) {
   for (;;) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (win::IsModelessDialogMessage(&msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
+    win::RunIdleUpdaters();  // as the program's loop does when its queue runs empty
     const ULONGLONG now = GetTickCount64();
     if (now >= end) return;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
@@ -131,9 +135,11 @@ int WaitForProgram(HANDLE process, DWORD timeoutMs) {
     }
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (win::IsModelessDialogMessage(&msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
+    win::RunIdleUpdaters();  // as the program's loop does when its queue runs empty
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Support.h"
+#include "win/Idle.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ int main(int argc, char** argv) {
     if (a.rfind("--defaults=", 0) == 0) tap::test::g_defaultsDir = WindowsPath(a.substr(11)) + "\\";
     if (a.rfind("--update-server=", 0) == 0) tap::test::g_updateServerFile = WindowsPath(a.substr(16));
   }
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
-  InitCommonControlsEx(&icc);
+  tap::win::InitControlClasses();
   tap::test::FailOnMessageBoxes();
   return RUN_ALL_TESTS();
 }

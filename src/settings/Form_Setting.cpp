@@ -1,0 +1,758 @@
+#include "settings/Form_Setting.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/AppIds.h"
+#include "model/BGInfo.h"
+#include "model/DateUtil.h"
+#include "model/RecordFiles.h"
+#include "model/Text.h"
+#include "render/PictureLoader.h"
+#include "render/Scale.h"
+#include "resources/resource.h"
+#include "settings/Form_CalPos.h"
+#include "settings/Form_Reminder.h"
+#include "update/UpdateCheck.h"
+#include "win/Clipboard.h"
+#include "win/FileDialogs.h"
+#include "win/GdiTextPainter.h"
+#include "win/Idle.h"
+#include "win/ImageList.h"
+#include "win/MessageBoxes.h"
+#include "win/PicturePreview.h"
+
+namespace tap {
+
+namespace {
+constexpr UINT kWmCheckResult = WM_APP + 20;  // the manual check's result is in its mailbox
+constexpr const char* kPageCaptions[TFrmSetting::kPageCount] = {"General", "Favorite", "Calender",
+                                                                "Reminders", "Hotkeys", "Update"};
+constexpr int kChangerIds[] = {IDC_SET_CHANGER0, IDC_SET_CHANGER1, IDC_SET_CHANGER2, IDC_SET_CHANGER3};
+constexpr int kCalPreviewWidth = 405, kCalPreviewHeight = 101;  // at 96 dpi
+constexpr int kReminderImage = win::imgReminder;
+
+// The picture the calendar preview is drawn on, at the preview's size.
+TBitmap CalendarBackground(int width, int height) {
+  TBitmap out;
+  out.Resize(width, height, RGBPixel(40, 80, 140));
+  HMODULE module = GetModuleHandleA(nullptr);
+  HRSRC res = FindResourceA(module, "CalBG", MAKEINTRESOURCEA(10) /* RT_RCDATA */);
+  HGLOBAL data = res ? LoadResource(module, res) : nullptr;
+  const void* bytes = data ? LockResource(data) : nullptr;
+  TBitmap picture;
+  if (bytes && DecodePicture(bgtBitmap, std::string_view(static_cast<const char*>(bytes), SizeofResource(module, res)),
+                             {}, picture))
+    DrawScaled(picture, out, 0, 0, width, height);
+  return out;
+}
+}  // namespace
+
+// A page of the dialog: a child dialog whose messages the Settings dialog handles.
+class TFrmSetting::PageDialog : public win::Dialog {
+ public:
+  explicit PageDialog(TFrmSetting& owner) : owner_(owner) {}
+
+ protected:
+  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override {
+    if (msg == WM_INITDIALOG) {
+      EnableThemeDialogTexture(Handle(), ETDT_ENABLETAB);  // the tab's own background
+      result = FALSE;
+      return true;
+    }
+    return owner_.PageMessage(msg, wParam, lParam, result);
+  }
+
+ private:
+  TFrmSetting& owner_;
+};
+
+TFrmSetting::TFrmSetting(SettingsEnv env) : env_(std::move(env)) {
+  win::RegisterPicturePreview();
+  if (!env_.Clock) env_.Clock = [] { return TDateTime{0}; };
+}
+
+TFrmSetting::~TFrmSetting() {
+  Close();
+  pages_ = {};
+}
+
+HWND TFrmSetting::Control(int id) const {
+  if (!Handle()) return nullptr;
+  if (HWND h = GetDlgItem(Handle(), id)) return h;
+  for (const auto& page : pages_)
+    if (page && page->Handle())
+      if (HWND h = GetDlgItem(page->Handle(), id)) return h;
+  return nullptr;
+}
+
+bool TFrmSetting::Checked(int id) const { return SendMessageA(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void TFrmSetting::Check(int id, bool on) { SendMessageA(Control(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+
+int TFrmSetting::RadioIndex(int firstId, int count) const {
+  for (int i = 0; i < count; ++i)
+    if (Checked(firstId + i)) return i;
+  return 0;
+}
+
+void TFrmSetting::SetText(int id, const std::string& text) { SetWindowTextA(Control(id), text.c_str()); }
+
+std::string TFrmSetting::Text(int id) const {
+  HWND h = Control(id);
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(h)) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(h, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+int TFrmSetting::SpinValue(int spinId) const {
+  HWND spin = Control(spinId);
+  int lo = 0, hi = 0;
+  SendMessageA(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+  // What the box shows, held to the spin's limits: a typed number may be out of range.
+  char text[32] = {};
+  GetWindowTextA(reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0)), text, sizeof text);
+  int32_t v = 0;
+  if (!TryParseInt32(text, v)) v = static_cast<int32_t>(SendMessageA(spin, UDM_GETPOS32, 0, 0));
+  return std::clamp<int>(v, std::min(lo, hi), std::max(lo, hi));
+}
+
+void TFrmSetting::SetSpin(int spinId, int lo, int hi, int value) {
+  HWND spin = Control(spinId);
+  SendMessageA(spin, UDM_SETRANGE32, static_cast<WPARAM>(lo), hi);
+  SendMessageA(spin, UDM_SETPOS32, 0, std::clamp(value, lo, hi));
+}
+
+void TFrmSetting::CreatePages() {
+  HWND tabs = GetDlgItem(Handle(), IDC_SET_TABS);
+  // The pages are children of the tab control, so they sit on it and Tab walks into them.
+  SetWindowLongPtrA(tabs, GWL_EXSTYLE, GetWindowLongPtrA(tabs, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+  SetWindowLongPtrA(tabs, GWL_STYLE, GetWindowLongPtrA(tabs, GWL_STYLE) | WS_CLIPCHILDREN);
+  for (int i = 0; i < kPageCount; ++i) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(kPageCaptions[i]);
+    SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  }
+  RECT area;
+  GetClientRect(tabs, &area);
+  SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  for (int i = 0; i < kPageCount; ++i) {
+    pages_[static_cast<size_t>(i)] = std::make_unique<PageDialog>(*this);
+    PageDialog& page = *pages_[static_cast<size_t>(i)];
+    page.CreateChild(IDD_SETPAGE_GENERAL + i, tabs);
+    SetWindowPos(page.Handle(), nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // The calendar preview has the size of its picture, in the screen's pixels.
+  HWND cal = Control(IDC_SET_CAL_IMG);
+  SetWindowPos(cal, nullptr, 0, 0, MulDiv(kCalPreviewWidth, dpi_, 96), MulDiv(kCalPreviewHeight, dpi_, 96),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+  HWND list = Control(IDC_SET_REM_LIST);
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
+               LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  const std::pair<const char*, int> columns[] = {{"Reminder Caption", 220}, {"Day", 50}, {"Month", 50}, {"Year", 60}};
+  for (int i = 0; i < 4; ++i) {
+    LVCOLUMNA col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.pszText = const_cast<char*>(columns[i].first);
+    col.cx = MulDiv(columns[i].second, dpi_, 96);
+    SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col));
+  }
+  if (env_.ImageList) SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.ImageList));
+
+  for (int id : {IDC_SET_HK_BG, IDC_SET_HK_CLEAR, IDC_SET_HK_FAV})  // a key alone or with Shift gets Alt
+    SendMessageA(Control(id), HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_ALT, 0));
+  SendMessageA(Control(IDC_SET_CAL_CUSTOM), EM_LIMITTEXT, 30, 0);
+  SendMessageA(Control(IDC_SET_INFO_ICON), STM_SETICON,
+               reinterpret_cast<WPARAM>(LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION), IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                   LR_SHARED)),
+               0);
+  SendMessageA(Control(IDC_SET_HK_WARN_ICON), STM_SETICON,
+               reinterpret_cast<WPARAM>(LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_WARNING), IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                   LR_SHARED)),
+               0);
+
+  // The file name's tooltip shows the favorite's folder.
+  tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
+                             0, 0, Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+  TTTOOLINFOA tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = Handle();
+  tool.uId = reinterpret_cast<UINT_PTR>(Control(IDC_SET_FAV_NAME));
+  tool.lpszText = const_cast<char*>("");
+  SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TFrmSetting::ShowPage(int page) {
+  page = std::clamp(page, 0, kPageCount - 1);
+  SendMessageA(GetDlgItem(Handle(), IDC_SET_TABS), TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+  for (int i = 0; i < kPageCount; ++i)
+    ShowWindow(pages_[static_cast<size_t>(i)]->Handle(), i == page ? SW_SHOW : SW_HIDE);
+}
+
+int TFrmSetting::CurrentPage() const {
+  return static_cast<int>(SendMessageA(GetDlgItem(Handle(), IDC_SET_TABS), TCM_GETCURSEL, 0, 0));
+}
+
+bool TFrmSetting::ShowSettings(TBGSetting& setting, const std::vector<std::string>& styleNames) {
+  if (!CreateModeless(IDD_SETTINGS, nullptr)) return false;
+  win::SetAppWindow(Handle());
+  idleId_ = win::AddIdleUpdater([this] { UpdateControlStates(); });
+  saved_ = false;
+  setting_ = &setting;
+  calX_ = setting.CalX;
+  calY_ = setting.CalY;
+  styleNames_ = styleNames;
+  Fill(styleNames);
+  ShowPage(pgGeneral);
+  UpdateControlStates();
+  ShowWindow(Handle(), SW_SHOW);
+  SetForegroundWindow(Handle());
+  return true;
+}
+
+void TFrmSetting::Fill(const std::vector<std::string>& styleNames) {
+  filling_ = true;  // filling asks the user nothing
+  const SettingsValues v = SettingsToValues(*setting_, styleNames);
+  HWND styles = Control(IDC_SET_CAL_STYLE);
+  for (const std::string& name : styleNames) SendMessageA(styles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  HWND positions = Control(IDC_SET_FAV_POS);
+  for (const char* name : kBGPosNames) SendMessageA(positions, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+
+  for (int i = 0; i < 4; ++i) Check(kChangerIds[i], i == v.ChangerMode);
+  SetSpin(IDC_SET_DAY_SPIN, 1, kMaxDayInterval, v.Days);
+  SetSpin(IDC_SET_SEC_SPIN, 0, 59, v.Seconds);
+  SetSpin(IDC_SET_MIN_SPIN, 0, kMaxIntervalMinutes, v.Minutes);
+  SpinMinChange();
+  SetSpin(IDC_SET_SEC_SPIN, v.Minutes == 0 ? 5 : 0, 59, v.Seconds);
+  Check(IDC_SET_SEQ0, v.Sequence == 0);
+  Check(IDC_SET_SEQ1, v.Sequence == 1);
+  Check(IDC_SET_AUTOSTART, v.AutoStart);
+  Check(IDC_SET_AUTOEXIT, v.AutoExit);
+
+  BtnResetFavClick();
+  if (v.FavName != "nil") ShowFavorite(setting_->FavFile.Text());
+  SendMessageA(positions, CB_SETCURSEL, static_cast<WPARAM>(v.FavPos), 0);
+
+  Check(IDC_SET_CAL_ON, v.CalOn);
+  // The sorted box may list the names in another order than the program keeps them.
+  if (v.StyleIndex >= 0) {
+    const std::string& name = styleNames[static_cast<size_t>(v.StyleIndex)];
+    SendMessageA(styles, CB_SETCURSEL,
+                 static_cast<WPARAM>(SendMessageA(styles, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>(name.c_str()))),
+                 0);
+  }
+  SetText(IDC_SET_CAL_CUSTOM, v.CalText);
+  SetSpin(IDC_SET_CAL_ALPHA_SPIN, 0, 100, v.CalAlpha);
+  Check(IDC_SET_CAL_TEXT0, v.CalTextMode == 0);
+  Check(IDC_SET_CAL_TEXT1, v.CalTextMode == 1);
+  CalPreviewChange();
+
+  Check(IDC_SET_REM_AUTODEL, v.AutoDelReminders);
+  SendMessageA(Control(IDC_SET_REM_LIST), LVM_DELETEALLITEMS, 0, 0);
+  for (size_t i = 0; i < v.Reminders.size(); ++i) {
+    const ReminderRow& r = v.Reminders[i];
+    SetReminderRow(static_cast<int>(i), r.Caption, r.Year, r.Month, r.Day);
+  }
+
+  SendMessageA(Control(IDC_SET_HK_BG), HKM_SETHOTKEY, ShortcutToHotkeyControl(v.HotKeyBG), 0);
+  SendMessageA(Control(IDC_SET_HK_CLEAR), HKM_SETHOTKEY, ShortcutToHotkeyControl(v.HotKeyClear), 0);
+  SendMessageA(Control(IDC_SET_HK_FAV), HKM_SETHOTKEY, ShortcutToHotkeyControl(v.HotKeyFav), 0);
+
+  Check(IDC_SET_UPD_AUTO, v.AutoUpdate);
+  ShowCheckTime(setting_->LastCheckTime);
+  SetText(IDC_SET_UPD_OUTCOME, setting_->LastCheckOutcome.Text());
+  SetText(IDC_SET_UPD_URL, setting_->LastCheckURL.Text());
+  StyleUrlLabel();
+  filling_ = false;
+}
+
+SettingsValues TFrmSetting::Values() const {
+  SettingsValues v;
+  v.ChangerMode = RadioIndex(IDC_SET_CHANGER0, 4);
+  v.Sequence = RadioIndex(IDC_SET_SEQ0, 2);
+  v.Minutes = SpinValue(IDC_SET_MIN_SPIN);
+  v.Seconds = SpinValue(IDC_SET_SEC_SPIN);
+  v.Days = SpinValue(IDC_SET_DAY_SPIN);
+  v.AutoStart = Checked(IDC_SET_AUTOSTART);
+  v.AutoExit = Checked(IDC_SET_AUTOEXIT);
+  v.FavName = Text(IDC_SET_FAV_NAME);
+  v.FavFolder = favFolder_;
+  v.FavPos = std::max(0, static_cast<int>(SendMessageA(Control(IDC_SET_FAV_POS), CB_GETCURSEL, 0, 0)));
+  v.CalOn = Checked(IDC_SET_CAL_ON);
+  v.StyleIndex = -1;
+  HWND styles = Control(IDC_SET_CAL_STYLE);
+  const auto sel = SendMessageA(styles, CB_GETCURSEL, 0, 0);
+  if (sel >= 0) {
+    std::string name(static_cast<size_t>(SendMessageA(styles, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0)) + 1, '\0');
+    name.resize(static_cast<size_t>(
+        SendMessageA(styles, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(name.data()))));
+    for (size_t i = 0; i < styleNames_.size(); ++i)
+      if (styleNames_[i] == name) v.StyleIndex = static_cast<int>(i);
+  }
+  v.CalTextMode = RadioIndex(IDC_SET_CAL_TEXT0, 2);
+  v.CalText = Text(IDC_SET_CAL_CUSTOM);
+  v.CalAlpha = SpinValue(IDC_SET_CAL_ALPHA_SPIN);
+  v.CalX = calX_;
+  v.CalY = calY_;
+  for (int i = 0; i < ReminderRows(); ++i) v.Reminders.push_back(ReminderAt(i));
+  v.AutoDelReminders = Checked(IDC_SET_REM_AUTODEL);
+  auto hotkey = [this](int id) {
+    return HotkeyRule(HotkeyControlToShortcut(static_cast<uint16_t>(SendMessageA(Control(id), HKM_GETHOTKEY, 0, 0))));
+  };
+  v.HotKeyBG = hotkey(IDC_SET_HK_BG);
+  v.HotKeyClear = hotkey(IDC_SET_HK_CLEAR);
+  v.HotKeyFav = hotkey(IDC_SET_HK_FAV);
+  v.AutoUpdate = Checked(IDC_SET_UPD_AUTO);
+  return v;
+}
+
+void TFrmSetting::UpdateControlStates() {
+  if (!Handle()) return;
+  SettingsChoices c;
+  c.ChangerMode = RadioIndex(IDC_SET_CHANGER0, 4);
+  c.AutoStart = Checked(IDC_SET_AUTOSTART);
+  c.CalendarOn = Checked(IDC_SET_CAL_ON);
+  c.SelectedReminders = static_cast<int>(SendMessageA(Control(IDC_SET_REM_LIST), LVM_GETSELECTEDCOUNT, 0, 0));
+  const SettingsControlStates s = SettingsControlStatesFor(c);
+  win::EnableGroupControls(Control(IDC_SET_TIME_GROUP), s.TimeInterval);
+  win::EnableGroupControls(Control(IDC_SET_DAY_GROUP), s.DayInterval);
+  EnableWindow(Control(IDC_SET_AUTOEXIT), s.AutoExit);
+  for (HWND child = GetWindow(pages_[pgCalendar]->Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (GetDlgCtrlID(child) != IDC_SET_CAL_ON && IsWindowEnabled(child) != (s.CalendarControls ? TRUE : FALSE))
+      EnableWindow(child, s.CalendarControls);
+  EnableWindow(Control(IDC_SET_REM_DEL), s.DeleteReminder);
+  EnableWindow(Control(IDC_SET_REM_EDIT), s.EditReminder);
+}
+
+void TFrmSetting::SpinMinChange() {
+  const SecondsBox box = tap::SpinMinChange(SpinValue(IDC_SET_MIN_SPIN), SpinValue(IDC_SET_SEC_SPIN));
+  SetSpin(IDC_SET_SEC_SPIN, box.Minimum, 59, box.Value);
+}
+
+void TFrmSetting::ChkAutoStartClick() {
+  if (filling_ || Checked(IDC_SET_AUTOSTART)) return;
+  if (!win::AskConfirm("Are you sure you want to disable auto-start?\r\rTo enable auto-change of backgrounds,\ryou "
+                       "must load this program on startup."))
+    Check(IDC_SET_AUTOSTART, true);
+}
+
+// --- Favorite ---
+
+void TFrmSetting::ShowFavorite(const std::string& fileName) {
+  TBGItem item;
+  ReadBGInfo(item, fileName, *env_.FileSystem);
+  UpdateBGTexts(item);
+  std::string name;
+  SplitFavorite(fileName, name, favFolder_);
+  TTTOOLINFOA tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = Handle();
+  tool.uId = reinterpret_cast<UINT_PTR>(Control(IDC_SET_FAV_NAME));
+  tool.lpszText = favFolder_.data();
+  SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  SetText(IDC_SET_FAV_NAME, name);
+  SetText(IDC_SET_FAV_TYPE, item.TypeText);
+  SetText(IDC_SET_FAV_DIM, item.DimText);
+  SetText(IDC_SET_FAV_SIZE, item.SizeText);
+  HWND img = Control(IDC_SET_FAV_IMG);
+  RECT box;
+  GetClientRect(img, &box);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  TBitmap preview;
+  LoadPictureFitted(*env_.FileSystem, fileName, box.right, box.bottom,
+                    RGBPixel(GetRValue(face), GetGValue(face), GetBValue(face)), preview);
+  win::SetPreviewPicture(img, std::move(preview));  // empty: "Preview not available"
+}
+
+void TFrmSetting::BtnChgFavClick() {
+  const std::vector<std::string> files = win::OpenPictureFiles(Handle(), false);
+  if (!files.empty()) ShowFavorite(files.front());
+}
+
+void TFrmSetting::BtnResetFavClick() {
+  favFolder_.clear();
+  TTTOOLINFOA tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = Handle();
+  tool.uId = reinterpret_cast<UINT_PTR>(Control(IDC_SET_FAV_NAME));
+  tool.lpszText = favFolder_.data();
+  SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  SetText(IDC_SET_FAV_NAME, "nil");
+  for (int id : {IDC_SET_FAV_TYPE, IDC_SET_FAV_DIM, IDC_SET_FAV_SIZE}) SetText(id, "-");
+  win::SetPreviewPicture(Control(IDC_SET_FAV_IMG), TBitmap());
+}
+
+// --- Calendar ---
+
+void TFrmSetting::CalPreviewChange() {
+  const SettingsValues v = Values();
+  const std::string style =
+      v.StyleIndex >= 0 ? styleNames_[static_cast<size_t>(v.StyleIndex)] : std::string();
+  const TBGSetting scratch = CalendarPreviewSetting(*setting_, style, v.CalTextMode, v.CalText, v.CalAlpha);
+  HWND img = Control(IDC_SET_CAL_IMG);
+  RECT box;
+  GetClientRect(img, &box);
+  TBitmap picture = CalendarBackground(box.right, box.bottom);
+  win::GdiTextPainter painter;
+  CalendarEnv env;
+  env.AppPath = env_.AppPath;
+  env.FileSystem = env_.FileSystem;
+  env.Painter = &painter;
+  env.Names = win::LocaleCalendarNames();
+  env.Today = DecodeDate(static_cast<int64_t>(std::floor(env_.Clock())));
+  env.Dpi = dpi_;
+  std::string author;
+  const bool drawn = DrawCalendar(picture, "Test Title", scratch, env, author);
+  win::SetPreviewPicture(img, drawn ? std::move(picture) : TBitmap());
+  author_ = author;
+  SetText(IDC_SET_CAL_AUTHOR, author);
+}
+
+std::string TFrmSetting::Author() const { return author_; }
+
+void TFrmSetting::BtnCalPosClick() {
+  TFrmCalPos dialog;
+  double x = calX_, y = calY_;
+  if (dialog.Execute(Handle(), x, y)) calX_ = x, calY_ = y;
+}
+
+// --- Reminders ---
+
+int TFrmSetting::ReminderRows() const {
+  return static_cast<int>(SendMessageA(Control(IDC_SET_REM_LIST), LVM_GETITEMCOUNT, 0, 0));
+}
+
+int TFrmSetting::SelectedReminder() const {
+  return static_cast<int>(
+      SendMessageA(Control(IDC_SET_REM_LIST), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+ReminderRow TFrmSetting::ReminderAt(int row) const {
+  auto cell = [this, row](int column) {
+    char text[64] = {};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(Control(IDC_SET_REM_LIST), LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return std::string(text);
+  };
+  ReminderRow r;
+  r.Caption = cell(0);
+  int32_t day = 1;
+  r.Day = TryParseInt32(cell(1), day) ? day : 1;
+  r.Month = ParseReminderNumber(cell(2));
+  r.Year = ParseReminderNumber(cell(3));
+  return r;
+}
+
+void TFrmSetting::SetReminderRow(int row, const std::string& caption, int year, int month, int day) {
+  HWND list = Control(IDC_SET_REM_LIST);
+  LVITEMA item{};
+  item.mask = LVIF_TEXT | LVIF_IMAGE;
+  item.iItem = row;
+  item.iImage = kReminderImage;
+  item.pszText = const_cast<char*>(caption.c_str());
+  if (row >= ReminderRows())
+    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  else
+    SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  const std::string cells[] = {std::to_string(day), ReminderNumberText(month), ReminderNumberText(year)};
+  for (int i = 0; i < 3; ++i) {
+    LVITEMA sub{};
+    sub.iSubItem = i + 1;
+    sub.pszText = const_cast<char*>(cells[i].c_str());
+    SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&sub));
+  }
+}
+
+bool TFrmSetting::EditReminder(const std::string& title, ReminderRow& row) {
+  TFrmReminder editor;
+  return editor.Execute(Handle(), title, row.Caption, row.Day, row.Year, row.Month);
+}
+
+void TFrmSetting::BtnAddClick() {
+  if (ReminderRows() >= kMaxReminders) {
+    win::ShowError("Cannot add more than %d reminders.", kMaxReminders);
+    return;
+  }
+  ReminderRow row{"", 1, 0, 0};
+  if (EditReminder("Add a Reminder", row)) SetReminderRow(ReminderRows(), row.Caption, row.Year, row.Month, row.Day);
+}
+
+void TFrmSetting::BtnEditClick() {
+  const int sel = SelectedReminder();
+  if (sel < 0) return;
+  ReminderRow row = ReminderAt(sel);
+  if (EditReminder("Edit a Reminder", row)) SetReminderRow(sel, row.Caption, row.Year, row.Month, row.Day);
+}
+
+void TFrmSetting::BtnDelClick() {
+  HWND list = Control(IDC_SET_REM_LIST);
+  for (int i = ReminderRows() - 1; i >= 0; --i)
+    if (SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) & LVIS_SELECTED)
+      SendMessageA(list, LVM_DELETEITEM, static_cast<WPARAM>(i), 0);
+}
+
+// --- Update ---
+
+void TFrmSetting::ShowCheckTime(TDateTime time) {
+  if (time <= 0) {  // never checked: no date from the day before the calendar starts
+    SetText(IDC_SET_UPD_TIME, "Never");
+    return;
+  }
+  const Date d = DecodeDate(static_cast<int64_t>(std::floor(time)));
+  const int64_t seconds = std::llround((time - std::floor(time)) * 86400.0);
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(d.Year);
+  st.wMonth = static_cast<WORD>(d.Month);
+  st.wDay = static_cast<WORD>(d.Day);
+  st.wHour = static_cast<WORD>(std::min<int64_t>(seconds / 3600, 23));
+  st.wMinute = static_cast<WORD>(seconds / 60 % 60);
+  st.wSecond = static_cast<WORD>(seconds % 60);
+  char date[64] = {}, clock[64] = {};
+  GetDateFormatA(LOCALE_USER_DEFAULT, 0, &st, "dd MMM yyyy", date, sizeof date);
+  GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, clock, sizeof clock);
+  SetText(IDC_SET_UPD_TIME, std::string(date) + ", " + clock);
+}
+
+void TFrmSetting::StyleUrlLabel() {
+  const std::string url = Text(IDC_SET_UPD_URL);
+  const bool web = url != "nil" && IsWebAddress(url);
+  // A web address is a link; anything else stays plain text that nothing opens or copies.
+  SetText(IDC_SET_UPD_URL_LINK, web ? "<a>" + url + "</a>" : std::string());
+  ShowWindow(Control(IDC_SET_UPD_URL_LINK), web ? SW_SHOW : SW_HIDE);
+  ShowWindow(Control(IDC_SET_UPD_URL), web ? SW_HIDE : SW_SHOW);
+  EnableWindow(Control(IDC_SET_UPD_COPY), web);
+}
+
+void TFrmSetting::LblUrlClick() {
+  const std::string url = Text(IDC_SET_UPD_URL);
+  if (IsWebAddress(url) && env_.OpenWithShell) env_.OpenWithShell(url);
+}
+
+void TFrmSetting::BtnPasteURLClick() {
+  const std::string url = Text(IDC_SET_UPD_URL);
+  if (IsWebAddress(url)) win::SetClipboardText(Handle(), url);
+}
+
+void TFrmSetting::BtnCheckUpdateClick() {
+  if (UpdateCheckRunning() || !env_.StartUpdateCheck) return;
+  // The check runs on a worker: the dialog stays usable and shows the busy cursor.
+  checkMailbox_ = std::make_shared<UpdateMailbox>(Handle(), kWmCheckResult);
+  env_.StartUpdateCheck(checkMailbox_);
+  EnableWindow(Control(IDC_SET_UPD_CHECK), FALSE);
+  POINT p;
+  GetCursorPos(&p);
+  SetCursorPos(p.x, p.y);  // the cursor takes its busy shape at once
+}
+
+void TFrmSetting::UpdateCheckArrived() {
+  if (!checkMailbox_) return;
+  const auto result = checkMailbox_->Take();
+  if (!result) return;
+  EnableWindow(Control(IDC_SET_UPD_CHECK), TRUE);
+  if (!result->Success) {
+    win::ShowError("%s", kUpdateConnectError);
+    return;
+  }
+  const TDateTime now = env_.Clock();
+  StoreUpdateCheck(*setting_, *result, now);  // kept whether the dialog is saved or not
+  ShowCheckTime(now);
+  SetText(IDC_SET_UPD_OUTCOME, setting_->LastCheckOutcome.Text());
+  SetText(IDC_SET_UPD_URL, setting_->LastCheckURL.Text());
+  StyleUrlLabel();
+  if (env_.MainWindow) SendMessageA(env_.MainWindow, kWmUpdateChecked, 0, 0);
+}
+
+// --- Closing ---
+
+bool TFrmSetting::AskDiscard() {
+  return win::AskConfirm("All your changes will be discarded.\rAre you sure you want to discard them?");
+}
+
+void TFrmSetting::BtnSaveClick() {
+  saved_ = true;
+  StoreSettings(Values(), styleNames_, *setting_);
+  Close();
+}
+
+void TFrmSetting::BtnCancelClick() {
+  if (AskDiscard()) Close();
+}
+
+void TFrmSetting::OnDestroyed() {
+  win::RemoveIdleUpdater(idleId_);
+  idleId_ = 0;
+  if (checkMailbox_) checkMailbox_->Close();  // a check still running reports to no one
+  if (tooltip_) DestroyWindow(tooltip_);
+  tooltip_ = nullptr;
+  if (saved_ && env_.MainWindow) SendMessageA(env_.MainWindow, kWmSettingsChanged, 0, 0);
+  if (env_.OnClosed) env_.OnClosed();
+}
+
+// --- Messages ---
+
+bool TFrmSetting::PreTranslate(MSG* msg) {
+  // Ctrl+Tab and Ctrl+Page Down go to the next page, with Shift or Page Up to the one before.
+  if (msg->message != WM_KEYDOWN || !(GetKeyState(VK_CONTROL) & 0x8000)) return false;
+  int step = 0;
+  if (msg->wParam == VK_TAB) step = (GetKeyState(VK_SHIFT) & 0x8000) ? -1 : 1;
+  if (msg->wParam == VK_NEXT) step = 1;
+  if (msg->wParam == VK_PRIOR) step = -1;
+  if (step == 0) return false;
+  ShowPage((CurrentPage() + step + kPageCount) % kPageCount);
+  return true;
+}
+
+void TFrmSetting::Command(int id, int code) {
+  switch (id) {
+    case IDOK:
+      BtnSaveClick();
+      return;
+    case IDCANCEL:
+      BtnCancelClick();
+      return;
+    case IDC_SET_HELP:
+      if (env_.ShowHelpTopic) env_.ShowHelpTopic("::/settings.htm");
+      return;
+    case IDC_SET_MIN:
+      if (code == EN_CHANGE && !filling_) SpinMinChange();
+      return;
+    case IDC_SET_AUTOSTART:
+      if (code == BN_CLICKED) ChkAutoStartClick();
+      return;
+    case IDC_SET_FAV_CHANGE:
+      BtnChgFavClick();
+      return;
+    case IDC_SET_FAV_RESET:
+      BtnResetFavClick();
+      return;
+    case IDC_SET_CAL_STYLE:
+      if (code == CBN_SELCHANGE) CalPreviewChange();
+      return;
+    case IDC_SET_CAL_TEXT0:
+    case IDC_SET_CAL_TEXT1:
+      if (code == BN_CLICKED) CalPreviewChange();
+      return;
+    case IDC_SET_CAL_CUSTOM:
+    case IDC_SET_CAL_ALPHA:
+      if (code == EN_KILLFOCUS) CalPreviewChange();
+      return;
+    case IDC_SET_CAL_POS:
+      BtnCalPosClick();
+      return;
+    case IDC_SET_REM_ADD:
+      BtnAddClick();
+      return;
+    case IDC_SET_REM_EDIT:
+      BtnEditClick();
+      return;
+    case IDC_SET_REM_DEL:
+      BtnDelClick();
+      return;
+    case IDC_SET_UPD_CHECK:
+      BtnCheckUpdateClick();
+      return;
+    case IDC_SET_UPD_COPY:
+      BtnPasteURLClick();
+      return;
+  }
+}
+
+void TFrmSetting::Notify(const NMHDR& hdr, INT_PTR& result) {
+  const int id = static_cast<int>(hdr.idFrom);
+  if (id == IDC_SET_TABS && hdr.code == TCN_SELCHANGE) {
+    ShowPage(CurrentPage());
+    return;
+  }
+  if (hdr.code == NM_CLICK || hdr.code == NM_RETURN) {
+    switch (id) {
+      case IDC_SET_FAV_HOTKEY_LINK:
+        ShowPage(pgHotkeys);
+        return;
+      case IDC_SET_REM_CAL_LINK:
+        ShowPage(pgCalendar);
+        return;
+      case IDC_SET_CAL_STYLES_LINK: {
+        const std::string url = env_.ProductHomeUrl + (env_.ProductHomeUrl.ends_with("/") ? "" : "/") +
+                                "download.htm#calendar";
+        if (IsWebAddress(env_.ProductHomeUrl) && env_.OpenWithShell) env_.OpenWithShell(url);
+        return;
+      }
+      case IDC_SET_UPD_URL_LINK:
+        LblUrlClick();
+        return;
+    }
+  }
+  if (id != IDC_SET_REM_LIST) return;
+  switch (hdr.code) {
+    case NM_DBLCLK:
+      UpdateControlStates();
+      if (IsWindowEnabled(Control(IDC_SET_REM_EDIT))) BtnEditClick();
+      return;
+    case LVN_KEYDOWN:
+      UpdateControlStates();
+      if (reinterpret_cast<const NMLVKEYDOWN&>(hdr).wVKey == VK_DELETE && IsWindowEnabled(Control(IDC_SET_REM_DEL)))
+        BtnDelClick();
+      return;
+    case LVN_BEGINLABELEDITA:
+    case LVN_BEGINLABELEDITW:
+      result = TRUE;  // captions are changed in the editor only
+      return;
+  }
+}
+
+bool TFrmSetting::PageMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+  switch (msg) {
+    case WM_COMMAND:
+      Command(LOWORD(wParam), HIWORD(wParam));
+      return true;
+    case WM_NOTIFY:
+      Notify(*reinterpret_cast<const NMHDR*>(lParam), result);
+      return true;
+  }
+  return false;
+}
+
+bool TFrmSetting::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      HDC dc = GetDC(Handle());
+      dpi_ = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+      if (dc) ReleaseDC(Handle(), dc);
+      CreatePages();
+      SetFocus(GetDlgItem(Handle(), IDC_SET_TABS));
+      result = FALSE;  // the focus is set
+      return true;
+    }
+    case WM_CLOSE:
+      BtnCancelClick();
+      return true;
+    case WM_SETCURSOR:
+      if (UpdateCheckRunning() && LOWORD(lParam) == HTCLIENT) {
+        SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_APPSTARTING)));
+        result = TRUE;
+        return true;
+      }
+      return false;
+    case kWmCheckResult:
+      UpdateCheckArrived();
+      return true;
+    case WM_COMMAND:
+    case WM_NOTIFY:
+      return PageMessage(msg, wParam, lParam, result);
+  }
+  return false;
+}
+
+}  // namespace tap

@@ -1,0 +1,25 @@
+// The picture-open dialog ("Select a Background File...") with the picture filter.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tap::win {
+
+// The filter as the program writes it: pairs of a name and its patterns, "|" between.
+extern const char* const kPictureFilter;
+extern const char* const kOpenPictureTitle;
+
+// Asks for existing picture files; nothing when the user cancelled. With multiSelect the
+// user may pick several in one folder.
+std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect);
+
+// Lets a test answer the dialog: called instead of it, it returns the chosen files.
+using OpenPictureHook = std::function<std::vector<std::string>(bool multiSelect)>;
+void SetOpenPictureHook(OpenPictureHook hook);
+
+}  // namespace tap::win
