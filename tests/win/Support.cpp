@@ -95,6 +95,16 @@ void FailOnMessageBoxes() {
   });
 }
 
+HotkeyHolder::HotkeyHolder() {
+  hwnd_ = CreateWindowExA(0, "STATIC", "holder", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  held_ = RegisterHotKey(hwnd_, 1, MOD_CONTROL | MOD_ALT, 'B');
+}
+
+HotkeyHolder::~HotkeyHolder() {
+  UnregisterHotKey(hwnd_, 1);
+  DestroyWindow(hwnd_);
+}
+
 void PumpMessages(DWORD milliseconds) {
   const ULONGLONG end = GetTickCount64() + milliseconds;
   for (;;) {

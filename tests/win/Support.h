@@ -48,4 +48,16 @@ void FailOnMessageBoxes();
 // Handles this thread's messages for a while.
 void PumpMessages(DWORD milliseconds);
 
+// A window of another program that already holds Ctrl+Alt+B.
+class HotkeyHolder {
+ public:
+  HotkeyHolder();
+  ~HotkeyHolder();
+  bool Held() const { return held_; }
+
+ private:
+  HWND hwnd_;
+  bool held_;
+};
+
 }  // namespace tap::test

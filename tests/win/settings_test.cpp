@@ -8,7 +8,11 @@
 #include "resources/resource.h"
 #include "settings/Form_CalPos.h"
 #include "settings/Form_Reminder.h"
+#include "settings/Form_Setting.h"
+#include "render/BmpFile.h"
+#include "win/FileDialogs.h"
 #include "win/MessageBoxes.h"
+#include "win/PicturePreview.h"
 
 namespace tap::test {
 namespace {
@@ -132,6 +136,237 @@ TEST(CalendarPositionDialog, MarkPressOkAndCancel) {
     EXPECT_DOUBLE_EQ(x, c.x);
     EXPECT_DOUBLE_EQ(y, c.y);
   }
+}
+
+// --- The Settings dialog, opened from the tray of a main form of this process ---
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallInto(dir.Path());
+    // The installed calendar styles, so that the preview has one to draw.
+    const std::string from = g_exePath.substr(0, g_exePath.find_last_of('\\') + 1) + "calendars\\";
+    CreateDirectoryA((dir.Path() + "calendars").c_str(), nullptr);
+    for (const char* f : {"Paper.ini", "Paper.bmp", "Slate.ini", "Slate.bmp"})
+      CopyFileA((from + f).c_str(), (dir.Path() + "calendars\\" + f).c_str(), FALSE);
+    TBitmap picture;
+    picture.Resize(800, 200);
+    picture.Fill(RGBPixel(0, 90, 200));
+    WriteAll(dir.Path() + "blue.bmp", EncodeBmp(picture));
+    FailOnMessageBoxes();
+  }
+  void TearDown() override {
+    win::SetOpenPictureHook(nullptr);
+    FailOnMessageBoxes();
+  }
+  std::unique_ptr<TFrmMain> Start() {
+    auto form = std::make_unique<TFrmMain>(TestFormOptions(dir));
+    EXPECT_TRUE(form->FormCreate());
+    return form;
+  }
+  // Opens the dialog from the tray and lets the idle cycle run once.
+  TFrmSetting& Open(TFrmMain& form) {
+    form.PopTray_Setting->OnClick();
+    EXPECT_TRUE(form.Settings && form.Settings->Handle());
+    PumpMessages(20);
+    return *form.Settings;
+  }
+  static std::string Text(TFrmSetting& d, int id) {
+    char buf[256] = {};
+    GetWindowTextA(d.Control(id), buf, sizeof buf);
+    return buf;
+  }
+  static void Type(TFrmSetting& d, int id, const std::string& text) { SetWindowTextA(d.Control(id), text.c_str()); }
+  static void Click(TFrmSetting& d, int page, int id) {
+    d.ShowPage(page);
+    SendMessageA(d.Control(id), BM_CLICK, 0, 0);
+  }
+  static bool IsChecked(TFrmSetting& d, int id) { return SendMessageA(d.Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  static bool IsEnabled(TFrmSetting& d, int id) { return IsWindowEnabled(d.Control(id)) != FALSE; }
+  static void AnswerBoxes(std::vector<std::string>& seen, int answer) {
+    win::SetMessageBoxHook([&seen, answer](const std::string& text, const std::string&, UINT) {
+      seen.push_back(text);
+      return answer;
+    });
+  }
+  TBGSetting ReadSettingFile() {
+    TBGSetting r;
+    RecordFromBytes(ReadAll(dir.Path() + "tester\\setting.cfg"), r);
+    return r;
+  }
+
+  TempDir dir;
+};
+
+// Opened from the tray: filled from the record without a question, once only, with its
+// own taskbar button; Save writes every field at once and the main form applies the
+// interval and the hotkeys (one taken elsewhere is named in the balloon); the reminder
+// added reaches setting.cfg at shutdown.
+TEST_F(SettingsTest, SaveWritesEveryFieldAndTheMainFormAppliesThem) {
+  HotkeyHolder holder;
+  ASSERT_TRUE(holder.Held());
+  auto form = Start();
+  form->Setting.HotKeyBG = 0;
+  form->ApplyTimersAndHotkeys();
+  form->TrayIconMain.ShowBalloon("", "", win::BalloonIcon::None);  // forget the start's balloon
+  form->Setting.ChangerMode = cmOnStartup;
+  form->Setting.Interval = 3;
+  form->Setting.AutoStart = false;
+  form->Setting.AutoExit = true;
+  form->Setting.CalStyle = "Gone";
+  form->Setting.CalOn = true;
+  TFrmSetting& d = Open(*form);
+  HWND window = d.Handle();
+  form->PopTray_Setting->OnClick();  // a second request brings the same dialog forward
+  EXPECT_EQ(form->Settings->Handle(), window);
+  char caption[32] = {};
+  GetWindowTextA(window, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Settings");
+  EXPECT_TRUE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+
+  EXPECT_EQ(Text(d, IDC_SET_MIN), "0");
+  EXPECT_EQ(Text(d, IDC_SET_SEC), "5");  // 3 seconds show as the shortest interval
+  EXPECT_TRUE(IsChecked(d, IDC_SET_AUTOEXIT));
+  EXPECT_FALSE(IsEnabled(d, IDC_SET_AUTOEXIT));  // auto-start is off
+  EXPECT_FALSE(IsEnabled(d, IDC_SET_MIN));
+  EXPECT_EQ(Text(d, IDC_SET_CAL_STYLE), "Paper");  // a style that is gone: the first
+  EXPECT_TRUE(win::PreviewHasPicture(d.Control(IDC_SET_CAL_IMG)));
+  EXPECT_EQ(Text(d, IDC_SET_FAV_NAME), "nil");
+  EXPECT_EQ(Text(d, IDC_SET_FAV_SIZE), "-");
+
+  Click(d, TFrmSetting::pgGeneral, IDC_SET_CHANGER2);
+  PumpMessages(20);
+  EXPECT_TRUE(IsEnabled(d, IDC_SET_MIN));
+  Type(d, IDC_SET_MIN, "2");
+  Type(d, IDC_SET_SEC, "30");
+  Click(d, TFrmSetting::pgGeneral, IDC_SET_AUTOSTART);
+
+  win::SetOpenPictureHook([this](bool multi) {
+    EXPECT_FALSE(multi);
+    return std::vector<std::string>{dir.Path() + "blue.bmp"};
+  });
+  Click(d, TFrmSetting::pgFavorite, IDC_SET_FAV_CHANGE);
+  EXPECT_EQ(Text(d, IDC_SET_FAV_NAME), "blue.bmp");
+  EXPECT_EQ(d.FavoriteFolder(), dir.Path());
+  EXPECT_EQ(Text(d, IDC_SET_FAV_DIM), "800 x 200");
+  const TBitmap* preview = win::PreviewPicture(d.Control(IDC_SET_FAV_IMG));
+  RECT box;
+  GetClientRect(d.Control(IDC_SET_FAV_IMG), &box);
+  ASSERT_TRUE(preview && preview->Width > 0);
+  EXPECT_EQ(preview->Width, box.right);  // shrunk to its box, proportions kept
+  EXPECT_NEAR(preview->Height, box.right / 4, 1);
+  SendMessageA(d.Control(IDC_SET_FAV_POS), CB_SETCURSEL, bgpTile, 0);
+
+  Click(d, TFrmSetting::pgCalendar, IDC_SET_CAL_TEXT1);
+  Type(d, IDC_SET_CAL_CUSTOM, "Hello there");
+  SendMessageA(d.Control(IDC_SET_CAL_STYLE), CB_SETCURSEL, 1, 0);  // Slate
+
+  win::Dialog::OnNextModal([](win::Dialog& editor) {
+    char title[64] = {};
+    GetWindowTextA(editor.Handle(), title, sizeof title);
+    EXPECT_STREQ(title, "Add a Reminder");
+    SetDlgItemTextA(editor.Handle(), IDC_REM_CAPTION, "Call mum");
+    SetDlgItemTextA(editor.Handle(), IDC_REM_DAY, "12");
+    SendMessageA(editor.Handle(), WM_COMMAND, IDOK, 0);
+  });
+  Click(d, TFrmSetting::pgReminders, IDC_SET_REM_ADD);
+
+  SendMessageA(d.Control(IDC_SET_HK_BG), HKM_SETHOTKEY, MAKEWORD('B', HOTKEYF_CONTROL | HOTKEYF_ALT), 0);
+  SendMessageA(d.Control(IDC_SET_HK_FAV), HKM_SETHOTKEY, MAKEWORD('F', HOTKEYF_SHIFT), 0);  // becomes Alt+F
+  d.ShowPage(TFrmSetting::pgUpdate);
+  SendMessageA(d.Control(IDC_SET_UPD_AUTO), BM_CLICK, 0, 0);
+
+  SendMessageA(window, WM_COMMAND, IDOK, 0);  // Save
+  EXPECT_FALSE(IsWindow(window));
+  const TBGSetting& s = form->Setting;
+  EXPECT_EQ(s.ChangerMode, cmInterval);
+  EXPECT_EQ(s.Interval, 150);
+  EXPECT_TRUE(s.AutoStart);
+  EXPECT_EQ(s.FavFile.Text(), dir.Path() + "blue.bmp");
+  EXPECT_EQ(s.FavPos, bgpTile);
+  EXPECT_EQ(s.CalStyle.Text(), "Slate");
+  EXPECT_EQ(s.CalTextMode, 1);
+  EXPECT_EQ(s.CalText.Text(), "Hello there");
+  ASSERT_EQ(s.ReminderCount, 1);
+  EXPECT_EQ(s.Reminders[0].Caption.Text(), "Call mum");
+  EXPECT_EQ(std::make_tuple(s.Reminders[0].Day, s.Reminders[0].Month, s.Reminders[0].Year), std::make_tuple(12, 0, 0));
+  EXPECT_EQ(s.HotKeyBG, 'B' | 0x4000 | 0x8000);
+  EXPECT_EQ(s.HotKeyFav, 'F' | 0x8000);
+  EXPECT_TRUE(s.AutoUpdate);
+  // Applied at once.
+  EXPECT_EQ(form->TimerBG.Interval(), 150000u);
+  EXPECT_EQ(form->TimerUpdate.Interval(), 1800000u);
+  EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "Hotkey Registration Failure");
+  EXPECT_NE(form->TrayIconMain.LastBalloon().Text.find("Change Background:  Ctrl+Alt+B"), std::string::npos);
+  PumpMessages(20);
+  EXPECT_FALSE(form->Settings);
+
+  form.reset();  // shutdown writes the record
+  const TBGSetting stored = ReadSettingFile();
+  ASSERT_EQ(stored.ReminderCount, 1);
+  EXPECT_EQ(stored.Reminders[0].Caption.Text(), "Call mum");
+  EXPECT_EQ(stored.Interval, 150);
+}
+
+// Cancel asks first and, answered Yes, writes nothing (a moved calendar included); No
+// keeps the dialog. Clearing auto-start asks too, and No ticks it again. A 101st
+// reminder is refused.
+TEST_F(SettingsTest, CancelWritesNothingAndTheQuestionsCanKeepThings) {
+  auto form = Start();
+  form->Setting.AutoStart = true;
+  form->Setting.CalX = 0.7;
+  form->Setting.ReminderCount = 100;
+  for (TReminder& r : form->Setting.Reminders) r.Caption = "x", r.Day = 1;
+  const std::string before = RecordToBytes(form->Setting);
+  TFrmSetting& d = Open(*form);
+
+  std::vector<std::string> boxes;
+  AnswerBoxes(boxes, IDNO);
+  Click(d, TFrmSetting::pgGeneral, IDC_SET_AUTOSTART);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0],
+            "Are you sure you want to disable auto-start?\r\rTo enable auto-change of backgrounds,\ryou must load this "
+            "program on startup.");
+  EXPECT_TRUE(IsChecked(d, IDC_SET_AUTOSTART));
+
+  AnswerBoxes(boxes, IDOK);
+  Click(d, TFrmSetting::pgReminders, IDC_SET_REM_ADD);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], "Cannot add more than 100 reminders.");
+
+  win::Dialog::OnNextModal([](win::Dialog& pos) {
+    SendDlgItemMessageA(pos.Handle(), IDC_CALPOS_SCREEN, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
+    SendMessageA(pos.Handle(), WM_COMMAND, IDOK, 0);
+  });
+  Click(d, TFrmSetting::pgCalendar, IDC_SET_CAL_POS);
+  Type(d, IDC_SET_CAL_CUSTOM, "changed");
+  ListView_SetItemState(d.Control(IDC_SET_REM_LIST), 0, LVIS_SELECTED, LVIS_SELECTED);
+  PumpMessages(20);
+  EXPECT_TRUE(IsEnabled(d, IDC_SET_REM_DEL));
+  Click(d, TFrmSetting::pgReminders, IDC_SET_REM_DEL);
+  EXPECT_EQ(ListView_GetItemCount(d.Control(IDC_SET_REM_LIST)), 99);
+
+  AnswerBoxes(boxes, IDNO);
+  HWND window = d.Handle();
+  SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2], "All your changes will be discarded.\rAre you sure you want to discard them?");
+  EXPECT_TRUE(IsWindow(window));
+  AnswerBoxes(boxes, IDYES);
+  SendMessageA(window, WM_CLOSE, 0, 0);  // the close box asks the same
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(RecordToBytes(form->Setting), before);
+  PumpMessages(20);
+  EXPECT_FALSE(form->Settings);
+}
+
+// Ending the program with the dialog open loses its edits and asks nothing.
+TEST_F(SettingsTest, ShutdownWithTheDialogOpenAsksNothing) {
+  auto form = Start();
+  TFrmSetting& d = Open(*form);
+  Type(d, IDC_SET_CAL_CUSTOM, "never saved");
+  form.reset();
+  EXPECT_NE(ReadSettingFile().CalText.Text(), "never saved");
 }
 
 }  // namespace

@@ -210,24 +210,6 @@ TEST_F(TrayTest, MenuNeverCoversTheIcon) {
   }
 }
 
-// A window of another program that already holds Ctrl+Alt+B.
-class HotkeyHolder {
- public:
-  HotkeyHolder() {
-    hwnd_ = CreateWindowExA(0, "STATIC", "holder", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    held_ = RegisterHotKey(hwnd_, 1, MOD_CONTROL | MOD_ALT, 'B');
-  }
-  ~HotkeyHolder() {
-    UnregisterHotKey(hwnd_, 1);
-    DestroyWindow(hwnd_);
-  }
-  bool Held() const { return held_; }
-
- private:
-  HWND hwnd_;
-  bool held_;
-};
-
 TEST_F(TrayTest, HotkeyTakenElsewhereIsNamedInABalloon) {
   HotkeyHolder holder;
   ASSERT_TRUE(holder.Held());

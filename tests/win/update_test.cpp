@@ -7,7 +7,10 @@
 #include "BuildConfig.h"
 #include "Support.h"
 #include "app/Form_Main.h"
+#include "resources/resource.h"
+#include "settings/Form_Setting.h"
 #include "win/Clipboard.h"
+#include "win/MessageBoxes.h"
 
 namespace tap::test {
 namespace {
@@ -137,6 +140,89 @@ TEST_F(UpdateTest, TheTimerChecksOnceADay) {
   for (int i = 0; i < 200 && form->UpdateCheckRunning(); ++i) PumpMessages(50);
   PumpMessages(100);
   EXPECT_EQ(form->Setting.LastCheckTime, now);
+}
+
+// "Check for Update Now" in the Settings dialog: the check runs on a worker while the
+// dialog stays usable; a newer version fills the labels, is stored at once (Cancel keeps
+// it) and shows the update icon; the same version turns the link into plain text; a
+// failed check shows the error box and changes nothing.
+TEST_F(UpdateTest, TheSettingsDialogChecksNow) {
+  auto form = Start(Url("http", "/newer/update.ini"));
+  std::vector<std::string> opened;
+  form->OpenWithShell = [&opened](const std::string& url) { opened.push_back(url); };
+  form->PopTray_Setting->OnClick();
+  ASSERT_TRUE(form->Settings);
+  TFrmSetting& d = *form->Settings;
+  d.ShowPage(TFrmSetting::pgUpdate);
+  auto text = [&d](int id) {
+    char buf[256] = {};
+    GetWindowTextA(d.Control(id), buf, sizeof buf);
+    return std::string(buf);
+  };
+  auto checkNow = [&d] {
+    d.BtnCheckUpdateClick();
+    for (int i = 0; i < 200 && d.UpdateCheckRunning(); ++i) PumpMessages(50);
+    PumpMessages(100);
+  };
+  EXPECT_EQ(text(IDC_SET_UPD_TIME), "Never");
+  EXPECT_FALSE(IsWindowEnabled(d.Control(IDC_SET_UPD_COPY)));
+
+  checkNow();
+  EXPECT_TRUE(IsWindowEnabled(d.Control(IDC_SET_UPD_CHECK)));
+  EXPECT_EQ(text(IDC_SET_UPD_OUTCOME), "A new version is available: 1.13 (2005-06-01)");
+  EXPECT_EQ(text(IDC_SET_UPD_URL), "https://tapestrel.example/download");
+  EXPECT_TRUE(IsWindowVisible(d.Control(IDC_SET_UPD_URL_LINK)));
+  EXPECT_NE(text(IDC_SET_UPD_TIME), "Never");
+  EXPECT_EQ(form->Setting.LastCheckTime, now);
+  EXPECT_TRUE(form->TrayIconUpdate.Visible());
+  d.BtnPasteURLClick();
+  EXPECT_EQ(win::ClipboardText(form->Handle()), "https://tapestrel.example/download");
+  d.LblUrlClick();
+  EXPECT_EQ(opened, std::vector<std::string>{"https://tapestrel.example/download"});
+
+  form->Settings.reset();  // closed without Save: the check's outcome stays
+  EXPECT_EQ(form->Setting.LastCheckURL.Text(), "https://tapestrel.example/download");
+}
+
+TEST_F(UpdateTest, TheSettingsDialogReportsAFailedCheck) {
+  auto form = Start(Url("closed", "/update.ini"));
+  form->Setting.LastCheckURL = "file:///C:/windows/system32/calc.exe";  // never a link
+  const TBGSetting before = form->Setting;
+  form->PopTray_Setting->OnClick();
+  ASSERT_TRUE(form->Settings);
+  TFrmSetting& d = *form->Settings;
+  d.ShowPage(TFrmSetting::pgUpdate);
+  EXPECT_TRUE(IsWindowVisible(d.Control(IDC_SET_UPD_URL)));  // plain text
+  EXPECT_FALSE(IsWindowVisible(d.Control(IDC_SET_UPD_URL_LINK)));
+  EXPECT_FALSE(IsWindowEnabled(d.Control(IDC_SET_UPD_COPY)));
+  std::vector<std::string> boxes;
+  win::SetMessageBoxHook([&boxes](const std::string& t, const std::string&, UINT) {
+    boxes.push_back(t);
+    return IDOK;
+  });
+  d.BtnCheckUpdateClick();
+  for (int i = 0; i < 200 && d.UpdateCheckRunning(); ++i) PumpMessages(50);
+  PumpMessages(100);
+  FailOnMessageBoxes();
+  EXPECT_EQ(boxes, std::vector<std::string>{kUpdateConnectError});
+  EXPECT_TRUE(form->Setting == before);
+  EXPECT_FALSE(form->TrayIconUpdate.Visible());
+}
+
+// A check on a server that never answers holds nothing up: the dialog works on and can be
+// closed, and the late failure reports to no one.
+TEST_F(UpdateTest, TheSettingsDialogIsNeverHeldByACheck) {
+  auto form = Start(Url("silent", "/update.ini"), 2000);
+  form->PopTray_Setting->OnClick();
+  ASSERT_TRUE(form->Settings);
+  TFrmSetting& d = *form->Settings;
+  d.BtnCheckUpdateClick();
+  EXPECT_TRUE(d.UpdateCheckRunning());
+  EXPECT_FALSE(IsWindowEnabled(d.Control(IDC_SET_UPD_CHECK)));
+  d.ShowPage(TFrmSetting::pgHotkeys);
+  EXPECT_EQ(d.CurrentPage(), TFrmSetting::pgHotkeys);
+  form->Settings.reset();
+  PumpMessages(3000);  // the worker gives up meanwhile; no box, no crash
 }
 
 }  // namespace
