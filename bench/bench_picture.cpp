@@ -1,4 +1,5 @@
-// Reading a picture's size the quick way against decoding it whole, on the same file.
+// Reading a picture's size the quick way, and its preview in the Settings dialog's box,
+// against decoding it whole, on the same file.
 //   bench_picture <picture> [benchmark flags]
 #include <benchmark/benchmark.h>
 
@@ -33,7 +34,17 @@ void FullDecode(benchmark::State& state) {
   }
 }
 
+// The favorite's preview box of the Settings dialog at 150 % scaling (about 600 x 250).
+void FavoritePreview(benchmark::State& state) {
+  tap::StdFileSystem fs;
+  for (auto _ : state) {
+    tap::TBitmap bmp;
+    if (!tap::LoadPictureFitted(fs, g_picture, 600, 250, 0xFFF0F0F0u, bmp)) state.SkipWithError("picture not readable");
+  }
+}
+
 BENCHMARK(ReadInfo)->Unit(benchmark::kMillisecond);
+BENCHMARK(FavoritePreview)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullDecode)->Unit(benchmark::kMillisecond);
 
 
@@ -55,6 +66,9 @@ int main(int argc, char** argv) {
   if (info > 0 && full > 0)
     std::printf("\nReadBGInfo %.3f ms, full decode %.1f ms: %.0fx faster (target: at least 100x)\n", info * 1e3,
                 full * 1e3, full / info);
+  const double preview = reporter.seconds["FavoritePreview"];
+  if (preview > 0 && full > 0)
+    std::printf("Favorite preview %.1f ms: %.2fx the full decode's time\n", preview * 1e3, preview / full);
   benchmark::Shutdown();
   return 0;
 }

@@ -87,5 +87,5 @@ psnr=$(compare -metric PSNR "$work/reduced.bmp" "$work/full.bmp" null: 2>&1 || t
 printf '\nReduced-scale decode against full decode, both averaged to 1920x1080: PSNR %s dB (target: at least 40)\n' "$psnr"
 
 if [ -x build/native/bench_picture ]; then
-  build/native/bench_picture "$photo" --benchmark_min_time=0.5 | tail -n 1
+  build/native/bench_picture "$photo" --benchmark_min_time=0.5 | tail -n 2
 fi
