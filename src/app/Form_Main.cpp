@@ -502,7 +502,10 @@ void TFrmMain::FormDestroy() {
     if (!errors.empty()) win::ShowError("%s", errors.c_str());
   }
   About.reset();
-  Settings.reset();  // an open dialog's edits are lost
+  // An open dialog's edits are lost. Only its window goes now: the log-off may arrive
+  // while it runs a nested loop (a message box, the reminder editor) and its handler is
+  // still on the stack; the object itself goes with this form.
+  if (Settings) Settings->Close();
   CurList.Clear();
   FreeBGList(BGList);
   CalStyles.clear();

@@ -360,13 +360,30 @@ TEST_F(SettingsTest, CancelWritesNothingAndTheQuestionsCanKeepThings) {
   EXPECT_FALSE(form->Settings);
 }
 
-// Ending the program with the dialog open loses its edits and asks nothing.
+// Ending the program with the dialog open loses its edits and asks nothing, also when
+// the log-off comes while the dialog itself waits for an answer.
 TEST_F(SettingsTest, ShutdownWithTheDialogOpenAsksNothing) {
   auto form = Start();
   TFrmSetting& d = Open(*form);
   Type(d, IDC_SET_CAL_CUSTOM, "never saved");
   form.reset();
   EXPECT_NE(ReadSettingFile().CalText.Text(), "never saved");
+
+  form = Start();
+  Open(*form);
+  HWND main = form->Handle();
+  win::SetMessageBoxHook([main](const std::string&, const std::string&, UINT) {
+    SendMessageA(main, WM_QUERYENDSESSION, 0, 0);  // the log-off, while the question is up
+    return IDYES;
+  });
+  SendMessageA(form->Settings->Handle(), WM_COMMAND, IDCANCEL, 0);
+  FailOnMessageBoxes();
+  EXPECT_FALSE(IsWindow(main));
+  // The dialog's window went, but not the object whose handler was still running.
+  ASSERT_TRUE(form->Settings);
+  EXPECT_FALSE(form->Settings->Handle());
+  EXPECT_TRUE(Exists(dir.Path() + "tester\\setting.cfg"));
+  form.reset();
 }
 
 }  // namespace
