@@ -95,6 +95,13 @@ void FailOnMessageBoxes() {
   });
 }
 
+void AnswerMessageBoxes(std::vector<std::string>& seen, int answer) {
+  win::SetMessageBoxHook([&seen, answer](const std::string& text, const std::string&, UINT) {
+    seen.push_back(text);
+    return answer;
+  });
+}
+
 HotkeyHolder::HotkeyHolder() {
   hwnd_ = CreateWindowExA(0, "STATIC", "holder", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   held_ = RegisterHotKey(hwnd_, 1, MOD_CONTROL | MOD_ALT, 'B');

@@ -45,6 +45,9 @@ HANDLE StartProgram(const std::string& exe, const std::string& args);
 int WaitForProgram(HANDLE process, DWORD timeoutMs);
 // Makes every message box a test failure (a box would wait for a person for ever).
 void FailOnMessageBoxes();
+// Answers every message box with answer, keeping the texts in seen (which must outlive
+// the hook; FailOnMessageBoxes ends it).
+void AnswerMessageBoxes(std::vector<std::string>& seen, int answer);
 // Handles this thread's messages for a while.
 void PumpMessages(DWORD milliseconds);
 

@@ -41,10 +41,7 @@ struct Reminder {
 
 TEST(ReminderEditor, OpensWithTheValuesAndReturnsWhatWasChosen) {
   std::vector<std::string> boxes;
-  win::SetMessageBoxHook([&boxes](const std::string& text, const std::string&, UINT) {
-    boxes.push_back(text);
-    return IDOK;
-  });
+  AnswerMessageBoxes(boxes, IDOK);
   Reminder r{"Rent", 31, 0, 0};
   win::Dialog::OnNextModal([&](win::Dialog& d) {
     const HWND dlg = d.Handle();
@@ -93,10 +90,7 @@ TEST(ReminderEditor, OpensWithTheValuesAndReturnsWhatWasChosen) {
 // that only moves the limit) is refused with a clear message, not stored.
 TEST(ReminderEditor, ADayTheMonthLacksIsRefused) {
   std::vector<std::string> boxes;
-  win::SetMessageBoxHook([&boxes](const std::string& text, const std::string&, UINT) {
-    boxes.push_back(text);
-    return IDOK;
-  });
+  AnswerMessageBoxes(boxes, IDOK);
   Reminder r{"Rent", 31, 0, 0};
   win::Dialog::OnNextModal([&](win::Dialog& d) {
     const HWND dlg = d.Handle();
@@ -183,12 +177,6 @@ class SettingsTest : public ::testing::Test {
   }
   static bool IsChecked(TFrmSetting& d, int id) { return SendMessageA(d.Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
   static bool IsEnabled(TFrmSetting& d, int id) { return IsWindowEnabled(d.Control(id)) != FALSE; }
-  static void AnswerBoxes(std::vector<std::string>& seen, int answer) {
-    win::SetMessageBoxHook([&seen, answer](const std::string& text, const std::string&, UINT) {
-      seen.push_back(text);
-      return answer;
-    });
-  }
   TBGSetting ReadSettingFile() {
     TBGSetting r;
     RecordFromBytes(ReadAll(dir.Path() + "tester\\setting.cfg"), r);
@@ -321,7 +309,7 @@ TEST_F(SettingsTest, CancelWritesNothingAndTheQuestionsCanKeepThings) {
   TFrmSetting& d = Open(*form);
 
   std::vector<std::string> boxes;
-  AnswerBoxes(boxes, IDNO);
+  AnswerMessageBoxes(boxes, IDNO);
   Click(d, TFrmSetting::pgGeneral, IDC_SET_AUTOSTART);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0],
@@ -329,7 +317,7 @@ TEST_F(SettingsTest, CancelWritesNothingAndTheQuestionsCanKeepThings) {
             "program on startup.");
   EXPECT_TRUE(IsChecked(d, IDC_SET_AUTOSTART));
 
-  AnswerBoxes(boxes, IDOK);
+  AnswerMessageBoxes(boxes, IDOK);
   Click(d, TFrmSetting::pgReminders, IDC_SET_REM_ADD);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1], "Cannot add more than 100 reminders.");
@@ -346,13 +334,13 @@ TEST_F(SettingsTest, CancelWritesNothingAndTheQuestionsCanKeepThings) {
   Click(d, TFrmSetting::pgReminders, IDC_SET_REM_DEL);
   EXPECT_EQ(ListView_GetItemCount(d.Control(IDC_SET_REM_LIST)), 99);
 
-  AnswerBoxes(boxes, IDNO);
+  AnswerMessageBoxes(boxes, IDNO);
   HWND window = d.Handle();
   SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[2], "All your changes will be discarded.\rAre you sure you want to discard them?");
   EXPECT_TRUE(IsWindow(window));
-  AnswerBoxes(boxes, IDYES);
+  AnswerMessageBoxes(boxes, IDYES);
   SendMessageA(window, WM_CLOSE, 0, 0);  // the close box asks the same
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(RecordToBytes(form->Setting), before);

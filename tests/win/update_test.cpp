@@ -196,10 +196,7 @@ TEST_F(UpdateTest, TheSettingsDialogReportsAFailedCheck) {
   EXPECT_FALSE(IsWindowVisible(d.Control(IDC_SET_UPD_URL_LINK)));
   EXPECT_FALSE(IsWindowEnabled(d.Control(IDC_SET_UPD_COPY)));
   std::vector<std::string> boxes;
-  win::SetMessageBoxHook([&boxes](const std::string& t, const std::string&, UINT) {
-    boxes.push_back(t);
-    return IDOK;
-  });
+  AnswerMessageBoxes(boxes, IDOK);
   d.BtnCheckUpdateClick();
   for (int i = 0; i < 200 && d.UpdateCheckRunning(); ++i) PumpMessages(50);
   PumpMessages(100);
