@@ -43,6 +43,15 @@ void GetBGPosName(int code, std::string& name) {
   if (code >= 0 && code < kBGPosCount) name = kBGPosNames[code];
 }
 
+std::string FileFolder(std::string_view fileName) { return std::string(fileName.substr(0, NameStart(fileName))); }
+
+std::string FileNameOnly(std::string_view fileName) { return std::string(fileName.substr(NameStart(fileName))); }
+
+std::string FileExtension(std::string_view fileName) {
+  const size_t dot = ExtStart(fileName);
+  return dot == std::string_view::npos ? std::string() : std::string(fileName.substr(dot));
+}
+
 void UpdateBGTexts(TBGItem& item) {
   const std::string_view fn = item.FileName;
   const size_t start = NameStart(fn);

@@ -57,6 +57,12 @@ class TBGList {
   // Forgets every pointer without freeing anything.
   void Clear() { items_.clear(); }
   void Reserve(int n) { items_.reserve(static_cast<size_t>(n)); }
+  // Forgets the records for which pred holds, the rest keeping their order; frees nothing.
+  template <class Pred>
+  void RemoveIf(Pred pred) {
+    std::erase_if(items_, pred);
+  }
+  void ShrinkToFit() { items_.shrink_to_fit(); }
 
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }

@@ -69,6 +69,8 @@ class IFileSystem {
   void WriteFile(const std::string& path, const std::string& data);
   // Moves a file over another, replacing it in one step. Throws EFileError.
   virtual void MoveReplace(const std::string& from, const std::string& to) = 0;
+  // Renames a file; never replaces one: false when the target exists or the rename fails.
+  virtual bool RenameNoReplace(const std::string& from, const std::string& to) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
   virtual bool Copy(const std::string& from, const std::string& to, bool overwrite) = 0;
   // Creates the folder and any missing parents. Throws EFileError.

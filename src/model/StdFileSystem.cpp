@@ -117,6 +117,15 @@ void StdFileSystem::MoveReplace(const std::string& from, const std::string& to) 
   if (ec) throw EFileError("Cannot replace file \"" + to + "\". " + ec.message());
 }
 
+bool StdFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+  // Checked, then renamed: this file system serves the tools and tests; the program's own
+  // makes the check and the rename one step.
+  std::error_code ec;
+  if (fs::exists(Native(to), ec) || ec) return false;
+  fs::rename(Native(from), Native(to), ec);
+  return !ec;
+}
+
 bool StdFileSystem::RemoveFile(const std::string& path) {
   std::error_code ec;
   return fs::remove(Native(path), ec);

@@ -16,6 +16,7 @@ class StdFileSystem : public IFileSystem {
   using IFileSystem::WriteFile;
   void WriteFile(const std::string& path, const ChunkSource& chunks) override;
   void MoveReplace(const std::string& from, const std::string& to) override;
+  bool RenameNoReplace(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
   bool Copy(const std::string& from, const std::string& to, bool overwrite) override;
   void CreateDirectories(const std::string& path) override;

@@ -42,6 +42,12 @@ std::string FormatV(const char* fmt, va_list args) {
   return std::string(big.data(), static_cast<size_t>(n));
 }
 
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
 std::string Format(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);

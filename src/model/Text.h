@@ -15,6 +15,9 @@ bool SameTextAscii(std::string_view a, std::string_view b);
 // Orders texts ignoring ASCII letter case; a negative, zero or positive result.
 int CompareTextAscii(std::string_view a, std::string_view b);
 
+// Without the blanks and control characters at either end.
+std::string_view TrimBlanks(std::string_view s);
+
 std::string Format(const char* fmt, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))

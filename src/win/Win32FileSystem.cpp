@@ -136,6 +136,11 @@ void Win32FileSystem::MoveReplace(const std::string& from, const std::string& to
     Fail("replace", to);
 }
 
+bool Win32FileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
+  return MoveFileExA(from.c_str(), to.c_str(), 0) != FALSE;
+}
+
 bool Win32FileSystem::RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
 
 bool Win32FileSystem::Copy(const std::string& from, const std::string& to, bool overwrite) {

@@ -15,6 +15,7 @@ class Win32FileSystem : public IFileSystem {
   using IFileSystem::WriteFile;
   void WriteFile(const std::string& path, const ChunkSource& chunks) override;
   void MoveReplace(const std::string& from, const std::string& to) override;
+  bool RenameNoReplace(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
   bool Copy(const std::string& from, const std::string& to, bool overwrite) override;
   void CreateDirectories(const std::string& path) override;

@@ -54,6 +54,12 @@ class MemoryFileSystem : public IFileSystem {
     Put(to, Get(from));
     files.erase(Key(from));
   }
+  bool RenameNoReplace(const std::string& from, const std::string& to) override {
+    if (!Has(from) || Has(to) || locked.count(Key(from))) return false;
+    Put(to, Get(from));
+    files.erase(Key(from));
+    return true;
+  }
   bool RemoveFile(const std::string& path) override { return !locked.count(Key(path)) && files.erase(Key(path)) != 0; }
   bool Copy(const std::string& from, const std::string& to, bool overwrite) override {
     if (failCopies || !Has(from) || (!overwrite && Has(to))) return false;

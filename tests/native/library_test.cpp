@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "MemoryFileSystem.h"
+#include "library/LibraryLogic.h"
+#include "model/BGInfo.h"
+
+namespace tap {
+namespace {
+
+TBGItem* Record(const std::string& fileName, int32_t category = 0, int w = 640, int h = 480, int size = 1000,
+                TBGPos pos = bgpAuto) {
+  auto* item = new TBGItem;
+  item->FileName = fileName;
+  item->Category = category;
+  item->Width = w;
+  item->Height = h;
+  item->FileSize = size;
+  item->Position = pos;
+  UpdateBGTexts(*item);
+  return item;
+}
+
+std::vector<std::string> Titles(const TBGList& list) {
+  std::vector<std::string> out;
+  for (TBGItem* item : list) out.push_back(item->Title);
+  return out;
+}
+
+TBGCategories Categories(std::initializer_list<const char*> names) {
+  TBGCategories c;
+  for (const char* n : names) c.Names[static_cast<size_t>(c.Count++)] = n;
+  return c;
+}
+
+TEST(Library, FindMatchesTitlesAndCategoriesNotFolders) {
+  const TBGCategories cats = Categories({"Generic", "Sunday"});
+  TBGList lib(TBGList::Ownership::Owns);
+  lib.Add(Record("C:\\Pics\\Sunset.jpg"));
+  lib.Add(Record("C:\\Pics\\tsunami.png"));
+  lib.Add(Record("C:\\Sunny folder\\beach.jpg"));
+  lib.Add(Record("C:\\Pics\\picnic.bmp", 1));
+  TBGList found;
+  FindBackgrounds(lib, cats, "  SUN ", found);
+  EXPECT_EQ(Titles(found), (std::vector<std::string>{"Sunset", "tsunami", "picnic"}));
+  for (const char* blank : {"", "   ", "\t"}) {
+    FindBackgrounds(lib, cats, blank, found);
+    EXPECT_EQ(found.Count(), 0) << "'" << blank << "'";
+  }
+  EXPECT_TRUE(MatchesFind("sun", " SUNSET "));
+  EXPECT_FALSE(MatchesFind("sunset", "sun"));
+}
+
+TEST(Library, CellsColoursAndStatus) {
+  const TBGCategories cats = Categories({"Generic", "Cats"});
+  std::unique_ptr<TBGItem> r(Record("C:\\Pics\\Sea.jpg", 1, 1024, 768, 204800, bgpTile));
+  const std::pair<const char*, const char*> cells[] = {
+      {"Title", "Sea"},        {"Type", "JPEG"},    {"Dimensions", "1024 x 768"}, {"Size", "200 KB"},
+      {"Category", "Cats"},    {"Position", "Tile"}, {"Path", "C:\\Pics\\Sea.jpg"}, {"title", "C:\\Pics\\Sea.jpg"}};
+  for (const auto& [caption, text] : cells) EXPECT_EQ(ColumnText(*r, caption, cats), text) << caption;
+  r->Category = 500;  // damaged: no name
+  EXPECT_EQ(ColumnText(*r, "Category", cats), "");
+
+  EXPECT_EQ(RowColour(*r, 0, false), std::nullopt);
+  EXPECT_EQ(RowColour(*r, 0, true), kRowAlternate);
+  EXPECT_EQ(RowColour(*r, 1, true), kRowWhite);
+  r->Width = 0;
+  EXPECT_EQ(RowColour(*r, 0, true), kRowUnreadable);
+  EXPECT_EQ(RowColour(*r, 3, false), kRowUnreadable);
+
+  struct Case {
+    int selected;
+    bool del, single;
+    const char* rename;
+  } cases[] = {{0, false, false, "Rename..."}, {1, true, true, "Rename..."}, {2, true, false, "Batch Rename"}};
+  for (const Case& c : cases) {
+    const LibraryStatus s = StatusFor(7, 3, c.selected);
+    EXPECT_EQ(s.Totals, "Total 7 Backgrounds, 3 in Current List");
+    EXPECT_EQ(s.Selection, std::to_string(c.selected) + " backgrounds selected");
+    EXPECT_EQ(std::make_tuple(s.Delete, s.ChangeCategory, s.ChangePosition, s.Rename, s.Update),
+              std::make_tuple(c.del, c.del, c.del, c.del, c.del));
+    EXPECT_EQ(std::make_pair(s.SetBG, s.Shell), std::make_pair(c.single, c.single));
+    EXPECT_EQ(s.RenameCaption, c.rename);
+  }
+}
+
+TEST(Library, WizardFinishAndMerge) {
+  struct Case {
+    int pages, highestShown;
+    std::vector<TBGPos> expected;  // positions after Finish with Tile chosen
+  } cases[] = {
+      // On page 2 of 5 the choice itself set page 2; Finish gives the rest.
+      {5, 1, {bgpAuto, bgpTile, bgpTile, bgpTile, bgpTile}},
+      // Pages 1 to 4 of 4 seen, back on page 2: Finish changes nothing.
+      {4, 3, {bgpAuto, bgpTile, bgpAuto, bgpAuto}},
+  };
+  for (const Case& c : cases) {
+    TBGList working(TBGList::Ownership::Owns);
+    for (int i = 0; i < c.pages; ++i) working.Add(Record("C:\\n" + std::to_string(i) + ".jpg"));
+    working[1]->Position = bgpTile;  // chosen on page 2
+    working[1]->Category = 2;
+    FinishWizard(working, c.highestShown, bgpTile, 2);
+    for (int i = 0; i < c.pages; ++i) {
+      EXPECT_EQ(working[i]->Position, c.expected[static_cast<size_t>(i)]) << c.highestShown << " page " << i + 1;
+      EXPECT_EQ(working[i]->Category, c.expected[static_cast<size_t>(i)] == bgpTile ? 2 : 0);
+    }
+  }
+
+  TBGList lib(TBGList::Ownership::Owns);
+  lib.Add(Record("C:\\Pics\\Sea.jpg"));
+  lib.Add(Record("C:\\Pics\\Sky.jpg"));
+  TBGItem* sea = lib[0];
+  TBGList working(TBGList::Ownership::Owns);
+  working.Add(Record("c:\\pics\\SEA.JPG", 1, 800, 600, 5, bgpTile));
+  working.Add(Record("C:\\Pics\\New.png"));
+  working.Add(Record("C:\\PICS\\new.PNG", 1));  // the same file twice in one choice
+  MergeAdded(lib, working);
+  EXPECT_EQ(working.Count(), 0);
+  ASSERT_EQ(lib.Count(), 3);
+  EXPECT_EQ(lib[0], sea);  // updated in place
+  EXPECT_EQ(sea->Position, bgpTile);
+  EXPECT_EQ(sea->Width, 800);
+  EXPECT_EQ(lib[2]->FileName, "C:\\PICS\\new.PNG");
+  EXPECT_EQ(lib[2]->Category, 1);
+}
+
+TEST(Library, DeleteSelectedRemovesFromBothLists) {
+  TBGList lib(TBGList::Ownership::Owns);
+  for (const char* n : {"C:\\a.jpg", "C:\\b.jpg", "D:\\c.png", "C:\\d.gif"}) lib.Add(Record(n, n[3] == 'b' ? 1 : 0));
+  TBGList cur;
+  FilterByCategory(lib, cur, 0);  // a, c, d
+  std::string files = DeleteSelected(lib, cur, {0, 2}, true);
+  EXPECT_EQ(files, std::string("C:\\a.jpg\0C:\\d.gif\0\0", 19));
+  EXPECT_EQ(Titles(cur), (std::vector<std::string>{"c"}));
+  EXPECT_EQ(Titles(lib), (std::vector<std::string>{"b", "c"}));
+  files = DeleteSelected(lib, cur, {0}, false);
+  EXPECT_EQ(files, std::string(1, '\0'));
+  EXPECT_EQ(cur.Count(), 0);
+  EXPECT_EQ(Titles(lib), (std::vector<std::string>{"b"}));
+}
+
+// The sort gives exactly the order of the selection sort it replaces, ties and their
+// reversal included, for every column and both directions.
+TEST(Library, SortMatchesTheSelectionSort) {
+  const TBGCategories cats = Categories({"Zoo", "apes", "Apes", "birds"});
+  const std::vector<std::string> captions = {"Title", "Type", "Dimensions", "Size", "Category", "Position", "Path"};
+  auto greater = [&](const std::string& caption, const TBGItem& a, const TBGItem& b) {
+    if (caption == "Title") return a.Title > b.Title;
+    if (caption == "Type") return a.TypeText > b.TypeText;
+    if (caption == "Dimensions") return a.Width > b.Width || (a.Width == b.Width && a.Height > b.Height);
+    if (caption == "Size") return a.FileSize > b.FileSize;
+    if (caption == "Category") return CategoryName(cats, a.Category) > CategoryName(cats, b.Category);
+    if (caption == "Position") return a.Position > b.Position;
+    return a.FileName > b.FileName;
+  };
+  std::mt19937 rng(7);
+  const char* names[] = {"b", "A", "a", "Sea", "sea", "", "Zed"};
+  const char* exts[] = {".jpg", ".png", ".bmp", ".gif", ".txt"};
+  for (int round = 0; round < 30; ++round) {
+    const int n = 1 + static_cast<int>(rng() % 60);
+    TBGList lib(TBGList::Ownership::Owns);
+    for (int i = 0; i < n; ++i) {
+      const std::string folder = rng() % 2 ? "C:\\x\\" : "C:\\y\\";
+      lib.Add(Record(folder + names[rng() % 7] + exts[rng() % 5], static_cast<int32_t>(rng() % 5),
+                     static_cast<int>(rng() % 3) * 100, static_cast<int>(rng() % 3) * 100,
+                     static_cast<int>(rng() % 4), static_cast<TBGPos>(rng() % 7)));
+      lib[i]->Title += "#" + std::to_string(i);  // tells the records apart after the sort
+      if (rng() % 2) lib[i]->Title = lib[i]->Title.substr(0, lib[i]->Title.find('#'));  // and many equal keys
+    }
+    for (const std::string& caption : captions)
+      for (bool ascending : {true, false}) {
+        std::vector<TBGItem*> literal(lib.begin(), lib.end());
+        for (int i = 0; i + 1 < n; ++i) {
+          int m = i;
+          for (int j = i + 1; j < n; ++j) {
+            const bool aGreater = greater(caption, *literal[static_cast<size_t>(m)], *literal[static_cast<size_t>(j)]);
+            if (ascending ? aGreater : !aGreater) m = j;
+          }
+          std::swap(literal[static_cast<size_t>(i)], literal[static_cast<size_t>(m)]);
+        }
+        const std::vector<int> order = SortOrder(lib, caption, cats, ascending);
+        ASSERT_EQ(order.size(), static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k)
+          ASSERT_EQ(lib[order[static_cast<size_t>(k)]], literal[static_cast<size_t>(k)])
+              << caption << (ascending ? " up" : " down") << " round " << round << " row " << k;
+      }
+  }
+
+  // Applied: the contents move, the pointers stay; the examples of the titles b, A, a.
+  TBGList list(TBGList::Ownership::Owns);
+  for (const char* n : {"C:\\b.jpg", "C:\\A.jpg", "C:\\a.jpg"}) list.Add(Record(n));
+  TBGItem* first = list[0];
+  ApplyOrder(list, SortOrder(list, "Title", cats, true));
+  EXPECT_EQ(Titles(list), (std::vector<std::string>{"A", "a", "b"}));
+  EXPECT_EQ(list[0], first);
+  ApplyOrder(list, SortOrder(list, "Title", cats, false));
+  EXPECT_EQ(Titles(list), (std::vector<std::string>{"b", "a", "A"}));
+}
+
+TEST(Library, DropPutsTheSelectedRowsAfterTheTarget) {
+  struct Case {
+    int target;
+    std::vector<int> order;
+    int firstMoved;
+  } cases[] = {{4, {0, 2, 4, 1, 3}, 3}, {0, {0, 1, 3, 2, 4}, 1}, {2, {0, 2, 1, 3, 4}, 2}};
+  const std::vector<bool> selected = {false, true, false, true, false};  // A B C D E, B and D
+  for (const Case& c : cases) {
+    const DropResult r = DropOrder(selected, c.target);
+    EXPECT_EQ(r.Order, c.order) << c.target;
+    EXPECT_EQ(r.FirstMoved, c.firstMoved) << c.target;
+  }
+}
+
+TEST(Library, RenamingFiles) {
+  test::MemoryFileSystem fs;
+  fs.Put("C:\\Pics\\Beach.jpg", "x");
+  fs.Put("C:\\Pics\\Taken.jpg", "x");
+  std::unique_ptr<TBGItem> beach(Record("C:\\Pics\\Beach.jpg"));
+  std::string error;
+  EXPECT_FALSE(RenameBackground(*beach, " beach ", fs, error));  // a change of case alone
+  EXPECT_EQ(error, "");
+  EXPECT_FALSE(RenameBackground(*beach, "a:b", fs, error));
+  EXPECT_EQ(error, "Cannot rename \"C:\\Pics\\Beach.jpg\".\rA filename cannot contain any of the following "
+                   "characters: \\/:*?\"<>|");
+  EXPECT_FALSE(RenameBackground(*beach, "Taken", fs, error));
+  EXPECT_EQ(error, "Cannot rename \"C:\\Pics\\Beach.jpg\".\rA file with the name you specified already exists.");
+  EXPECT_TRUE(fs.Has("C:\\Pics\\Taken.jpg") && fs.Has("C:\\Pics\\Beach.jpg"));
+  ASSERT_TRUE(RenameBackground(*beach, "Beach 2", fs, error));
+  EXPECT_EQ(beach->FileName, "C:\\Pics\\Beach 2.jpg");
+  EXPECT_EQ(beach->Title, "Beach 2");
+  EXPECT_TRUE(fs.Has("C:\\Pics\\Beach 2.jpg"));
+  fs.files.erase(LowerAscii(std::string("C:\\Pics\\Beach 2.jpg")));  // gone from the disk
+  EXPECT_FALSE(RenameBackground(*beach, "Beach 3", fs, error));
+  EXPECT_NE(error.find("Reasons may include"), std::string::npos);
+
+  EXPECT_EQ(NumberedName(9, 1, "#"), "9");
+  EXPECT_EQ(NumberedName(10, 1, "Trip #"), "Trip 10");
+  EXPECT_EQ(NumberedName(3, 3, "a#b"), "a003b");
+  EXPECT_EQ(BatchBaseProblem("Trip #"), std::nullopt);
+  EXPECT_EQ(BatchBaseProblem("Trip"), "The base name you specified must contain one # symbol.");
+  EXPECT_EQ(BatchBaseProblem("# of #"), "The base name you specified cannot contain more than one # symbol.");
+  EXPECT_EQ(BatchBaseProblem("a/#"),
+            "The base name you specified cannot contain the following characters:\r\r        \\/:*?\"<>|");
+
+  // Trip 02 exists, so the counter skips it; a missing file is listed and still counts.
+  for (const char* f : {"C:\\T\\a.jpg", "C:\\T\\b.png", "C:\\T\\c.bmp", "C:\\T\\Trip 02.png"}) fs.Put(f, "x");
+  std::vector<std::unique_ptr<TBGItem>> owned;
+  std::vector<TBGItem*> items;
+  for (const char* f : {"C:\\T\\a.jpg", "C:\\T\\b.png", "C:\\T\\gone.gif", "C:\\T\\c.bmp"}) {
+    owned.emplace_back(Record(f));
+    items.push_back(owned.back().get());
+  }
+  const std::vector<std::string> failed = BatchRename(items, "Trip #", 1, 2, fs);
+  EXPECT_EQ(failed, std::vector<std::string>{"C:\\T\\gone.gif"});
+  EXPECT_EQ(items[0]->FileName, "C:\\T\\Trip 01.jpg");
+  EXPECT_EQ(items[1]->FileName, "C:\\T\\Trip 03.png");
+  EXPECT_EQ(items[2]->FileName, "C:\\T\\gone.gif");
+  EXPECT_EQ(items[3]->FileName, "C:\\T\\Trip 05.bmp");
+  EXPECT_EQ(items[3]->Title, "Trip 05");
+  EXPECT_TRUE(fs.Has("C:\\T\\Trip 02.png"));  // never overwritten
+}
+
+}  // namespace
+}  // namespace tap
