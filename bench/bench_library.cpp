@@ -1,5 +1,7 @@
 // Loading and saving a library file of 100,000 records, each measured against reading and
-// writing the same bytes raw in the same run. Prints the ratios at the end.
+// writing the same bytes raw in the same run; and the library window's work on the same
+// records (rebuilding the shown list, Find, a column sort, a drop of 1,000 rows) against
+// one pass that reads every record's title. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 
 #include "RatioReporter.h"
@@ -9,6 +11,8 @@
 #include <map>
 #include <string>
 
+#include "library/LibraryLogic.h"
+#include "model/BGInfo.h"
 #include "model/LibraryFile.h"
 #include "model/StdFileSystem.h"
 
@@ -22,20 +26,26 @@ struct Fixture {
   tap::StdFileSystem fs;
   tap::TBGList lib{tap::TBGList::Ownership::Owns};
   tap::TBGItem current;
+  tap::TBGCategories categories;
 
   Fixture() {
     dir = (std::filesystem::temp_directory_path() / "tapestrel-bench").string() + "/";
     std::filesystem::create_directories(dir);
     for (int i = 0; i < kRecords; ++i) {
       auto* item = new tap::TBGItem;
-      item->FileName = "C:\\Users\\Someone\\Pictures\\Holidays 2024\\IMG_" + std::to_string(100000 + i) + ".jpg";
+      // Names in no particular order, as a library filled over years has them.
+      item->FileName = "C:\\Users\\Someone\\Pictures\\Holidays 2024\\IMG_" +
+                       std::to_string(100000 + (i * 7919) % kRecords) + ".jpg";
       item->Category = i % 12;
       item->Width = 4000 + i % 97;
       item->Height = 3000 - i % 89;
       item->FileSize = 2000000 + i * 13;
       item->Position = static_cast<tap::TBGPos>(i % 7);
+      tap::UpdateBGTexts(*item);
       lib.Add(item);
     }
+    for (int c = 0; c < 12; ++c) categories.Names[static_cast<size_t>(c)] = "Category " + std::to_string(c);
+    categories.Count = 12;
     current = *lib[0];
     tap::SaveBGLib(fs, dir, lib, current);
     bytes = fs.ReadFile(dir + tap::kLibraryFileName);
@@ -83,10 +93,59 @@ void SaveLibrary(benchmark::State& state) {
   for (auto _ : state) tap::SaveBGLib(F().fs, F().dir, F().lib, F().current);
 }
 
+// The floor of the window's work: one pass that reads every record's title.
+void TitlePass(benchmark::State& state) {
+  for (auto _ : state) {
+    size_t total = 0;
+    for (const tap::TBGItem* item : F().lib)
+      for (char c : item->Title) total += static_cast<unsigned char>(c);
+    benchmark::DoNotOptimize(total);
+  }
+}
+
+void RebuildCategory(benchmark::State& state) {
+  tap::TBGList cur;
+  for (auto _ : state) tap::FilterByCategory(F().lib, cur, 5);
+}
+
+void RebuildAll(benchmark::State& state) {
+  tap::TBGList cur;
+  for (auto _ : state) tap::FilterByCategory(F().lib, cur, -1);
+}
+
+void Find(benchmark::State& state) {
+  tap::TBGList found;
+  for (auto _ : state) tap::FindBackgrounds(F().lib, F().categories, "img_1", found);  // every title matches
+}
+
+const char* const kCaptions[] = {"Title", "Type", "Dimensions", "Size", "Category", "Position", "Path"};
+
+void Sort(benchmark::State& state) {
+  const std::string caption = kCaptions[state.range(0)];
+  state.SetLabel(caption);
+  bool ascending = true;
+  for (auto _ : state) {
+    tap::ApplyOrder(F().lib, F().lib, tap::SortOrder(F().lib, caption, F().categories, ascending));
+    ascending = !ascending;
+  }
+}
+
+void Drop(benchmark::State& state) {
+  std::vector<bool> selected(kRecords);
+  for (int i = 0; i < kRecords; i += 100) selected[static_cast<size_t>(i)] = true;  // 1,000 rows
+  for (auto _ : state) tap::ApplyOrder(F().lib, F().lib, tap::DropOrder(selected, 50001).Order);
+}
+
 BENCHMARK(RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(TitlePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(RebuildCategory)->Unit(benchmark::kMillisecond);
+BENCHMARK(RebuildAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(Find)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sort)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(Drop)->Unit(benchmark::kMillisecond);
 
 
 }  // namespace
@@ -96,14 +155,21 @@ int main(int argc, char** argv) {
   F();
   tap::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* ours, const char* raw) {
+  auto ratio = [&](const std::string& ours, const char* raw, int target) {
     const auto a = reporter.seconds.find(ours), b = reporter.seconds.find(raw);
     if (a == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) return;
-    std::printf("%-12s %8.2f ms = %5.1fx %s (target: at most 10x)\n", ours, a->second * 1e3, a->second / b->second, raw);
+    std::printf("%-16s %8.2f ms = %5.1fx %s (target: at most %dx)\n", ours.c_str(), a->second * 1e3,
+                a->second / b->second, raw, target);
   };
   std::printf("\nLibrary file of %d records, %zu bytes:\n", kRecords, F().bytes.size());
-  ratio("LoadLibrary", "RawRead");
-  ratio("SaveLibrary", "RawWrite");
+  ratio("LoadLibrary", "RawRead", 10);
+  ratio("SaveLibrary", "RawWrite", 10);
+  std::printf("\nLibrary window on %d records, against one pass reading every title:\n", kRecords);
+  ratio("RebuildCategory", "TitlePass", 5);
+  ratio("RebuildAll", "TitlePass", 5);
+  ratio("Find", "TitlePass", 5);
+  for (int i = 0; i < 7; ++i) ratio("Sort/" + std::to_string(i), "TitlePass", 25);
+  ratio("Drop", "TitlePass", 10);
   benchmark::Shutdown();
   return 0;
 }

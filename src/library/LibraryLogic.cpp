@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -143,7 +144,7 @@ template <class Less>
 std::vector<int> Ranks(int n, Less less) {
   std::vector<int> byKey(static_cast<size_t>(n));
   std::iota(byKey.begin(), byKey.end(), 0);
-  std::stable_sort(byKey.begin(), byKey.end(), less);
+  std::sort(byKey.begin(), byKey.end(), less);  // equal keys get one rank, whatever their order
   std::vector<int> rank(static_cast<size_t>(n));
   int r = 0;
   for (size_t k = 0; k < byKey.size(); ++k) {
@@ -153,65 +154,120 @@ std::vector<int> Ranks(int n, Less less) {
   return rank;
 }
 
+// The same for texts, ordered by their bytes as unsigned values (a proper prefix first).
+// They are sorted by their first 16 bytes, read as two big-endian numbers, which order as
+// the bytes do; only texts that agree there are compared whole.
+std::vector<int> TextRanks(const std::vector<std::string>& keys) {
+  struct Entry {
+    uint64_t hi, lo;
+    int index;
+  };
+  auto head = [](const std::string& t, size_t from) {
+    uint64_t v = 0;
+    for (size_t k = 0; k < 8; ++k) v = v << 8 | (from + k < t.size() ? static_cast<unsigned char>(t[from + k]) : 0u);
+    return v;
+  };
+  std::vector<Entry> entries(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) entries[i] = {head(keys[i], 0), head(keys[i], 8), static_cast<int>(i)};
+  auto less = [&keys](const Entry& a, const Entry& b) {
+    if (a.hi != b.hi) return a.hi < b.hi;
+    if (a.lo != b.lo) return a.lo < b.lo;
+    return keys[static_cast<size_t>(a.index)] < keys[static_cast<size_t>(b.index)];
+  };
+  std::sort(entries.begin(), entries.end(), less);
+  std::vector<int> rank(keys.size());
+  int r = 0;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    if (k > 0 && less(entries[k - 1], entries[k])) ++r;
+    rank[static_cast<size_t>(entries[k].index)] = r;
+  }
+  return rank;
+}
+
+// The same for texts of which there are only a few different ones (types, category names):
+// each different text is ranked once.
+std::vector<int> FewTextRanks(const TBGList& list, const std::function<const std::string&(const TBGItem&)>& key) {
+  std::vector<std::string> distinct;
+  std::vector<int> which;
+  which.reserve(static_cast<size_t>(list.Count()));
+  for (const TBGItem* item : list) {
+    const std::string& text = key(*item);
+    size_t d = 0;
+    while (d < distinct.size() && distinct[d] != text) ++d;
+    if (d == distinct.size()) distinct.push_back(text);
+    which.push_back(static_cast<int>(d));
+  }
+  const std::vector<int> rankOf = TextRanks(distinct);
+  for (int& w : which) w = rankOf[static_cast<size_t>(w)];
+  return which;
+}
+
 std::vector<int> KeyRanks(const TBGList& list, const std::string& caption, const TBGCategories& categories) {
   const int n = list.Count();
-  auto by = [&](auto key) { return Ranks(n, [&](int a, int b) { return key(*list[a]) < key(*list[b]); }); };
-  // std::string compares its bytes as unsigned values, as an ordinal comparison does.
-  if (caption == "Title") return by([](const TBGItem& i) -> const std::string& { return i.Title; });
-  if (caption == "Type") return by([](const TBGItem& i) -> const std::string& { return i.TypeText; });
+  // The keys are gathered side by side first: comparing them where the records lie, spread
+  // over the heap, would cost a cache miss a comparison.
+  auto gather = [&](auto key) {
+    std::vector<std::decay_t<decltype(key(*list[0]))>> keys;
+    keys.reserve(static_cast<size_t>(n));
+    for (const TBGItem* item : list) keys.push_back(key(*item));
+    return keys;
+  };
+  auto by = [&](auto key) {
+    const auto keys = gather(key);
+    return Ranks(n, [&keys](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
+  };
+  if (caption == "Title") return TextRanks(gather([](const TBGItem& i) { return i.Title; }));
+  if (caption == "Type") return FewTextRanks(list, [](const TBGItem& i) -> const std::string& { return i.TypeText; });
   if (caption == "Dimensions") return by([](const TBGItem& i) { return std::make_pair(i.Width, i.Height); });
   if (caption == "Size") return by([](const TBGItem& i) { return i.FileSize; });
   if (caption == "Position") return by([](const TBGItem& i) { return i.Position; });
   if (caption == "Category") {
-    std::vector<std::string> names(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) names[static_cast<size_t>(i)] = CategoryName(categories, list[i]->Category);
-    return Ranks(n, [&](int a, int b) { return names[static_cast<size_t>(a)] < names[static_cast<size_t>(b)]; });
+    std::vector<std::string> names(kMaxCategories + 1);  // the last: no such category
+    for (int c = 0; c < kMaxCategories; ++c) names[static_cast<size_t>(c)] = CategoryName(categories, c);
+    const std::vector<int> rankOf = TextRanks(names);
+    std::vector<int> rank;
+    rank.reserve(static_cast<size_t>(n));
+    for (const TBGItem* item : list) {
+      const bool known = item->Category >= 0 && item->Category < kMaxCategories;
+      rank.push_back(rankOf[static_cast<size_t>(known ? item->Category : kMaxCategories)]);
+    }
+    return rank;
   }
-  return by([](const TBGItem& i) -> const std::string& { return i.FileName; });
+  return TextRanks(gather([](const TBGItem& i) { return i.FileName; }));
 }
 
-// The positions of the rest of the list, each holding a rank, with the first smallest
-// (ascending) or last largest (descending) of a range found in O(log n).
+// The positions not yet settled, each holding a rank, as a tournament whose root is the
+// first smallest (ascending) or last largest (descending) of them all. A node keeps the
+// rank and the position in one number, so that the first smallest is simply the smallest
+// such number, and the last largest the largest.
 class ExtremeTree {
  public:
-  ExtremeTree(std::vector<int> values, bool ascending) : value_(std::move(values)), ascending_(ascending) {
-    size_ = 1;
-    while (size_ < value_.size()) size_ *= 2;
-    node_.assign(2 * size_, -1);
-    for (size_t i = 0; i < value_.size(); ++i) node_[size_ + i] = static_cast<int>(i);
+  ExtremeTree(const std::vector<int>& ranks, bool ascending) : ascending_(ascending) {
+    while (size_ < ranks.size()) size_ *= 2;
+    node_.assign(2 * size_, Empty());
+    for (size_t i = 0; i < ranks.size(); ++i) node_[size_ + i] = Pack(static_cast<uint64_t>(ranks[i]), i);
     for (size_t i = size_ - 1; i > 0; --i) node_[i] = Better(node_[2 * i], node_[2 * i + 1]);
   }
-  // The chosen position among [from, end).
-  int Query(size_t from) const {
-    int left = -1, right = -1;
-    for (size_t lo = from + size_, hi = value_.size() + size_; lo < hi; lo /= 2, hi /= 2) {
-      if (lo & 1) left = Better(left, node_[lo++]);
-      if (hi & 1) right = Better(node_[--hi], right);
-    }
-    return Better(left, right);
-  }
-  void Swap(size_t a, size_t b) {
-    std::swap(value_[a], value_[b]);
-    Update(a);
-    Update(b);
+  // The chosen position among those not yet settled.
+  size_t Best() const { return static_cast<size_t>(node_[1] & 0xFFFFFFFFu); }
+  // Position i is settled with the chosen entry m, whose place the entry from i takes.
+  void Settle(size_t i, size_t m) {
+    if (m != i) Set(m, Pack(node_[size_ + i] >> 32, m));
+    Set(i, Empty());
   }
 
  private:
-  // a lies left of b. Ties go to the left when ascending, to the right when descending.
-  int Better(int a, int b) const {
-    if (a < 0) return b;
-    if (b < 0) return a;
-    const int va = value_[static_cast<size_t>(a)], vb = value_[static_cast<size_t>(b)];
-    if (ascending_) return vb < va ? b : a;
-    return vb >= va ? b : a;
+  static uint64_t Pack(uint64_t rank, size_t pos) { return rank << 32 | pos; }
+  uint64_t Empty() const { return ascending_ ? UINT64_MAX : 0; }
+  uint64_t Better(uint64_t a, uint64_t b) const { return ascending_ ? std::min(a, b) : std::max(a, b); }
+  void Set(size_t pos, uint64_t value) {
+    size_t i = size_ + pos;
+    node_[i] = value;
+    for (i /= 2; i > 0; i /= 2) node_[i] = Better(node_[2 * i], node_[2 * i + 1]);
   }
-  void Update(size_t i) {
-    for (i = (i + size_) / 2; i > 0; i /= 2) node_[i] = Better(node_[2 * i], node_[2 * i + 1]);
-  }
-  std::vector<int> value_;
-  std::vector<int> node_;
-  size_t size_ = 1;
   bool ascending_;
+  size_t size_ = 1;
+  std::vector<uint64_t> node_;
 };
 
 }  // namespace
@@ -225,21 +281,39 @@ std::vector<int> SortOrder(const TBGList& current, const std::string& caption, c
   ExtremeTree tree(KeyRanks(current, caption, categories), ascending);
   // The selection sort's own steps: the chosen entry of the rest swaps with entry i.
   for (size_t i = 0; i + 1 < who.size(); ++i) {
-    const size_t m = static_cast<size_t>(tree.Query(i));
-    if (m != i) {
-      tree.Swap(i, m);
-      std::swap(who[i], who[m]);
-    }
+    const size_t m = tree.Best();
+    tree.Settle(i, m);
+    std::swap(who[i], who[m]);
   }
   return who;
 }
 
-void ApplyOrder(TBGList& current, const std::vector<int>& order) {
-  std::vector<TBGItem> moved;
+void ApplyOrder(TBGList& library, TBGList& current, const std::vector<int>& order) {
+  const int n = current.Count();
+  // The library places of the shown records. The shown list keeps library order, so one
+  // walk finds them; a map does when it does not.
+  std::vector<int> place;
+  place.reserve(static_cast<size_t>(n));
+  for (int j = 0; j < library.Count() && static_cast<int>(place.size()) < n; ++j)
+    if (library[j] == current[static_cast<int>(place.size())]) place.push_back(j);
+  if (static_cast<int>(place.size()) < n) {
+    std::unordered_map<const TBGItem*, int> at;
+    at.reserve(static_cast<size_t>(library.Count()));
+    for (int j = 0; j < library.Count(); ++j) at.emplace(library[j], j);
+    place.clear();
+    for (TBGItem* item : current) {
+      const auto it = at.find(item);
+      place.push_back(it == at.end() ? -1 : it->second);
+    }
+  }
+  std::vector<TBGItem*> moved;
   moved.reserve(order.size());
+  for (int from : order) moved.push_back(current[from]);
   auto lock = LockRecords();
-  for (int from : order) moved.push_back(std::move(*current[from]));
-  for (size_t k = 0; k < moved.size(); ++k) *current[static_cast<int>(k)] = std::move(moved[k]);
+  for (int k = 0; k < n; ++k) {
+    current.Set(k, moved[static_cast<size_t>(k)]);
+    if (place[static_cast<size_t>(k)] >= 0) library.Set(place[static_cast<size_t>(k)], moved[static_cast<size_t>(k)]);
+  }
 }
 
 DropResult DropOrder(const std::vector<bool>& selected, int target) {

@@ -73,8 +73,11 @@ std::string DeleteSelected(TBGList& library, TBGList& current, const std::vector
 // of the result is the row whose record ends at row k.
 std::vector<int> SortOrder(const TBGList& current, const std::string& caption, const TBGCategories& categories,
                            bool ascending);
-// Moves the records' contents into the order (the pointers stay in their slots).
-void ApplyOrder(TBGList& current, const std::vector<int>& order);
+// Puts the shown records into the order: entry k of current becomes the record that was at
+// order[k], and the library's places that current's records held take them in the same
+// order, so the library changes as if the contents had moved between those places and
+// every other record stays where it was. Only pointers move: no record is copied.
+void ApplyOrder(TBGList& library, TBGList& current, const std::vector<int>& order);
 
 struct DropResult {
   std::vector<int> Order;  // as for ApplyOrder

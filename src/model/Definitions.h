@@ -63,6 +63,7 @@ class TBGList {
     std::erase_if(items_, pred);
   }
   void ShrinkToFit() { items_.shrink_to_fit(); }
+  void Set(int index, TBGItem* item) { items_[static_cast<size_t>(index)] = item; }
 
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }

@@ -187,15 +187,32 @@ TEST(Library, SortMatchesTheSelectionSort) {
       }
   }
 
-  // Applied: the contents move, the pointers stay; the examples of the titles b, A, a.
+  // Applied to the titles b, A, a.
   TBGList list(TBGList::Ownership::Owns);
   for (const char* n : {"C:\\b.jpg", "C:\\A.jpg", "C:\\a.jpg"}) list.Add(Record(n));
-  TBGItem* first = list[0];
-  ApplyOrder(list, SortOrder(list, "Title", cats, true));
+  ApplyOrder(list, list, SortOrder(list, "Title", cats, true));
   EXPECT_EQ(Titles(list), (std::vector<std::string>{"A", "a", "b"}));
-  EXPECT_EQ(list[0], first);
-  ApplyOrder(list, SortOrder(list, "Title", cats, false));
+  ApplyOrder(list, list, SortOrder(list, "Title", cats, false));
   EXPECT_EQ(Titles(list), (std::vector<std::string>{"b", "a", "A"}));
+}
+
+// A shown category or found list is rearranged among the library places its records
+// hold; every other record stays where it was.
+TEST(Library, OrderOfAShownSubset) {
+  TBGList lib(TBGList::Ownership::Owns);
+  for (const char* n : {"C:\\A.jpg", "C:\\B.jpg", "C:\\C.jpg", "C:\\D.jpg", "C:\\E.jpg"})
+    lib.Add(Record(n, (n[3] - 'A') % 2));
+  TBGList cur;
+  FilterByCategory(lib, cur, 0);  // A C E
+  ApplyOrder(lib, cur, {2, 1, 0});
+  EXPECT_EQ(Titles(cur), (std::vector<std::string>{"E", "C", "A"}));
+  EXPECT_EQ(Titles(lib), (std::vector<std::string>{"E", "B", "C", "D", "A"}));
+  TBGList found;  // not in library order
+  found.Add(lib[2]);
+  found.Add(lib[0]);
+  ApplyOrder(lib, found, {1, 0});
+  EXPECT_EQ(Titles(found), (std::vector<std::string>{"E", "C"}));
+  EXPECT_EQ(Titles(lib), (std::vector<std::string>{"C", "B", "E", "D", "A"}));
 }
 
 TEST(Library, DropPutsTheSelectedRowsAfterTheTarget) {
