@@ -11,6 +11,7 @@
 #include "app/Resolutions.h"
 #include "app/Startup.h"
 #include "app/TrayMenu.h"
+#include "library/Thread_DelBG.h"
 #include "model/BGInfo.h"
 #include "model/DateUtil.h"
 #include "render/PictureLoader.h"
@@ -32,6 +33,7 @@ constexpr const char* kMainWindowClass = "TapestrelMainForm";
 constexpr UINT kWmAboutClosed = WM_APP + 10;
 constexpr UINT kWmUpdateResult = WM_APP + 11;  // the update worker's result is in its mailbox
 constexpr UINT kWmSettingsClosed = WM_APP + 12;
+constexpr UINT kWmLibraryGone = WM_APP + 13;
 }
 
 TFrmMain::TFrmMain(MainFormOptions options) : options_(std::move(options)) {
@@ -222,8 +224,7 @@ void TFrmMain::BuildTrayMenu() {
   PopTray_FavBG = &PopTray.Add("Load Favorite Background", [this] { PopTray_FavBGClick(); });
   PopTray_Pause = &PopTray.Add(PauseState(true).Caption, [this] { PopTray_PauseClick(); });
   PopTray.AddSeparator();
-  // The library window comes later; its item is already here.
-  PopTray_BGLib = &PopTray.Add("Open Background Library", [] {});
+  PopTray_BGLib = &PopTray.Add("Open Background Library", [this] { PopTray_BGLibClick(); });
   PopTray_Setting = &PopTray.Add("Change Settings", [this] { PopTray_SettingClick(); });
   PopTray.AddSeparator();
   PopTray.AddSubmenu("Switch Category");
@@ -318,6 +319,44 @@ void TFrmMain::PopTray_SettingClick() {
   env.OnClosed = [this] { PostMessageA(Handle(), kWmSettingsClosed, 0, 0); };
   Settings = std::make_unique<TFrmSetting>(std::move(env));
   if (!Settings->ShowSettings(Setting, CalStyles)) Settings.reset();
+}
+
+void TFrmMain::PopTray_BGLibClick() {
+  if (Library && Library->BringToFront()) return;
+  LibraryEnv env;
+  env.MainWindow = Handle();
+  env.Library = &BGList;
+  env.Current = &CurList;
+  env.Categories = &Categories;
+  env.Options = &LibOption;
+  env.FileSystem = fs_;
+  HDC screen = GetDC(nullptr);
+  env.Images = win::SharedImageList(screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96);
+  if (screen) ReleaseDC(nullptr, screen);
+  env.SetAsBackground = [this](const TBGItem& record) {
+    CurBG = record;
+    ComposeWallpaper(CurBG);
+  };
+  env.ShellRun = [this](const std::string& verb, const std::string& file) {
+    const std::string folder = FileFolder(file);
+    ShellExecuteA(Handle(), verb.c_str(), file.c_str(), nullptr, folder.empty() ? nullptr : folder.c_str(), SW_SHOW);
+  };
+  env.ShowHelpTopic = [this](const std::string& topic) { ShowHelpTopic(topic); };
+  env.DeleteFiles = [this](std::string files) {
+    if (DeleteFiles)
+      DeleteFiles(std::move(files));
+    else
+      TThdDelBG::Start(std::move(files));
+  };
+  // The window is freed once closed: its closing is answered after it has returned.
+  env.OnClosed = [this] { PostMessageA(Handle(), kWmLibraryGone, 0, 0); };
+  Library = std::make_unique<TFrmBGLib>(std::move(env));
+  if (!Library->Show()) {
+    Library.reset();
+    return;
+  }
+  // While the window shows the current list, the changer must not use it.
+  PopTray_Categ->Enabled = PopTray_ChangeBG->Enabled = false;
 }
 
 void TFrmMain::ShowHelpTopic(const std::string& topic) {
@@ -506,6 +545,7 @@ void TFrmMain::FormDestroy() {
   // while it runs a nested loop (a message box, the reminder editor) and its handler is
   // still on the stack; the object itself goes with this form.
   if (Settings) Settings->Close();
+  if (Library) Library->Close();
   CurList.Clear();
   FreeBGList(BGList);
   CalStyles.clear();
@@ -558,6 +598,9 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kWmUpdateChecked:
       TrayIconUpdate.SetVisible(UpdateAnnounced(Setting));
       if (UpdateAnnounced(Setting)) PopUpdate_ShowInfoClick();
+      return 0;
+    case kWmLibraryGone:
+      if (Library && !Library->Handle()) Library.reset();
       return 0;
     case kWmSettingsClosed:
       if (Settings && !Settings->Handle()) Settings.reset();

@@ -20,6 +20,7 @@
 #include "model/RecordFiles.h"
 #include "model/Records.h"
 #include "render/Compose.h"
+#include "library/Form_BGLib.h"
 #include "settings/Form_Setting.h"
 #include "update/Thread_UpdateCheck.h"
 #include "update/UpdateCheck.h"
@@ -99,6 +100,10 @@ class TFrmMain : public win::Window {
   void ShowHelpTopic(const std::string& topic);
   std::unique_ptr<TFrmAbout> About;  // while the About box is open
   void PopTray_SettingClick();
+  void PopTray_BGLibClick();
+  std::unique_ptr<TFrmBGLib> Library;  // while the library window is open
+  // Moves deleted files to the Recycle Bin; the shell's own by default (tests replace it).
+  std::function<void(std::string)> DeleteFiles;
   std::unique_ptr<TFrmSetting> Settings;  // while the Settings dialog is open
   std::function<void(const std::string&)> OpenWithShell;  // the shell's; replaceable for tests
 

@@ -51,6 +51,13 @@ bool IsModelessDialogMessage(MSG* msg);
 
 // Gives a window a taskbar button of its own.
 void SetAppWindow(HWND hwnd);
+// Greys or restores the close item of a window's system menu (and its close box).
+void EnableCloseBox(HWND hwnd, bool enabled);
+// Brings a window to the front, restoring it when it is minimised.
+void BringFormToFront(HWND hwnd);
+// Handles the messages waiting in the queue, so that a window repaints during long work.
+// A WM_QUIT met there is posted again for the main loop.
+void ProcessMessages();
 // Enables or disables every control that lies inside a group box (the box itself stays).
 void EnableGroupControls(HWND group, bool enabled);
 

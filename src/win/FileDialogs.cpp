@@ -2,7 +2,8 @@
 
 #include <commdlg.h>
 
-#include "model/RecordFiles.h"
+#include <algorithm>
+#include <optional>
 
 namespace tap::win {
 
@@ -10,6 +11,7 @@ const char* const kPictureFilter =
     "All background files|*.bmp;*.gif;*.jpeg;*.jpg;*.png|Bitmap (*.bmp)|*.bmp|GIF (*.gif)|*.gif|JPEG (*.jpeg, "
     "*.jpg)|*.jpeg;*.jpg|PNG (*.png)|*.png|";
 const char* const kOpenPictureTitle = "Select a Background File...";
+const char* const kOpenPicturesTitle = "Select One or More Background Files...";
 
 namespace {
 OpenPictureHook& Hook() {
@@ -20,31 +22,73 @@ OpenPictureHook& Hook() {
 
 void SetOpenPictureHook(OpenPictureHook hook) { Hook() = std::move(hook); }
 
-std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect) {
+namespace {
+// The ANSI form of a name, or nothing when the code page cannot hold it exactly.
+std::optional<std::string> ToAnsi(const std::wstring& name) {
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0, nullptr, &lossy);
+  if (n <= 0 || lossy) return std::nullopt;
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, out.data(), n, nullptr, &lossy);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+std::string NearestAnsi(const std::wstring& name) {
+  const int n = WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(std::max(n, 1)), '\0');
+  WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, out.data(), n, nullptr, nullptr);
+  out.resize(out.size() - 1);
+  return out;
+}
+}  // namespace
+
+std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect, std::vector<std::string>* refused) {
   if (Hook()) return Hook()(multiSelect);
   // The dialog takes the filter with NUL between its parts and two at its end.
-  std::string filter = kPictureFilter;
-  for (char& c : filter)
-    if (c == '|') c = '\0';
-  filter.push_back('\0');
-  std::vector<char> buffer(multiSelect ? 1 << 16 : MAX_PATH * 2, '\0');
-  OPENFILENAMEA ofn{};
+  std::wstring filter;
+  for (const char* c = kPictureFilter; *c; ++c) filter.push_back(*c == '|' ? L'\0' : static_cast<wchar_t>(*c));
+  filter.push_back(L'\0');
+  std::wstring title;
+  for (const char* c = multiSelect ? kOpenPicturesTitle : kOpenPictureTitle; *c; ++c) title.push_back(static_cast<wchar_t>(*c));
+  std::vector<wchar_t> buffer(multiSelect ? 1 << 16 : MAX_PATH * 2, L'\0');
+  OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner;
   ofn.lpstrFilter = filter.c_str();
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = buffer.data();
   ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-  ofn.lpstrTitle = kOpenPictureTitle;
+  ofn.lpstrTitle = title.c_str();
   ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING |
               (multiSelect ? OFN_ALLOWMULTISELECT : 0);
-  if (!GetOpenFileNameA(&ofn)) return {};
+  if (!GetOpenFileNameW(&ofn)) return {};
   // One file: its full name. Several: the folder, then each name, NUL between them.
-  std::vector<std::string> parts;
-  for (const char* p = buffer.data(); *p; p += parts.back().size() + 1) parts.emplace_back(p);
-  if (parts.size() <= 1) return parts;
+  std::vector<std::wstring> parts;
+  for (const wchar_t* p = buffer.data(); *p; p += parts.back().size() + 1) parts.emplace_back(p);
+  std::vector<std::wstring> chosen;
+  if (parts.size() <= 1) {
+    chosen = parts;
+  } else {
+    std::wstring folder = parts[0];
+    if (!folder.empty() && folder.back() != L'\\') folder.push_back(L'\\');
+    for (size_t i = 1; i < parts.size(); ++i) chosen.push_back(folder + parts[i]);
+  }
   std::vector<std::string> files;
-  for (size_t i = 1; i < parts.size(); ++i) files.push_back(IncludeBackslash(parts[0]) + parts[i]);
+  for (const std::wstring& name : chosen) {
+    if (auto ansi = ToAnsi(name)) {
+      files.push_back(*ansi);
+      continue;
+    }
+    std::vector<wchar_t> shortName(32768, L'\0');
+    const DWORD n = GetShortPathNameW(name.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
+    std::optional<std::string> ansi;
+    if (n > 0 && n < shortName.size()) ansi = ToAnsi(std::wstring(shortName.data(), n));
+    if (ansi)
+      files.push_back(*ansi);
+    else if (refused)
+      refused->push_back(NearestAnsi(name));
+  }
   return files;
 }
 

@@ -13,10 +13,13 @@ namespace tap::win {
 // The filter as the program writes it: pairs of a name and its patterns, "|" between.
 extern const char* const kPictureFilter;
 extern const char* const kOpenPictureTitle;
+extern const char* const kOpenPicturesTitle;  // several at once
 
 // Asks for existing picture files; nothing when the user cancelled. With multiSelect the
-// user may pick several in one folder.
-std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect);
+// user may pick several in one folder. A name the ANSI code page cannot hold is given by
+// its short (8.3) form, which the ANSI calls open; when the volume has none, the file is
+// left out and its name (as near as the code page comes) goes into refused.
+std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect, std::vector<std::string>* refused = nullptr);
 
 // Lets a test answer the dialog: called instead of it, it returns the chosen files.
 using OpenPictureHook = std::function<std::vector<std::string>(bool multiSelect)>;

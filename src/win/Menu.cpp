@@ -63,6 +63,7 @@ HMENU PopupMenu::Build(std::vector<MenuItem*>& byId) {
     MENUITEMINFOA mii{};
     mii.cbSize = sizeof mii;
     std::string text = MenuCaptionText(item->Caption);
+    if (!item->Shortcut.empty()) text += "\t" + item->Shortcut;
     if (item->IsSeparator()) {
       mii.fMask = MIIM_FTYPE;
       mii.fType = MFT_SEPARATOR;

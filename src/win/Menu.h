@@ -16,6 +16,7 @@ class PopupMenu;
 
 struct MenuItem {
   std::string Caption;  // "-" makes a separator
+  std::string Shortcut;  // shown at the right ("F8"); the window handles the key itself
   std::function<void()> OnClick;
   bool Enabled = true;
   bool Checked = false;

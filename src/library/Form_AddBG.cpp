@@ -1,0 +1,195 @@
+#include "library/Form_AddBG.h"
+
+#include <algorithm>
+
+#include "library/LibraryDialogs.h"
+#include "library/LibraryLogic.h"
+#include "model/BGInfo.h"
+#include "model/Text.h"
+#include "render/PictureLoader.h"
+#include "resources/resource.h"
+#include "win/PicturePreview.h"
+
+namespace tap {
+
+namespace {
+constexpr UINT kWmPrepare = WM_APP + 30;  // posted once the wizard is up
+}
+
+TFrmAddBG::~TFrmAddBG() {
+  Close();
+  if (bold_) DeleteObject(bold_);
+}
+
+bool TFrmAddBG::Execute(HWND owner, const std::vector<std::string>& files, TBGList& working) {
+  files_ = files;
+  working_ = &working;
+  page_ = highest_ = 0;
+  prepared_ = false;
+  win::RegisterPicturePreview();
+  const bool ok = RunModal(IDD_ADDBG, owner) == IDOK;
+  // The preparation ran inside the dialog; should it not have, the list still gets a
+  // record per file.
+  if (!prepared_)
+    for (size_t i = static_cast<size_t>(working.Count()); i < files_.size(); ++i) {
+      auto* item = new TBGItem;
+      ReadBGInfo(*item, files_[i], fs_);
+      working.Add(item);
+    }
+  return ok && prepared_;
+}
+
+TBGPos TFrmAddBG::ChosenPosition() const {
+  return static_cast<TBGPos>(std::max<LRESULT>(0, SendDlgItemMessageA(Handle(), IDC_ADD_POS, CB_GETCURSEL, 0, 0)));
+}
+
+int32_t TFrmAddBG::ChosenCategory() const {
+  return static_cast<int32_t>(std::max<LRESULT>(0, SendDlgItemMessageA(Handle(), IDC_ADD_CATEG, CB_GETCURSEL, 0, 0)));
+}
+
+void TFrmAddBG::ShowControls(bool pages) {
+  for (int id = IDC_ADD_PREP1; id <= IDC_ADD_PROGRESS; ++id) ShowWindow(GetDlgItem(Handle(), id), pages ? SW_HIDE : SW_SHOW);
+  for (int id : {IDOK, IDCANCEL}) ShowWindow(GetDlgItem(Handle(), id), pages ? SW_SHOW : SW_HIDE);
+  for (int id = IDC_ADD_IMAGE; id <= IDC_ADD_NEXT; ++id) ShowWindow(GetDlgItem(Handle(), id), pages ? SW_SHOW : SW_HIDE);
+}
+
+void TFrmAddBG::Prepare() {
+  if (prepared_) return;
+  prepared_ = true;
+  busy_ = true;
+  win::EnableCloseBox(Handle(), false);
+  const int total = static_cast<int>(files_.size());
+  SendDlgItemMessageA(Handle(), IDC_ADD_PROGRESS, PBM_SETRANGE32, 0, std::max(total, 1));
+  SendDlgItemMessageA(Handle(), IDC_ADD_PROGRESS, PBM_SETSTEP, 1, 0);
+  SetDlgItemTextA(Handle(), IDC_ADD_TOTAL, std::to_string(total).c_str());
+  HCURSOR old = SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+  const TBGPos pos = ChosenPosition();
+  const int32_t category = ChosenCategory();
+  try {
+    for (int i = 0; i < total; ++i) {
+      auto* item = new TBGItem;
+      ReadBGInfo(*item, files_[static_cast<size_t>(i)], fs_);  // headers only
+      item->Position = pos;
+      item->Category = category;
+      working_->Add(item);
+      SendDlgItemMessageA(Handle(), IDC_ADD_PROGRESS, PBM_STEPIT, 0, 0);
+      SetDlgItemTextA(Handle(), IDC_ADD_DONE, std::to_string(i + 1).c_str());
+      SetDlgItemTextA(Handle(), IDC_ADD_PERCENT, Format("%.1f%%", (i + 1) * 100.0 / total).c_str());
+      win::ProcessMessages();
+      if (!Handle()) return;  // the program is ending
+    }
+  } catch (...) {
+    busy_ = false;
+    win::EnableCloseBox(Handle(), true);
+    SetCursor(old);
+    ShowControls(true);
+    throw;
+  }
+  busy_ = false;
+  win::EnableCloseBox(Handle(), true);
+  SetCursor(old);
+  ShowControls(true);
+  ShowPage(0);
+}
+
+void TFrmAddBG::ShowPage(int page) {
+  const int count = working_->Count();
+  if (count == 0) return;
+  page_ = std::clamp(page, 0, count - 1);
+  highest_ = std::max(highest_, page_);
+  const TBGItem& item = *(*working_)[page_];
+  HWND image = GetDlgItem(Handle(), IDC_ADD_IMAGE);
+  RECT box;
+  GetClientRect(image, &box);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  TBitmap preview;
+  LoadPictureFitted(fs_, item.FileName, box.right, box.bottom, RGBPixel(GetRValue(face), GetGValue(face), GetBValue(face)),
+                    preview);
+  win::SetPreviewPicture(image, std::move(preview));  // empty: "Preview not availble"
+  SetDlgItemTextA(Handle(), IDC_ADD_TITLE, Format("Background %d of %d", page_ + 1, count).c_str());
+  SetDlgItemTextA(Handle(), IDC_ADD_NAME, FileNameOnly(item.FileName).c_str());
+  folder_ = FileFolder(item.FileName);
+  if (folder_.size() > 1 && folder_.back() == '\\') folder_.pop_back();
+  TTTOOLINFOA tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = Handle();
+  tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(Handle(), IDC_ADD_NAME));
+  tool.lpszText = folder_.data();
+  SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  SetDlgItemTextA(Handle(), IDC_ADD_TYPE, item.TypeText.c_str());
+  SetDlgItemTextA(Handle(), IDC_ADD_DIM, item.DimText.c_str());
+  SetDlgItemTextA(Handle(), IDC_ADD_SIZE, item.SizeText.c_str());
+  SendDlgItemMessageA(Handle(), IDC_ADD_POS, CB_SETCURSEL, item.Position, 0);
+  SendDlgItemMessageA(Handle(), IDC_ADD_CATEG, CB_SETCURSEL, static_cast<WPARAM>(item.Category), 0);
+  EnableWindow(GetDlgItem(Handle(), IDC_ADD_PREV), page_ > 0);
+  EnableWindow(GetDlgItem(Handle(), IDC_ADD_NEXT), page_ < count - 1);
+}
+
+bool TFrmAddBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      FillBGPosCombo(GetDlgItem(Handle(), IDC_ADD_POS), bgpAuto);
+      FillCategoryBox(GetDlgItem(Handle(), IDC_ADD_CATEG), categories_, false, images_);
+      SendDlgItemMessageA(Handle(), IDC_ADD_ICON, STM_SETICON,
+                          reinterpret_cast<WPARAM>(LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION),
+                                                              IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                              GetSystemMetrics(SM_CYSMICON), LR_SHARED)),
+                          0);
+      LOGFONTA lf{};
+      GetObjectA(reinterpret_cast<HFONT>(SendMessageA(Handle(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+      lf.lfWeight = FW_BOLD;
+      bold_ = CreateFontIndirectA(&lf);
+      SendDlgItemMessageA(Handle(), IDC_ADD_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(bold_), FALSE);
+      tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
+                                 0, 0, 0, Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+      TTTOOLINFOA tool{};
+      tool.cbSize = sizeof tool;
+      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      tool.hwnd = Handle();
+      tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(Handle(), IDC_ADD_NAME));
+      tool.lpszText = const_cast<char*>("");
+      SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+      ShowControls(false);
+      PostMessageA(Handle(), kWmPrepare, 0, 0);
+      result = TRUE;
+      return true;
+    }
+    case kWmPrepare:
+      Prepare();
+      return true;
+    case WM_CLOSE:
+      if (!busy_) EndModal(IDCANCEL);
+      return true;
+    case WM_DESTROY:
+      if (tooltip_) DestroyWindow(tooltip_);
+      tooltip_ = nullptr;
+      return false;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK:
+          if (busy_ || !prepared_) return true;
+          FinishWizard(*working_, highest_, ChosenPosition(), ChosenCategory());
+          EndModal(IDOK);
+          return true;
+        case IDCANCEL:
+          if (!busy_) EndModal(IDCANCEL);
+          return true;
+        case IDC_ADD_PREV:
+          ShowPage(page_ - 1);
+          return true;
+        case IDC_ADD_NEXT:
+          ShowPage(page_ + 1);
+          return true;
+        case IDC_ADD_POS:
+          if (HIWORD(wParam) == CBN_SELCHANGE && page_ < working_->Count()) (*working_)[page_]->Position = ChosenPosition();
+          return true;
+        case IDC_ADD_CATEG:
+          if (HIWORD(wParam) == CBN_SELCHANGE && page_ < working_->Count()) (*working_)[page_]->Category = ChosenCategory();
+          return true;
+      }
+      return false;
+  }
+  return false;
+}
+
+}  // namespace tap

@@ -1,0 +1,54 @@
+// TFrmAddBG: the Add Background Wizard. It reads the chosen files into new records (with a
+// progress display), then shows them one page at a time to set each one's position and
+// category; Finish gives the backgrounds never shown the choices on screen.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "model/Definitions.h"
+#include "model/FileSystem.h"
+#include "model/Records.h"
+#include "win/Dialog.h"
+
+namespace tap {
+
+class TFrmAddBG : public win::Dialog {
+ public:
+  TFrmAddBG(IFileSystem& fs, const TBGCategories& categories, HIMAGELIST images)
+      : fs_(fs), categories_(categories), images_(images) {}
+  ~TFrmAddBG() override;
+  // The working list ends with one record per file, in order, whatever the result; true
+  // when the wizard ended with Finish.
+  bool Execute(HWND owner, const std::vector<std::string>& files, TBGList& working);
+
+  // For tests: the page shown (from 0) and its navigation.
+  int Page() const { return page_; }
+  void ShowPage(int page);
+  bool Prepared() const { return prepared_; }
+
+ protected:
+  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+
+ private:
+  void Prepare();
+  void ShowControls(bool pages);
+  TBGPos ChosenPosition() const;
+  int32_t ChosenCategory() const;
+
+  IFileSystem& fs_;
+  const TBGCategories& categories_;
+  HIMAGELIST images_;
+  std::vector<std::string> files_;
+  TBGList* working_ = nullptr;
+  int page_ = 0, highest_ = 0;
+  bool prepared_ = false, busy_ = false;
+  HFONT bold_ = nullptr;
+  HWND tooltip_ = nullptr;
+  std::string folder_;
+};
+
+}  // namespace tap

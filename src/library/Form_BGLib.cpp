@@ -1,0 +1,714 @@
+#include "library/Form_BGLib.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/AppIds.h"
+#include "library/Form_AddBG.h"
+#include "library/LibraryDialogs.h"
+#include "library/LibraryLogic.h"
+#include "model/BGInfo.h"
+#include "model/RecordFiles.h"
+#include "model/Text.h"
+#include "render/PictureLoader.h"
+#include "resources/resource.h"
+#include "win/FileDialogs.h"
+#include "win/Idle.h"
+#include "win/InputBox.h"
+#include "win/MessageBoxes.h"
+#include "win/PicturePreview.h"
+
+namespace tap {
+
+namespace {
+constexpr UINT_PTR kPreviewTimer = 1;
+constexpr UINT kPreviewDelayMs = 60;  // arrowing through the list decodes only where it stops
+constexpr int kMinWidth = 650, kMinHeight = 493;  // at 96 dpi
+
+// Columns to the right of the list keep their distance to the window's right edge.
+constexpr int kRightColumn[] = {IDC_LIB_FIND_LABEL, IDC_LIB_FIND,   IDC_LIB_FIND_NOW, IDC_LIB_CATEG,
+                                IDC_LIB_PREVIEW,    IDC_LIB_MANCATEG, IDC_LIB_ADD,    IDC_LIB_DELETE,
+                                IDC_LIB_SEARCH,     IDC_LIB_OPTIONS};
+}  // namespace
+
+TFrmBGLib::TFrmBGLib(LibraryEnv env) : env_(std::move(env)) { win::RegisterPicturePreview(); }
+
+TFrmBGLib::~TFrmBGLib() { Close(); }
+
+bool TFrmBGLib::Show() {
+  if (!CreateModeless(IDD_BGLIB, nullptr)) return false;
+  ShowWindow(Handle(), SW_SHOWMAXIMIZED);
+  SetForegroundWindow(Handle());
+  return true;
+}
+
+HWND TFrmBGLib::List() const { return GetDlgItem(Handle(), IDC_LIB_LIST); }
+
+// --- Creation and layout ---
+
+void TFrmBGLib::FormCreate() {
+  HDC dc = GetDC(Handle());
+  dpi_ = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+  if (dc) ReleaseDC(Handle(), dc);
+  win::SetAppWindow(Handle());
+  HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP));
+  SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+
+  status_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, Handle(),
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_LIB_STATUS)), GetModuleHandleA(nullptr),
+                            nullptr);
+  const int parts[] = {MulDiv(300, dpi_, 96), MulDiv(600, dpi_, 96)};
+  SendMessageA(status_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+
+  HWND list = List();
+  const DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP;
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, ex, ex);
+  SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.Images));
+
+  // The list ends above the status bar, whatever its height.
+  RECT bar, lr;
+  GetWindowRect(status_, &bar);
+  GetWindowRect(list, &lr);
+  MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&lr), 2);
+  RECT client;
+  GetClientRect(Handle(), &client);
+  const int bottom = client.bottom - (bar.bottom - bar.top) - MulDiv(6, dpi_, 96);
+  SetWindowPos(list, nullptr, 0, 0, lr.right - lr.left, bottom - lr.top, SWP_NOMOVE | SWP_NOZORDER);
+
+  anchors_.Add(list, win::akLeft | win::akTop | win::akRight | win::akBottom);
+  for (int id : kRightColumn) anchors_.Add(GetDlgItem(Handle(), id), win::akRight | win::akTop);
+  for (int id : {IDC_LIB_HELP, IDC_LIB_CLOSE}) anchors_.Add(GetDlgItem(Handle(), id), win::akRight | win::akBottom);
+  // Categories, the search of the computer and the options come with their own dialogs.
+  for (int id : {IDC_LIB_MANCATEG, IDC_LIB_SEARCH, IDC_LIB_OPTIONS}) EnableWindow(GetDlgItem(Handle(), id), FALSE);
+
+  BuildPopup();
+  SetupColumns();
+  RefreshList();
+  FillCategoryBox();
+  idleId_ = win::AddIdleUpdater([this] { UpdateStatus(); });
+}
+
+void TFrmBGLib::Layout() {
+  anchors_.Apply();
+  SendMessageA(status_, WM_SIZE, 0, 0);
+}
+
+void TFrmBGLib::BuildPopup() {
+  PopLib.Clear();
+  PopLib_SetBG = &PopLib.Add("Set as Background", [this] { PopLib_SetBGClick(); });
+  PopLib_SetBG->Shortcut = "F8";
+  PopLib.AddSeparator();
+  PopLib_ShellOpen = &PopLib.Add("Shell Open", [this] { PopLib_ShellClick("open"); });
+  PopLib_ShellOpen->Default = true;
+  PopLib_ShellEdit = &PopLib.Add("Shell Edit", [this] { PopLib_ShellClick("edit"); });
+  PopLib_Rename = &PopLib.Add("Rename...", [this] { PopLib_RenameClick(); });
+  PopLib_Rename->Shortcut = "F2";
+  PopLib_Del = &PopLib.Add("Delete...", [this] { BtnDelBGClick(); });
+  PopLib_Del->Shortcut = "Del";
+  PopLib_Update = &PopLib.Add("Update Backgrounds Info", [this] { PopLib_UpdateClick(); });
+  PopLib_Update->Shortcut = "F5";
+  PopLib.AddSeparator();
+  PopLib_ChgCateg = &PopLib.Add("Change Category", [this] { PopLib_ChgCategClick(); });
+  PopLib_ChgBGPos = &PopLib.Add("Change Position", [this] { PopLib_ChgBGPosClick(); });
+  PopLib.OnPopup = [this] { UpdateStatus(); };
+}
+
+void TFrmBGLib::FillCategoryBox() {
+  tap::FillCategoryBox(GetDlgItem(Handle(), IDC_LIB_CATEG), *env_.Categories, true, env_.Images);
+}
+
+int TFrmBGLib::CategoryItem() const {
+  return static_cast<int>(SendDlgItemMessageA(Handle(), IDC_LIB_CATEG, CB_GETCURSEL, 0, 0));
+}
+
+int TFrmBGLib::ColumnCount() const { return static_cast<int>(captions_.size()); }
+
+std::string TFrmBGLib::ColumnCaption(int column) const {
+  return column >= 0 && column < ColumnCount() ? captions_[static_cast<size_t>(column)] : std::string();
+}
+
+// --- The list ---
+
+void TFrmBGLib::SetupColumns() {
+  HWND list = List();
+  captions_.clear();
+  int k = 0;
+  const int existing = Header_GetItemCount(ListView_GetHeader(list));
+  for (const TLibColumn& c : env_.Options->Columns) {
+    if (!c.Visible) continue;
+    std::string caption = c.Caption.Text();
+    LVCOLUMNA col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    col.pszText = caption.data();
+    col.cx = MulDiv(c.Width, dpi_, 96);  // stored at 96 dpi, shown at the screen's
+    col.fmt = caption == "Size" ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    if (k < existing)
+      SendMessageA(list, LVM_SETCOLUMNA, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&col));
+    else
+      SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&col));
+    captions_.push_back(caption);
+    ++k;
+  }
+  for (int i = existing - 1; i >= k; --i) SendMessageA(list, LVM_DELETECOLUMN, static_cast<WPARAM>(i), 0);
+  sortMark_.assign(captions_.size(), 0);
+  HWND header = ListView_GetHeader(list);
+  for (int i = 0; i < k; ++i) {
+    HDITEMA item{};
+    item.mask = HDI_FORMAT;
+    SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    SendMessageA(header, HDM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+void TFrmBGLib::SaveColumnWidths() {
+  HWND list = List();
+  int k = 0;
+  for (TLibColumn& c : env_.Options->Columns) {
+    if (!c.Visible) continue;
+    if (k >= ColumnCount()) break;
+    const int width = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(k), 0));
+    c.Width = MulDiv(width, 96, dpi_);
+    ++k;
+  }
+}
+
+void TFrmBGLib::RefreshList() {
+  HWND list = List();
+  SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(env_.Current->Count()), LVSICF_NOSCROLL);
+  InvalidateRect(list, nullptr, FALSE);
+  UpdateStatus();
+}
+
+void TFrmBGLib::RebuildCurrentList() {
+  SendMessageA(List(), LVM_SETITEMCOUNT, 0, 0);
+  const int found = env_.Categories->Count + 1;
+  if (CategoryItem() == found) {
+    Find();
+    return;
+  }
+  FilterByCategory(*env_.Library, *env_.Current, env_.Categories->Current);
+  RefreshList();
+}
+
+void TFrmBGLib::Find() {
+  SendDlgItemMessageA(Handle(), IDC_LIB_CATEG, CB_SETCURSEL, static_cast<WPARAM>(env_.Categories->Count + 1), 0);
+  SendMessageA(List(), LVM_SETITEMCOUNT, 0, 0);
+  char text[512] = {};
+  GetDlgItemTextA(Handle(), IDC_LIB_FIND, text, sizeof text);
+  FindBackgrounds(*env_.Library, *env_.Categories, text, *env_.Current);
+  RefreshList();
+}
+
+void TFrmBGLib::ChooseCategoryItem(int item) {
+  SendDlgItemMessageA(Handle(), IDC_LIB_CATEG, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+  const int n = env_.Categories->Count;
+  if (item == n + 1) {
+    Find();  // "Find Now" is always enabled
+    return;
+  }
+  env_.Categories->Current = item >= 0 && item < n ? item : -1;
+  RebuildCurrentList();
+}
+
+void TFrmBGLib::UpdateStatus() {
+  if (!Handle()) return;
+  const int selected = static_cast<int>(SendMessageA(List(), LVM_GETSELECTEDCOUNT, 0, 0));
+  const LibraryStatus s = StatusFor(env_.Library->Count(), env_.Current->Count(), selected);
+  SendMessageA(status_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(s.Totals.c_str()));
+  SendMessageA(status_, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(s.Selection.c_str()));
+  HWND del = GetDlgItem(Handle(), IDC_LIB_DELETE);
+  if ((IsWindowEnabled(del) != FALSE) != s.Delete) EnableWindow(del, s.Delete);
+  PopLib_SetBG->Enabled = PopLib_ShellOpen->Enabled = PopLib_ShellEdit->Enabled = s.SetBG;
+  PopLib_ChgCateg->Enabled = s.ChangeCategory;
+  PopLib_ChgBGPos->Enabled = s.ChangePosition;
+  PopLib_Rename->Caption = s.RenameCaption;
+  PopLib_Rename->Enabled = s.Rename;
+  PopLib_Del->Enabled = s.Delete;
+  PopLib_Update->Enabled = s.Update;
+}
+
+std::vector<int> TFrmBGLib::SelectedRows() const {
+  std::vector<int> rows;
+  HWND list = List();
+  for (int i = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); i >= 0;
+       i = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED)))
+    rows.push_back(i);
+  return rows;
+}
+
+void TFrmBGLib::SelectRows(const std::vector<int>& rows) {
+  HWND list = List();
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+  for (int row : rows) ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+std::string TFrmBGLib::CellText(int row, int column) const {
+  if (row < 0 || row >= env_.Current->Count()) return {};
+  auto lock = LockRecords();
+  return ColumnText(*(*env_.Current)[row], ColumnCaption(column), *env_.Categories);
+}
+
+std::string TFrmBGLib::StatusText(int panel) const {
+  char text[256] = {};
+  SendMessageA(status_, SB_GETTEXTA, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+const TBitmap* TFrmBGLib::Preview() const { return win::PreviewPicture(GetDlgItem(Handle(), IDC_LIB_PREVIEW)); }
+
+// --- Preview ---
+
+void TFrmBGLib::SelectionChanged(bool becameSelected) {
+  if (suppressPreview_) return;
+  if (becameSelected && SendMessageA(List(), LVM_GETSELECTEDCOUNT, 0, 0) == 1) {
+    SetTimer(Handle(), kPreviewTimer, kPreviewDelayMs, nullptr);
+    return;
+  }
+  KillTimer(Handle(), kPreviewTimer);
+  ClearPreview();
+}
+
+void TFrmBGLib::ClearPreview() { win::SetPreviewPicture(GetDlgItem(Handle(), IDC_LIB_PREVIEW), TBitmap()); }
+
+void TFrmBGLib::ShowPreview() {
+  KillTimer(Handle(), kPreviewTimer);
+  const std::vector<int> rows = SelectedRows();
+  if (rows.size() != 1 || rows[0] >= env_.Current->Count()) {
+    ClearPreview();
+    return;
+  }
+  TBGItem& item = *(*env_.Current)[rows[0]];
+  HWND preview = GetDlgItem(Handle(), IDC_LIB_PREVIEW);
+  RECT box;
+  GetClientRect(preview, &box);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  TBitmap picture;
+  const bool loaded = LoadPictureFitted(*env_.FileSystem, item.FileName, box.right, box.bottom,
+                                        RGBPixel(GetRValue(face), GetGValue(face), GetBValue(face)), picture);
+  win::SetPreviewPicture(preview, std::move(picture));
+  // A picture that now reads (or no longer does) gets its facts read again.
+  const bool known = int64_t{item.Width} * item.Height > 0;
+  if (loaded != known) {
+    {
+      auto lock = LockRecords();
+      ReadBGInfo(item, item.FileName, *env_.FileSystem);
+    }
+    RefreshList();
+  }
+}
+
+// --- Sorting and moving ---
+
+int TFrmBGLib::SortMark(int column) const {
+  return column >= 0 && column < ColumnCount() ? sortMark_[static_cast<size_t>(column)] : 0;
+}
+
+void TFrmBGLib::LVColumnClick(int column) {
+  if (env_.Current->Count() == 0 || column < 0 || column >= ColumnCount()) return;
+  HWND list = List();
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+  ListView_SetItemState(list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+  int& mark = sortMark_[static_cast<size_t>(column)];
+  if (mark == 0) std::fill(sortMark_.begin(), sortMark_.end(), 0);
+  mark = mark == 1 ? 2 : 1;
+  HWND header = ListView_GetHeader(list);
+  for (int i = 0; i < ColumnCount(); ++i) {
+    HDITEMA item{};
+    item.mask = HDI_FORMAT;
+    SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (sortMark_[static_cast<size_t>(i)] == 1) item.fmt |= HDF_SORTUP;
+    if (sortMark_[static_cast<size_t>(i)] == 2) item.fmt |= HDF_SORTDOWN;
+    SendMessageA(header, HDM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  }
+  ApplyOrder(*env_.Library, *env_.Current,
+             SortOrder(*env_.Current, ColumnCaption(column), *env_.Categories, mark == 1));
+  RefreshList();
+}
+
+bool TFrmBGLib::LVDragDrop(int target) {
+  const int n = env_.Current->Count();
+  std::vector<bool> selected(static_cast<size_t>(n));
+  for (int row : SelectedRows()) selected[static_cast<size_t>(row)] = true;
+  if (target < 0 || target >= n || selected[static_cast<size_t>(target)]) return false;
+  const DropResult drop = DropOrder(selected, target);
+  const int moved = static_cast<int>(std::count(selected.begin(), selected.end(), true));
+  ApplyOrder(*env_.Library, *env_.Current, drop.Order);
+  // The moved rows stay selected; their preview and record check do not run for that.
+  suppressPreview_ = true;
+  std::vector<int> rows;
+  for (int i = 0; i < moved; ++i) rows.push_back(drop.FirstMoved + i);
+  SelectRows(rows);
+  suppressPreview_ = false;
+  RefreshList();
+  return true;
+}
+
+int TFrmBGLib::RowUnder(POINT screen) const {
+  HWND list = List();
+  LVHITTESTINFO hit{};
+  hit.pt = screen;
+  ScreenToClient(list, &hit.pt);
+  const int row = static_cast<int>(SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  return (hit.flags & LVHT_ONITEM) ? row : -1;
+}
+
+void TFrmBGLib::DragMove(POINT screen) {
+  const int row = RowUnder(screen);
+  const bool accepted =
+      row >= 0 && !(SendMessageA(List(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED);
+  const int target = accepted ? row : -1;
+  if (target != dropTarget_) {
+    dropTarget_ = target;
+    InvalidateRect(List(), nullptr, FALSE);
+  }
+  SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(accepted ? IDC_ARROW : IDC_NO)));
+}
+
+void TFrmBGLib::EndDrag(bool drop, POINT screen) {
+  if (!dragging_) return;
+  dragging_ = false;
+  const int target = RowUnder(screen);
+  dropTarget_ = -1;
+  if (GetCapture() == Handle()) ReleaseCapture();
+  InvalidateRect(List(), nullptr, FALSE);
+  if (drop) LVDragDrop(target);
+}
+
+// --- Commands ---
+
+void TFrmBGLib::BtnAddBGClick() {
+  std::vector<std::string> refused;
+  const std::vector<std::string> files = win::OpenPictureFiles(Handle(), true, &refused);
+  for (const std::string& name : refused)
+    win::ShowError("\"%s\" cannot be added.\rIts name holds characters that this program cannot store, and the "
+                   "disk gives no short name for it. Please rename the file and add it again.",
+                   name.c_str());
+  if (files.empty()) return;
+  TBGList working(TBGList::Ownership::Owns);
+  TFrmAddBG wizard(*env_.FileSystem, *env_.Categories, env_.Images);
+  if (wizard.Execute(Handle(), files, working)) {
+    MergeAdded(*env_.Library, working);
+    RebuildCurrentList();
+  } else {
+    FreeBGList(working);
+  }
+}
+
+void TFrmBGLib::BtnDelBGClick() {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  const std::string subject =
+      rows.size() == 1 ? Format("\"%s\"", FileNameOnly((*env_.Current)[rows[0]]->FileName).c_str())
+                       : Format("the %d selected backgrounds", static_cast<int>(rows.size()));
+  TFrmDelBG dialog;
+  const int answer = dialog.Execute(Handle(), subject);
+  if (answer == 2) return;
+  KillTimer(Handle(), kPreviewTimer);
+  SendMessageA(List(), LVM_SETITEMCOUNT, static_cast<WPARAM>(env_.Current->Count() - static_cast<int>(rows.size())), 0);
+  ListView_SetItemState(List(), -1, 0, LVIS_SELECTED);
+  std::string files = DeleteSelected(*env_.Library, *env_.Current, rows, answer == 1);
+  if (answer == 1 && env_.DeleteFiles) env_.DeleteFiles(std::move(files));
+  ClearPreview();
+  RefreshList();
+}
+
+void TFrmBGLib::PopLib_ChgCategClick() {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  int32_t category = (*env_.Current)[rows[0]]->Category;
+  bool switchTo = false;
+  TFrmChgCateg dialog(*env_.Categories, env_.Images);
+  if (!dialog.Execute(Handle(), category, switchTo)) return;
+  {
+    auto lock = LockRecords();
+    for (int row : rows) (*env_.Current)[row]->Category = category;
+  }
+  ListView_SetItemState(List(), -1, 0, LVIS_SELECTED);
+  if (switchTo) {
+    env_.Categories->Current = category;
+    SendDlgItemMessageA(Handle(), IDC_LIB_CATEG, CB_SETCURSEL, static_cast<WPARAM>(category), 0);
+  }
+  RebuildCurrentList();
+}
+
+void TFrmBGLib::PopLib_ChgBGPosClick() {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  TBGPos position = (*env_.Current)[rows[0]]->Position;
+  TFrmChgBGPos dialog([this] {
+    if (env_.ShowHelpTopic) env_.ShowHelpTopic("::/faqs.htm#bg_pos");
+  });
+  if (dialog.Execute(Handle(), position)) {
+    auto lock = LockRecords();
+    for (int row : rows) (*env_.Current)[row]->Position = position;
+  }
+  RefreshList();
+}
+
+void TFrmBGLib::PopLib_ShellClick(const char* verb) {
+  const std::vector<int> rows = SelectedRows();
+  if (!rows.empty() && env_.ShellRun) env_.ShellRun(verb, (*env_.Current)[rows[0]]->FileName);
+}
+
+void TFrmBGLib::PopLib_SetBGClick() {
+  const std::vector<int> rows = SelectedRows();
+  if (!rows.empty() && env_.SetAsBackground) env_.SetAsBackground(*(*env_.Current)[rows[0]]);
+}
+
+void TFrmBGLib::PopLib_UpdateClick() {
+  const std::vector<int> rows = SelectedRows();
+  for (int row : rows) {
+    TBGItem& item = *(*env_.Current)[row];
+    auto lock = LockRecords();
+    ReadBGInfo(item, item.FileName, *env_.FileSystem);
+  }
+  RefreshList();
+}
+
+void TFrmBGLib::PopLib_RenameClick() {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  if (rows.size() == 1) {
+    TBGItem& item = *(*env_.Current)[rows[0]];
+    std::string answer = item.Title;
+    if (!win::InputQuery(Handle(), "Rename Backgound File", "Enter a new name: (without extension)", answer)) return;
+    std::string error;
+    if (RenameBackground(item, answer, *env_.FileSystem, error))
+      RefreshList();
+    else if (!error.empty())
+      win::ShowError("%s", error.c_str());
+    return;
+  }
+  std::string base = (*env_.Current)[rows[0]]->Title + " (#)";
+  int start = 1, digits = 1;
+  TFrmRename dialog;
+  if (!dialog.Execute(Handle(), static_cast<int>(rows.size()), base, start, digits)) return;
+  std::vector<TBGItem*> items;
+  for (int row : rows) items.push_back((*env_.Current)[row]);
+  const std::vector<std::string> failed = BatchRename(items, base, start, digits, *env_.FileSystem);
+  RefreshList();
+  if (!failed.empty()) {
+    TFrmRenFail failures;
+    failures.Execute(Handle(), failed);
+  }
+}
+
+// --- Messages ---
+
+void TFrmBGLib::ListKeyDown(WORD key) {
+  UpdateStatus();
+  const bool ctrl = GetKeyState(VK_CONTROL) & 0x8000, shift = GetKeyState(VK_SHIFT) & 0x8000,
+             alt = GetKeyState(VK_MENU) & 0x8000;
+  switch (key) {
+    case 'A':
+      if (ctrl && !shift && !alt) ListView_SetItemState(List(), -1, LVIS_SELECTED, LVIS_SELECTED);
+      break;
+    case VK_F8:
+      win::ClickIfEnabled(*PopLib_SetBG);
+      break;
+    case VK_F2:
+      win::ClickIfEnabled(*PopLib_Rename);
+      break;
+    case VK_DELETE:
+      win::ClickIfEnabled(*PopLib_Del);
+      break;
+    case VK_F5:
+      win::ClickIfEnabled(*PopLib_Update);
+      break;
+  }
+}
+
+void TFrmBGLib::Command(int id, int code) {
+  switch (id) {
+    case IDOK:  // Enter: in the search box it searches, in the list it opens
+      if (GetFocus() == GetDlgItem(Handle(), IDC_LIB_FIND)) {
+        Find();
+      } else if (GetFocus() == List()) {
+        UpdateStatus();
+        win::ClickIfEnabled(*PopLib_ShellOpen);
+      }
+      return;
+    case IDC_LIB_FIND_NOW:
+      Find();
+      return;
+    case IDC_LIB_CATEG:
+      if (code == CBN_SELCHANGE) ChooseCategoryItem(CategoryItem());
+      return;
+    case IDC_LIB_ADD:
+      BtnAddBGClick();
+      return;
+    case IDC_LIB_DELETE:
+      BtnDelBGClick();
+      return;
+    case IDC_LIB_HELP:
+      if (env_.ShowHelpTopic) env_.ShowHelpTopic("::/bglib.htm");
+      return;
+    case IDC_LIB_CLOSE:
+    case IDCANCEL:
+      if (id == IDC_LIB_CLOSE) Close();
+      return;
+  }
+}
+
+void TFrmBGLib::Notify(NMHDR* hdr, INT_PTR& result) {
+  if (hdr->idFrom != IDC_LIB_LIST) return;
+  switch (hdr->code) {
+    case LVN_GETDISPINFOA: {
+      auto* info = reinterpret_cast<NMLVDISPINFOA*>(hdr);
+      LVITEMA& item = info->item;
+      if (item.iItem < 0 || item.iItem >= env_.Current->Count()) return;
+      auto lock = LockRecords();
+      const TBGItem& record = *(*env_.Current)[item.iItem];
+      if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+        const std::string text = ColumnText(record, ColumnCaption(item.iSubItem), *env_.Categories);
+        const size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
+        std::memcpy(item.pszText, text.data(), n);
+        item.pszText[n] = '\0';
+      }
+      if (item.mask & LVIF_IMAGE) item.iImage = item.iSubItem == 0 ? GetBGType(record.FileName) : -1;
+      return;
+    }
+    case NM_CUSTOMDRAW: {
+      auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
+      if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        result = CDRF_NOTIFYITEMDRAW;
+        return;
+      }
+      if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        const int row = static_cast<int>(cd->nmcd.dwItemSpec);
+        if (row == dropTarget_) {
+          cd->clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+          cd->clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        } else if (row >= 0 && row < env_.Current->Count()) {
+          auto lock = LockRecords();
+          if (const auto colour = RowColour(*(*env_.Current)[row], row, env_.Options->AltColor))
+            cd->clrTextBk = static_cast<COLORREF>(*colour);
+        }
+        result = CDRF_DODEFAULT;
+      }
+      return;
+    }
+    case LVN_ITEMCHANGED: {
+      const auto* change = reinterpret_cast<NMLISTVIEW*>(hdr);
+      if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & LVIS_SELECTED))
+        SelectionChanged((change->uNewState & LVIS_SELECTED) != 0);
+      return;
+    }
+    case LVN_ODSTATECHANGED: {
+      const auto* change = reinterpret_cast<NMLVODSTATECHANGE*>(hdr);
+      if ((change->uNewState ^ change->uOldState) & LVIS_SELECTED)
+        SelectionChanged((change->uNewState & LVIS_SELECTED) != 0);
+      return;
+    }
+    case LVN_KEYDOWN:
+      ListKeyDown(reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey);
+      return;
+    case NM_DBLCLK:
+      UpdateStatus();
+      win::ClickIfEnabled(*PopLib_ShellOpen);
+      return;
+    case LVN_COLUMNCLICK:
+      LVColumnClick(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem);
+      return;
+    case LVN_BEGINDRAG:
+      dragging_ = true;
+      dropTarget_ = -1;
+      SetCapture(Handle());
+      return;
+  }
+}
+
+bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      FormCreate();
+      result = TRUE;
+      return true;
+    case WM_SIZE:
+      Layout();
+      return true;
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize = {MulDiv(kMinWidth, dpi_, 96), MulDiv(kMinHeight, dpi_, 96)};
+      return true;
+    }
+    case WM_COMMAND:
+      Command(LOWORD(wParam), HIWORD(wParam));
+      return true;
+    case WM_NOTIFY:
+      Notify(reinterpret_cast<NMHDR*>(lParam), result);
+      return true;
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wParam) == List()) {
+        UpdateStatus();
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (at.x == -1 && at.y == -1) {  // from the keyboard: at the focused row
+          RECT r{};
+          const int row = static_cast<int>(SendMessageA(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+          r.left = LVIR_BOUNDS;
+          if (row < 0 || !SendMessageA(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)))
+            GetClientRect(List(), &r);
+          at = {r.left, r.bottom};
+          ClientToScreen(List(), &at);
+        }
+        PopLib.Track(Handle(), at);
+      }
+      return true;
+    case WM_MOUSEMOVE:
+      if (dragging_) {
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(Handle(), &p);
+        DragMove(p);
+      }
+      return dragging_;
+    case WM_LBUTTONUP:
+      if (dragging_) {
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(Handle(), &p);
+        EndDrag(true, p);
+        return true;
+      }
+      return false;
+    case WM_CAPTURECHANGED:
+      if (dragging_ && reinterpret_cast<HWND>(lParam) != Handle()) EndDrag(false, {});
+      return false;
+    case WM_TIMER:
+      if (wParam == kPreviewTimer) ShowPreview();
+      return true;
+    case kWmBGLibRefresh:
+      if (wParam) FillCategoryBox();
+      RebuildCurrentList();
+      return true;
+    case WM_CLOSE:
+      Close();
+      return true;
+    case WM_DESTROY:
+      FormDestroy();
+      return false;
+  }
+  return false;
+}
+
+void TFrmBGLib::FormDestroy() {
+  KillTimer(Handle(), kPreviewTimer);
+  win::RemoveIdleUpdater(idleId_);
+  idleId_ = 0;
+  // The changer sees its category again, whatever the window showed last; the main form
+  // hears of the closing whatever fails before.
+  try {
+    FilterByCategory(*env_.Library, *env_.Current, env_.Categories->Current);
+  } catch (...) {
+  }
+  try {
+    SaveColumnWidths();
+  } catch (...) {
+  }
+  if (env_.MainWindow) SendMessageA(env_.MainWindow, kWmBGLibClosed, 0, 0);
+  if (env_.OnClosed) env_.OnClosed();
+}
+
+}  // namespace tap

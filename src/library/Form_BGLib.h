@@ -1,0 +1,127 @@
+// TFrmBGLib: the Background Library window. It shows one list of backgrounds at a time (a
+// category, all of them, or the result of a search by name) in a virtual list, previews
+// the selected picture and runs the commands on the selected rows. It works on the main
+// form's lists and records and writes no file: the main form saves at the end.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/Definitions.h"
+#include "model/FileSystem.h"
+#include "model/Records.h"
+#include "render/Bitmap.h"
+#include "win/Anchors.h"
+#include "win/Dialog.h"
+#include "win/Menu.h"
+
+namespace tap {
+
+// What the window works on and needs of the program around it.
+struct LibraryEnv {
+  HWND MainWindow = nullptr;  // receives WM_BGLIB_CLOSED
+  TBGList* Library = nullptr;
+  TBGList* Current = nullptr;
+  TBGCategories* Categories = nullptr;
+  TLibOption* Options = nullptr;
+  IFileSystem* FileSystem = nullptr;
+  HIMAGELIST Images = nullptr;
+  // Makes the record the current background and installs it as the wallpaper.
+  std::function<void(const TBGItem&)> SetAsBackground;
+  // Runs a shell verb ("open", "edit") on a file.
+  std::function<void(const std::string& verb, const std::string& file)> ShellRun;
+  std::function<void(const std::string&)> ShowHelpTopic;
+  // Moves the files of a NUL-separated list to the Recycle Bin, on a worker.
+  std::function<void(std::string)> DeleteFiles;
+  std::function<void()> OnClosed;  // posted-style notice that the window is gone
+};
+
+class TFrmBGLib : public win::Dialog {
+ public:
+  explicit TFrmBGLib(LibraryEnv env);
+  ~TFrmBGLib() override;
+
+  bool Show();
+
+  // Routines of the window.
+  void SetupColumns();
+  void SaveColumnWidths();
+  void RefreshList();
+  void RebuildCurrentList();
+  void UpdateStatus();
+  void Find();
+
+  // The list view's rows: selection and what a row shows (for tests too).
+  HWND List() const;
+  std::vector<int> SelectedRows() const;
+  void SelectRows(const std::vector<int>& rows);
+  std::string CellText(int row, int column) const;
+  std::string StatusText(int panel) const;
+  int CategoryItem() const;
+  void ChooseCategoryItem(int item);  // as the user does in the category box
+  const TBitmap* Preview() const;
+
+  // Commands.
+  win::PopupMenu PopLib;
+  win::MenuItem* PopLib_SetBG = nullptr;
+  win::MenuItem* PopLib_ShellOpen = nullptr;
+  win::MenuItem* PopLib_ShellEdit = nullptr;
+  win::MenuItem* PopLib_Rename = nullptr;
+  win::MenuItem* PopLib_Del = nullptr;
+  win::MenuItem* PopLib_Update = nullptr;
+  win::MenuItem* PopLib_ChgCateg = nullptr;
+  win::MenuItem* PopLib_ChgBGPos = nullptr;
+  void BtnAddBGClick();
+  void BtnDelBGClick();
+  void PopLib_ChgCategClick();
+  void PopLib_ChgBGPosClick();
+  void PopLib_ShellClick(const char* verb);
+  void PopLib_SetBGClick();
+  void PopLib_UpdateClick();
+  void PopLib_RenameClick();
+  void LVColumnClick(int column);
+  // Moves the selected rows after the target row; false when the drop is refused.
+  bool LVDragDrop(int target);
+  // The sort mark of a column: 0 none, 1 ascending, 2 descending.
+  int SortMark(int column) const;
+
+ protected:
+  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+
+ private:
+  void FormCreate();
+  void FormDestroy();
+  void BuildPopup();
+  void FillCategoryBox();
+  void Command(int id, int code);
+  void Notify(NMHDR* hdr, INT_PTR& result);
+  void ListKeyDown(WORD key);
+  void SelectionChanged(bool becameSelected);
+  void ShowPreview();
+  void ClearPreview();
+  int ColumnCount() const;
+  std::string ColumnCaption(int column) const;
+  int RowUnder(POINT screen) const;
+  void DragMove(POINT screen);
+  void EndDrag(bool drop, POINT screen);
+  void Layout();
+
+  LibraryEnv env_;
+  win::Anchors anchors_;
+  HWND status_ = nullptr;
+  int idleId_ = 0;
+  int dpi_ = 96;
+  std::vector<int> sortMark_;  // per shown column
+  std::vector<std::string> captions_;  // per shown column
+  bool suppressPreview_ = false;
+  bool dragging_ = false;
+  int dropTarget_ = -1;
+  std::string renameTitle_;
+};
+
+}  // namespace tap

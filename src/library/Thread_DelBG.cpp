@@ -1,0 +1,23 @@
+#include "library/Thread_DelBG.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <thread>
+
+namespace tap {
+
+void TThdDelBG::Start(std::string files) {
+  if (files.size() <= 1) return;  // only the closing NUL: no files
+  std::thread([files = std::move(files)] {
+    SHFILEOPSTRUCTA op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = files.c_str();
+    // Files only, to the Recycle Bin where the volume has one, without asking again; the
+    // shell reports missing or busy files itself.
+    op.fFlags = FOF_FILESONLY | FOF_ALLOWUNDO | FOF_NOCONFIRMATION;
+    SHFileOperationA(&op);
+  }).detach();
+}
+
+}  // namespace tap

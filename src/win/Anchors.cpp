@@ -1,0 +1,60 @@
+#include "win/Anchors.h"
+
+#include <commctrl.h>
+
+namespace tap::win {
+
+namespace {
+SIZE ClientSize(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  return {r.right, r.bottom};
+}
+}  // namespace
+
+void Anchors::Add(HWND control, unsigned anchors) {
+  HWND parent = GetParent(control);
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  entries_.push_back({control, anchors, r, ClientSize(parent)});
+}
+
+void Anchors::Apply() {
+  if (entries_.empty()) return;
+  HDWP batch = BeginDeferWindowPos(static_cast<int>(entries_.size()));
+  for (const Entry& e : entries_) {
+    const SIZE now = ClientSize(GetParent(e.Control));
+    const int dx = now.cx - e.Parent.cx, dy = now.cy - e.Parent.cy;
+    RECT r = e.Start;
+    if (e.Anchors & akRight) {
+      r.right += dx;
+      if (!(e.Anchors & akLeft)) r.left += dx;
+    }
+    if (e.Anchors & akBottom) {
+      r.bottom += dy;
+      if (!(e.Anchors & akTop)) r.top += dy;
+    }
+    if (batch)
+      batch = DeferWindowPos(batch, e.Control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (batch) EndDeferWindowPos(batch);
+}
+
+void FillImageCombo(HWND comboEx, HIMAGELIST images, const std::vector<std::pair<std::string, int>>& entries,
+                    int selected) {
+  SendMessageA(comboEx, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  SendMessageA(comboEx, CB_RESETCONTENT, 0, 0);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    COMBOBOXEXITEMA item{};
+    item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
+    item.iItem = static_cast<INT_PTR>(i);
+    item.pszText = const_cast<char*>(entries[i].first.c_str());
+    item.iImage = item.iSelectedImage = entries[i].second;
+    SendMessageA(comboEx, CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  SendMessageA(comboEx, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+}  // namespace tap::win

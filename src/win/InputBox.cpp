@@ -1,0 +1,56 @@
+#include "win/InputBox.h"
+
+#include <vector>
+
+#include "resources/resource.h"
+#include "win/Dialog.h"
+
+namespace tap::win {
+
+namespace {
+class InputBox : public Dialog {
+ public:
+  InputBox(const std::string& caption, const std::string& prompt, std::string& value)
+      : caption_(caption), prompt_(prompt), value_(value) {}
+
+ protected:
+  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) override {
+    if (msg == WM_INITDIALOG) {
+      SetWindowTextA(Handle(), caption_.c_str());
+      SetDlgItemTextA(Handle(), IDC_INPUT_PROMPT, prompt_.c_str());
+      SetDlgItemTextA(Handle(), IDC_INPUT_TEXT, value_.c_str());
+      SendDlgItemMessageA(Handle(), IDC_INPUT_TEXT, EM_SETSEL, 0, -1);
+      result = TRUE;
+      return true;
+    }
+    if (msg != WM_COMMAND) return false;
+    if (LOWORD(wParam) == IDOK) {
+      HWND edit = GetDlgItem(Handle(), IDC_INPUT_TEXT);
+      std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(edit)) + 1, '\0');
+      GetWindowTextA(edit, text.data(), static_cast<int>(text.size()));
+      value_ = text.data();
+      EndModal(IDOK);
+      return true;
+    }
+    if (LOWORD(wParam) == IDCANCEL) {
+      EndModal(IDCANCEL);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string caption_, prompt_;
+  std::string& value_;
+};
+}  // namespace
+
+bool InputQuery(HWND owner, const std::string& caption, const std::string& prompt, std::string& value) {
+  std::string edited = value;
+  InputBox box(caption, prompt, edited);
+  if (box.RunModal(IDD_INPUTBOX, owner) != IDOK) return false;
+  value = edited;
+  return true;
+}
+
+}  // namespace tap::win

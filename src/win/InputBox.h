@@ -1,0 +1,13 @@
+// The standard input box: a prompt, one line of text, OK and Cancel.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace tap::win {
+
+// True when the user confirmed with OK; value then holds the text.
+bool InputQuery(HWND owner, const std::string& caption, const std::string& prompt, std::string& value);
+
+}  // namespace tap::win
