@@ -338,6 +338,7 @@ void TFrmMain::PopTray_BGLibClick() {
     ComposeWallpaper(CurBG);
   };
   env.ShellRun = [this](const std::string& verb, const std::string& file) {
+    if (ShellVerb) return ShellVerb(verb, file);
     const std::string folder = FileFolder(file);
     ShellExecuteA(Handle(), verb.c_str(), file.c_str(), nullptr, folder.empty() ? nullptr : folder.c_str(), SW_SHOW);
   };

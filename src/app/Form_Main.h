@@ -104,6 +104,8 @@ class TFrmMain : public win::Window {
   std::unique_ptr<TFrmBGLib> Library;  // while the library window is open
   // Moves deleted files to the Recycle Bin; the shell's own by default (tests replace it).
   std::function<void(std::string)> DeleteFiles;
+  // Runs a shell verb on a file; the shell's own by default (tests replace it).
+  std::function<void(const std::string& verb, const std::string& file)> ShellVerb;
   std::unique_ptr<TFrmSetting> Settings;  // while the Settings dialog is open
   std::function<void(const std::string&)> OpenWithShell;  // the shell's; replaceable for tests
 

@@ -1,0 +1,364 @@
+// The Background Library window on a main form of this process, driven through its
+// controls and commands as a user would.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "Support.h"
+#include "library/Form_AddBG.h"
+#include "library/Form_BGLib.h"
+#include "render/BmpFile.h"
+#include "resources/resource.h"
+#include "win/FileDialogs.h"
+#include "win/MessageBoxes.h"
+
+namespace tap::test {
+namespace {
+
+class LibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallInto(dir.Path());
+    CreateDirectoryA((dir.Path() + "tester").c_str(), nullptr);
+    CreateDirectoryA((dir.Path() + "pics").c_str(), nullptr);
+    FailOnMessageBoxes();
+  }
+  void TearDown() override {
+    win::SetOpenPictureHook(nullptr);
+    FailOnMessageBoxes();
+  }
+  // A small readable picture of the given width.
+  std::string Picture(const std::string& name, int width) {
+    TBitmap p;
+    p.Resize(width, 30);
+    p.Fill(RGBPixel(static_cast<uint8_t>(width), 120, 200));
+    const std::string file = dir.Path() + "pics\\" + name + ".bmp";
+    WriteAll(file, EncodeBmp(p));
+    return file;
+  }
+  // The library: name, category; the current background is the first.
+  void WriteLibrary(const std::vector<std::pair<std::string, int>>& records) {
+    std::string text;
+    for (const auto& [name, category] : records) {
+      const int width = 40 + static_cast<int>(text.size() % 50);
+      const std::string file = Picture(name, width);
+      text += "<fn>" + file + "</fn><ctg>" + std::to_string(category) + "</ctg><w>" + std::to_string(width) +
+              "</w><h>30</h><sz>" + std::to_string(ReadAll(file).size()) + "</sz><pos>0</pos>\r\n";
+    }
+    text += "<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n";
+    WriteAll(dir.Path() + "tester\\bglib.cfg", text);
+  }
+  std::unique_ptr<TFrmMain> Start(int categories = 2) {
+    auto form = std::make_unique<TFrmMain>(TestFormOptions(dir));
+    EXPECT_TRUE(form->FormCreate());
+    form->Categories.Names[1] = "Holidays";
+    form->Categories.Count = categories;
+    return form;
+  }
+  TFrmBGLib& Open(TFrmMain& form) {
+    form.PopTray_BGLib->OnClick();
+    EXPECT_TRUE(form.Library && form.Library->Handle());
+    PumpMessages(20);
+    return *form.Library;
+  }
+  static std::vector<std::string> Titles(const TBGList& list) {
+    std::vector<std::string> out;
+    for (const TBGItem* item : list) out.push_back(item->Title);
+    return out;
+  }
+  // The titles in the order of the library file as saved.
+  std::vector<std::string> SavedTitles() {
+    std::vector<std::string> out;
+    const std::string text = ReadAll(dir.Path() + "tester\\bglib.cfg");
+    for (size_t at = text.find("<fn>"); at != std::string::npos; at = text.find("<fn>", at + 1)) {
+      const size_t end = text.find("</fn>", at);
+      const std::string file = text.substr(at + 4, end - at - 4);
+      const size_t slash = file.find_last_of('\\'), dot = file.find_last_of('.');
+      if (!file.empty()) out.push_back(file.substr(slash + 1, dot - slash - 1));
+    }
+    if (!out.empty()) out.pop_back();  // the current background's line
+    return out;
+  }
+
+  TempDir dir;
+};
+
+// Opened from the tray it shows the current list as it is, holds the changer's tray
+// commands until it closes, and opens only once. Closing while a search result shows
+// gives the changer its category back.
+TEST_F(LibraryTest, OpensOnceHoldsTheChangerAndGivesItsCategoryBack) {
+  WriteLibrary({{"Sunset", 0}, {"tsunami", 0}, {"Beach", 1}, {"Picnic", 1}});
+  auto form = Start();
+  form->Categories.Current = 1;
+  FilterByCategory(form->BGList, form->CurList, 1);
+  TFrmBGLib& w = Open(*form);
+  HWND window = w.Handle();
+  EXPECT_TRUE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  EXPECT_FALSE(form->PopTray_ChangeBG->Enabled);
+  EXPECT_FALSE(form->PopTray_Categ->Enabled);
+  form->PopTray_BGLib->OnClick();
+  EXPECT_EQ(form->Library->Handle(), window);
+  EXPECT_EQ(ListView_GetItemCount(w.List()), 2);
+  EXPECT_EQ(w.CellText(0, 0), "Beach");
+  EXPECT_EQ(w.StatusText(0), "Total 4 Backgrounds, 2 in Current List");
+  EXPECT_EQ(w.CategoryItem(), 1);
+
+  // "All Backgrounds", then a search: SUN finds Sunset and tsunami, and the category
+  // box shows "Found List" while the changer's category stays.
+  w.ChooseCategoryItem(2);
+  EXPECT_EQ(form->Categories.Current, -1);
+  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"Sunset", "tsunami", "Beach", "Picnic"}));
+  w.ChooseCategoryItem(1);
+  SetDlgItemTextA(window, IDC_LIB_FIND, " SUN ");
+  SendMessageA(window, WM_COMMAND, IDC_LIB_FIND_NOW, 0);
+  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"Sunset", "tsunami"}));
+  EXPECT_EQ(w.CategoryItem(), 3);
+  EXPECT_EQ(form->Categories.Current, 1);
+  PumpMessages(20);
+  EXPECT_EQ(w.StatusText(0), "Total 4 Backgrounds, 2 in Current List");
+
+  SendMessageA(window, WM_COMMAND, IDC_LIB_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(form->PopTray_ChangeBG->Enabled);
+  EXPECT_TRUE(form->PopTray_Categ->Enabled);
+  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"Beach", "Picnic"}));
+  PumpMessages(20);
+  EXPECT_FALSE(form->Library);
+}
+
+// A column click sorts (again: the other way) and a drop moves the selected rows after
+// the target; the new order reaches the library file at shutdown.
+TEST_F(LibraryTest, SortAndDropReachTheLibraryFile) {
+  WriteLibrary({{"b", 0}, {"A", 0}, {"a", 0}, {"D", 0}, {"E", 0}});
+  auto form = Start();
+  TFrmBGLib& w = Open(*form);
+  w.ChooseCategoryItem(2);
+  w.LVColumnClick(0);
+  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"A", "D", "E", "a", "b"}));
+  EXPECT_EQ(w.SortMark(0), 1);
+  w.LVColumnClick(0);
+  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"b", "a", "E", "D", "A"}));
+  EXPECT_EQ(w.SortMark(0), 2);
+
+  w.SelectRows({1, 3});  // a and D
+  EXPECT_FALSE(w.LVDragDrop(3));  // onto a selected row: refused
+  EXPECT_TRUE(w.LVDragDrop(4));
+  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"b", "E", "A", "a", "D"}));
+  EXPECT_EQ(w.SelectedRows(), (std::vector<int>{3, 4}));
+  form.reset();
+  EXPECT_EQ(SavedTitles(), (std::vector<std::string>{"b", "E", "A", "a", "D"}));
+}
+
+// Two pictures added through the open dialog and the wizard: one new, one already in the
+// library under another letter case, which is updated in place, not added twice.
+TEST_F(LibraryTest, TheWizardAddsOnceAndUpdatesInPlace) {
+  WriteLibrary({{"Old", 0}, {"Known", 0}});
+  auto form = Start();
+  const std::string fresh = Picture("Fresh", 64);
+  std::string known = dir.Path() + "PICS\\KNOWN.BMP";
+  win::SetOpenPictureHook([&](bool multi) {
+    EXPECT_TRUE(multi);
+    return std::vector<std::string>{fresh, known};
+  });
+  TFrmBGLib& w = Open(*form);
+  w.ChooseCategoryItem(2);
+  win::Dialog::OnNextModal([](win::Dialog& d) {
+    auto& wizard = static_cast<TFrmAddBG&>(d);
+    for (int i = 0; i < 100 && !wizard.Prepared(); ++i) PumpMessages(20);
+    char text[64] = {};
+    GetDlgItemTextA(d.Handle(), IDC_ADD_TITLE, text, sizeof text);
+    EXPECT_STREQ(text, "Background 1 of 2");
+    GetDlgItemTextA(d.Handle(), IDC_ADD_PERCENT, text, sizeof text);
+    EXPECT_STREQ(text, "100.0%");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.Handle(), IDC_ADD_PREV)));
+    // Tile and the second category on page 1: Finish gives page 2 the same.
+    SendDlgItemMessageA(d.Handle(), IDC_ADD_POS, CB_SETCURSEL, bgpTile, 0);
+    SendMessageA(d.Handle(), WM_COMMAND, MAKEWPARAM(IDC_ADD_POS, CBN_SELCHANGE), 0);
+    SendDlgItemMessageA(d.Handle(), IDC_ADD_CATEG, CB_SETCURSEL, 1, 0);
+    SendMessageA(d.Handle(), WM_COMMAND, MAKEWPARAM(IDC_ADD_CATEG, CBN_SELCHANGE), 0);
+    SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
+  });
+  SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_ADD, 0);
+  ASSERT_EQ(form->BGList.Count(), 3);
+  EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Old", "KNOWN", "Fresh"}));
+  for (int i : {1, 2}) {
+    EXPECT_EQ(form->BGList[i]->Position, bgpTile) << i;
+    EXPECT_EQ(form->BGList[i]->Category, 1) << i;
+  }
+  EXPECT_EQ(form->BGList[2]->Width, 64);
+  EXPECT_EQ(ListView_GetItemCount(w.List()), 3);
+
+  // Cancel adds nothing, though every file was read.
+  win::Dialog::OnNextModal([](win::Dialog& d) {
+    auto& wizard = static_cast<TFrmAddBG&>(d);
+    for (int i = 0; i < 100 && !wizard.Prepared(); ++i) PumpMessages(20);
+    SendMessageA(d.Handle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  known = Picture("Another", 50);
+  SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_ADD, 0);
+  EXPECT_EQ(form->BGList.Count(), 3);
+}
+
+// Delete asks about the file by name; "library only" leaves the files on disk, "both"
+// hands them to the Recycle Bin worker. A rename on disk shows in the row and in the
+// library file.
+TEST_F(LibraryTest, DeleteAndRename) {
+  WriteLibrary({{"Sea", 0}, {"Sky", 0}, {"Sun", 0}, {"Moon", 0}});
+  auto form = Start();
+  std::vector<std::string> recycled;
+  form->DeleteFiles = [&recycled](std::string files) { recycled.push_back(std::move(files)); };
+  TFrmBGLib& w = Open(*form);
+  w.ChooseCategoryItem(2);
+
+  w.SelectRows({0});
+  win::Dialog::OnNextModal([](win::Dialog& d) {
+    char text[128] = {};
+    GetDlgItemTextA(d.Handle(), IDC_DEL_PROMPT, text, sizeof text);
+    EXPECT_STREQ(text, "Are you sure you want to delete \"Sea.bmp\"?");
+    SendMessageA(d.Handle(), WM_COMMAND, IDYES, 0);  // library only, as checked at start
+  });
+  PumpMessages(20);
+  SendMessageA(w.List(), WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Sky", "Sun", "Moon"}));
+  EXPECT_TRUE(Exists(dir.Path() + "pics\\Sea.bmp"));
+  EXPECT_TRUE(recycled.empty());
+
+  w.SelectRows({0, 2});
+  win::Dialog::OnNextModal([](win::Dialog& d) {
+    char text[128] = {};
+    GetDlgItemTextA(d.Handle(), IDC_DEL_PROMPT, text, sizeof text);
+    EXPECT_STREQ(text, "Are you sure you want to delete the 2 selected backgrounds?");
+    CheckRadioButton(d.Handle(), IDC_DEL_LIB, IDC_DEL_COMP, IDC_DEL_COMP);
+    SendMessageA(d.Handle(), WM_COMMAND, IDYES, 0);
+  });
+  w.BtnDelBGClick();
+  EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Sun"}));
+  ASSERT_EQ(recycled.size(), 1u);
+  EXPECT_EQ(recycled[0], dir.Path() + "pics\\Sky.bmp" + '\0' + dir.Path() + "pics\\Moon.bmp" + '\0' + '\0');
+
+  w.SelectRows({0});
+  win::Dialog::OnNextModal([](win::Dialog& d) {
+    SetDlgItemTextA(d.Handle(), IDC_INPUT_TEXT, "Sunrise");
+    SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
+  });
+  w.PopLib_RenameClick();
+  EXPECT_EQ(w.CellText(0, 0), "Sunrise");
+  EXPECT_TRUE(Exists(dir.Path() + "pics\\Sunrise.bmp"));
+  EXPECT_FALSE(Exists(dir.Path() + "pics\\Sun.bmp"));
+  form.reset();
+  EXPECT_EQ(SavedTitles(), std::vector<std::string>{"Sunrise"});
+}
+
+// A batch rename skips names that exist and lists the file that could not be renamed.
+TEST_F(LibraryTest, BatchRenameListsFailures) {
+  WriteLibrary({{"a", 0}, {"b", 0}, {"gone", 0}});
+  auto form = Start();
+  Picture("Trip 02", 20);
+  DeleteFileA((dir.Path() + "pics\\gone.bmp").c_str());
+  TFrmBGLib& w = Open(*form);
+  w.ChooseCategoryItem(2);
+  w.SelectRows({0, 1, 2});
+  std::vector<std::string> boxes;
+  AnswerMessageBoxes(boxes, IDYES);
+  std::vector<std::string> failures;
+  win::Dialog::OnNextModal([&failures](win::Dialog& d) {
+    SetDlgItemTextA(d.Handle(), IDC_REN_BASE, "Trip #");
+    SetDlgItemTextA(d.Handle(), IDC_REN_DIGITS, "2");
+    char line[64] = {};
+    SendDlgItemMessageA(d.Handle(), IDC_REN_PREVIEW, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(line));
+    EXPECT_STREQ(line, "Trip 02");
+    win::Dialog::OnNextModal([&failures](win::Dialog& fail) {
+      char text[1024] = {};
+      GetDlgItemTextA(fail.Handle(), IDC_RENFAIL_LIST, text, sizeof text);
+      failures.push_back(text);
+      SendMessageA(fail.Handle(), WM_COMMAND, IDOK, 0);
+    });
+    SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
+  });
+  PumpMessages(20);
+  SendMessageA(w.List(), WM_KEYDOWN, VK_F2, 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Are you sure you want to rename these files?\rThis operation is irreversible."});
+  EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Trip 01", "Trip 03", "gone"}));
+  EXPECT_EQ(failures, std::vector<std::string>{dir.Path() + "pics\\gone.bmp\r\n"});
+  EXPECT_TRUE(Exists(dir.Path() + "pics\\Trip 02.bmp"));
+}
+
+// Selecting a row whose file went missing clears the preview, reads the record again and
+// marks it unreadable; a readable one is previewed.
+TEST_F(LibraryTest, PreviewAndItsRecordCheck) {
+  WriteLibrary({{"Here", 0}, {"Gone", 0}});
+  auto form = Start();
+  DeleteFileA((dir.Path() + "pics\\Gone.bmp").c_str());
+  TFrmBGLib& w = Open(*form);
+  w.ChooseCategoryItem(2);
+  w.SelectRows({0});
+  PumpMessages(200);
+  ASSERT_TRUE(w.Preview());
+  EXPECT_GT(w.Preview()->Width, 0);
+  w.SelectRows({1});
+  PumpMessages(200);
+  EXPECT_EQ(w.Preview()->Width, 0);
+  EXPECT_EQ(form->BGList[1]->Width, 0);
+  EXPECT_EQ(w.CellText(1, 2), "0 x 0");
+}
+
+// In a category view, rows given another category leave it; with the switch ticked the
+// window and the changer go to the new category. Change Position sets every selected row
+// and keeps the selection; Set as Background and Shell Open act on the one selected row.
+TEST_F(LibraryTest, CategoryPositionAndTheSingleRowCommands) {
+  WriteLibrary({{"One", 0}, {"Two", 0}, {"Three", 0}, {"Four", 1}});
+  auto form = Start();
+  std::vector<std::string> ran;
+  form->ShellVerb = [&ran](const std::string& verb, const std::string& file) { ran.push_back(verb + " " + file); };
+  TFrmBGLib& w = Open(*form);
+  w.ChooseCategoryItem(0);
+  ASSERT_EQ(Titles(form->CurList), (std::vector<std::string>{"One", "Two", "Three"}));
+
+  w.SelectRows({0});
+  win::Dialog::OnNextModal([](win::Dialog& d) {
+    SendDlgItemMessageA(d.Handle(), IDC_CHG_CATEG, CB_SETCURSEL, 1, 0);
+    SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
+  });
+  w.PopLib_ChgCategClick();
+  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"Two", "Three"}));
+  EXPECT_EQ(form->Categories.Current, 0);
+
+  w.SelectRows({1});
+  win::Dialog::OnNextModal([](win::Dialog& d) {
+    SendDlgItemMessageA(d.Handle(), IDC_CHG_CATEG, CB_SETCURSEL, 1, 0);
+    CheckDlgButton(d.Handle(), IDC_CHG_SWITCH, BST_CHECKED);
+    SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
+  });
+  w.PopLib_ChgCategClick();
+  EXPECT_EQ(form->Categories.Current, 1);
+  EXPECT_EQ(w.CategoryItem(), 1);
+  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"One", "Three", "Four"}));
+
+  w.SelectRows({0, 2});
+  win::Dialog::OnNextModal([](win::Dialog& d) {
+    EXPECT_EQ(SendDlgItemMessageA(d.Handle(), IDC_CHG_POS, CB_GETCURSEL, 0, 0), bgpAuto);  // the first row's
+    SendDlgItemMessageA(d.Handle(), IDC_CHG_POS, CB_SETCURSEL, bgpCenter, 0);
+    SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
+  });
+  w.PopLib_ChgBGPosClick();
+  EXPECT_EQ(form->CurList[0]->Position, bgpCenter);
+  EXPECT_EQ(form->CurList[1]->Position, bgpAuto);
+  EXPECT_EQ(form->CurList[2]->Position, bgpCenter);
+  EXPECT_EQ(w.SelectedRows(), (std::vector<int>{0, 2}));
+  PumpMessages(20);
+  EXPECT_FALSE(w.PopLib_SetBG->Enabled);  // two rows
+
+  w.SelectRows({2});
+  PumpMessages(20);
+  ASSERT_TRUE(w.PopLib_SetBG->Enabled);
+  SendMessageA(w.List(), WM_KEYDOWN, VK_F8, 0);
+  EXPECT_EQ(form->CurBG.FileName, form->CurList[2]->FileName);
+  EXPECT_TRUE(Exists(dir.Path() + "tester\\bgfile.bmp"));
+  NMHDR dbl{w.List(), IDC_LIB_LIST, static_cast<UINT>(NM_DBLCLK)};
+  SendMessageA(w.Handle(), WM_NOTIFY, IDC_LIB_LIST, reinterpret_cast<LPARAM>(&dbl));
+  EXPECT_EQ(ran, std::vector<std::string>{"open " + form->CurList[2]->FileName});
+}
+
+}  // namespace
+}  // namespace tap::test
