@@ -34,7 +34,8 @@ void FullDecode(benchmark::State& state) {
   }
 }
 
-// The favorite's preview box of the Settings dialog at 150 % scaling (about 600 x 250).
+// A preview box at 150 % scaling (about 600 x 250): the Settings dialog's favorite, the
+// library window's and the wizard's previews all decode this way.
 void FavoritePreview(benchmark::State& state) {
   tap::StdFileSystem fs;
   for (auto _ : state) {
@@ -64,11 +65,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double info = reporter.seconds["ReadInfo"], full = reporter.seconds["FullDecode"];
   if (info > 0 && full > 0)
-    std::printf("\nReadBGInfo %.3f ms, full decode %.1f ms: %.0fx faster (target: at least 100x)\n", info * 1e3,
+    std::printf("\nReadBGInfo (the wizard's preparation) %.3f ms, full decode %.1f ms: %.0fx faster (target: at least 100x)\n", info * 1e3,
                 full * 1e3, full / info);
   const double preview = reporter.seconds["FavoritePreview"];
   if (preview > 0 && full > 0)
-    std::printf("Favorite preview %.1f ms: %.2fx the full decode's time\n", preview * 1e3, preview / full);
+    std::printf("Preview (favorite, library, wizard) %.1f ms: %.2fx the full decode's time\n", preview * 1e3,
+                preview / full);
   benchmark::Shutdown();
   return 0;
 }

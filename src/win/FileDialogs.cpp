@@ -34,6 +34,7 @@ std::optional<std::string> ToAnsi(const std::wstring& name) {
   return out;
 }
 
+// The name as near as the code page comes, for messages.
 std::string NearestAnsi(const std::wstring& name) {
   const int n = WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(std::max(n, 1)), '\0');
@@ -42,6 +43,14 @@ std::string NearestAnsi(const std::wstring& name) {
   return out;
 }
 }  // namespace
+
+std::optional<std::string> AnsiPathOf(const std::wstring& name) {
+  if (auto ansi = ToAnsi(name)) return ansi;
+  std::vector<wchar_t> shortName(32768, L'\0');
+  const DWORD n = GetShortPathNameW(name.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
+  if (n == 0 || n >= shortName.size()) return std::nullopt;
+  return ToAnsi(std::wstring(shortName.data(), n));
+}
 
 std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect, std::vector<std::string>* refused) {
   if (Hook()) return Hook()(multiSelect);
@@ -76,15 +85,7 @@ std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect, std::vec
   }
   std::vector<std::string> files;
   for (const std::wstring& name : chosen) {
-    if (auto ansi = ToAnsi(name)) {
-      files.push_back(*ansi);
-      continue;
-    }
-    std::vector<wchar_t> shortName(32768, L'\0');
-    const DWORD n = GetShortPathNameW(name.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
-    std::optional<std::string> ansi;
-    if (n > 0 && n < shortName.size()) ansi = ToAnsi(std::wstring(shortName.data(), n));
-    if (ansi)
+    if (auto ansi = AnsiPathOf(name))
       files.push_back(*ansi);
     else if (refused)
       refused->push_back(NearestAnsi(name));

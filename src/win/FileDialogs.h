@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ extern const char* const kOpenPicturesTitle;  // several at once
 // its short (8.3) form, which the ANSI calls open; when the volume has none, the file is
 // left out and its name (as near as the code page comes) goes into refused.
 std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect, std::vector<std::string>* refused = nullptr);
+
+// The name by which the ANSI calls open a file: itself when the code page holds it, else
+// its short (8.3) form; nothing when neither serves.
+std::optional<std::string> AnsiPathOf(const std::wstring& name);
 
 // Lets a test answer the dialog: called instead of it, it returns the chosen files.
 using OpenPictureHook = std::function<std::vector<std::string>(bool multiSelect)>;

@@ -8,6 +8,7 @@
 #include "Support.h"
 #include "library/Form_AddBG.h"
 #include "library/Form_BGLib.h"
+#include "model/BGInfo.h"
 #include "render/BmpFile.h"
 #include "resources/resource.h"
 #include "win/FileDialogs.h"
@@ -358,6 +359,61 @@ TEST_F(LibraryTest, CategoryPositionAndTheSingleRowCommands) {
   NMHDR dbl{w.List(), IDC_LIB_LIST, static_cast<UINT>(NM_DBLCLK)};
   SendMessageA(w.Handle(), WM_NOTIFY, IDC_LIB_LIST, reinterpret_cast<LPARAM>(&dbl));
   EXPECT_EQ(ran, std::vector<std::string>{"open " + form->CurList[2]->FileName});
+}
+
+// A chosen file whose name the ANSI code page cannot hold is stored by its short name,
+// which opens the same file; a plain name is kept as it is.
+TEST_F(LibraryTest, NamesBeyondTheCodePageAreStoredByTheirShortName) {
+  const std::string plain = Picture("plain", 20);
+  EXPECT_EQ(win::AnsiPathOf(std::wstring(plain.begin(), plain.end())), plain);
+  std::wstring folder;
+  for (char c : dir.Path() + "pics\\") folder.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  const std::wstring wide = folder + L"\u6771\u4eac.bmp";  // Tokyo in Japanese
+  HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  const std::string bytes = ReadAll(plain);
+  DWORD written = 0;
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(h);
+  const auto ansi = win::AnsiPathOf(wide);
+  ASSERT_TRUE(ansi);
+  EXPECT_EQ(ansi->find('?'), std::string::npos);
+  EXPECT_EQ(ReadAll(*ansi), bytes);  // the same file, through the ANSI calls
+  EXPECT_FALSE(win::AnsiPathOf(folder + L"\u6771\u4eac-missing.bmp"));
+}
+
+// A library of 100,000 backgrounds: opening, a column sort, selecting every row, a
+// search and a category change all work on every row.
+TEST_F(LibraryTest, AHundredThousandRows) {
+  WriteLibrary({{"seed", 0}});
+  auto form = Start();
+  for (int i = 0; i < 100000; ++i) {
+    auto* item = new TBGItem;
+    item->FileName = dir.Path() + "pics\\IMG_" + std::to_string(100000 + (i * 7919) % 100000) + ".jpg";
+    item->Category = i % 2;
+    item->Width = 4000;
+    item->Height = 3000;
+    UpdateBGTexts(*item);
+    form->BGList.Add(item);
+  }
+  form->Categories.Current = -1;
+  FilterByCategory(form->BGList, form->CurList, -1);
+  TFrmBGLib& w = Open(*form);
+  EXPECT_EQ(ListView_GetItemCount(w.List()), 100001);
+  w.LVColumnClick(0);
+  EXPECT_EQ(w.CellText(0, 0), "IMG_100000");
+  EXPECT_EQ(w.CellText(99999, 0), "IMG_199999");
+  SetFocus(w.List());
+  ListView_SetItemState(w.List(), -1, LVIS_SELECTED, LVIS_SELECTED);
+  PumpMessages(50);
+  EXPECT_EQ(w.StatusText(1), "100001 backgrounds selected");
+  EXPECT_EQ(w.PopLib_Rename->Caption, "Batch Rename");
+  SetDlgItemTextA(w.Handle(), IDC_LIB_FIND, "img_1999");
+  w.Find();
+  EXPECT_EQ(form->CurList.Count(), 100);
+  w.ChooseCategoryItem(1);
+  EXPECT_EQ(form->CurList.Count(), 50000);
+  form.reset();
 }
 
 }  // namespace
