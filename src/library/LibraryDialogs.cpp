@@ -146,23 +146,9 @@ bool TFrmRename::Execute(HWND owner, int files, std::string& base, int& start, i
   return true;
 }
 
-int TFrmRename::SpinValue(int spinId) const {
-  HWND spin = GetDlgItem(Handle(), spinId);
-  int lo = 0, hi = 0;
-  SendMessageA(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
-  char text[32] = {};
-  GetWindowTextA(reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0)), text, sizeof text);
-  int32_t v = 0;
-  if (!TryParseInt32(text, v)) v = static_cast<int32_t>(SendMessageA(spin, UDM_GETPOS32, 0, 0));
-  return std::clamp<int>(v, lo, hi);
-}
+int TFrmRename::SpinValue(int spinId) const { return win::SpinBoxValue(GetDlgItem(Handle(), spinId)); }
 
-std::string TFrmRename::BaseText() const {
-  HWND edit = GetDlgItem(Handle(), IDC_REN_BASE);
-  std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(edit)) + 1, '\0');
-  GetWindowTextA(edit, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
+std::string TFrmRename::BaseText() const { return win::WindowText(GetDlgItem(Handle(), IDC_REN_BASE)); }
 
 void TFrmRename::NameChange() {
   if (filling_) return;

@@ -100,24 +100,9 @@ int TFrmSetting::RadioIndex(int firstId, int count) const {
 
 void TFrmSetting::SetText(int id, const std::string& text) { SetWindowTextA(Control(id), text.c_str()); }
 
-std::string TFrmSetting::Text(int id) const {
-  HWND h = Control(id);
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(h)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(h, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
+std::string TFrmSetting::Text(int id) const { return win::WindowText(Control(id)); }
 
-int TFrmSetting::SpinValue(int spinId) const {
-  HWND spin = Control(spinId);
-  int lo = 0, hi = 0;
-  SendMessageA(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
-  // What the box shows, held to the spin's limits: a typed number may be out of range.
-  char text[32] = {};
-  GetWindowTextA(reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0)), text, sizeof text);
-  int32_t v = 0;
-  if (!TryParseInt32(text, v)) v = static_cast<int32_t>(SendMessageA(spin, UDM_GETPOS32, 0, 0));
-  return std::clamp<int>(v, std::min(lo, hi), std::max(lo, hi));
-}
+int TFrmSetting::SpinValue(int spinId) const { return win::SpinBoxValue(Control(spinId)); }
 
 void TFrmSetting::SetSpin(int spinId, int lo, int hi, int value) {
   HWND spin = Control(spinId);

@@ -1,11 +1,13 @@
 #include "win/Dialog.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <exception>
 #include <vector>
 
+#include "model/Text.h"
 #include "win/MessageBoxes.h"
 
 namespace tap::win {
@@ -53,6 +55,21 @@ bool Dialog::BringToFront() {
   if (!hwnd_) return false;
   BringFormToFront(hwnd_);
   return true;
+}
+
+std::string WindowText(HWND hwnd) {
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(hwnd)) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+int SpinBoxValue(HWND spin) {
+  int lo = 0, hi = 0;
+  SendMessageA(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+  const std::string text = WindowText(reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0)));
+  int32_t v = 0;
+  if (!TryParseInt32(text, v)) v = static_cast<int32_t>(SendMessageA(spin, UDM_GETPOS32, 0, 0));
+  return std::clamp<int>(v, std::min(lo, hi), std::max(lo, hi));
 }
 
 void BringFormToFront(HWND hwnd) {

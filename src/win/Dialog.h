@@ -51,6 +51,12 @@ bool IsModelessDialogMessage(MSG* msg);
 
 // Gives a window a taskbar button of its own.
 void SetAppWindow(HWND hwnd);
+// A window's whole text.
+std::string WindowText(HWND hwnd);
+// The number an up-down control's box shows, held to the control's limits (a typed number
+// may lie outside them); the control's own position when the box holds no number.
+int SpinBoxValue(HWND spin);
+
 // Greys or restores the close item of a window's system menu (and its close box).
 void EnableCloseBox(HWND hwnd, bool enabled);
 // Brings a window to the front, restoring it when it is minimised.

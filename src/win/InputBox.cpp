@@ -1,7 +1,5 @@
 #include "win/InputBox.h"
 
-#include <vector>
-
 #include "resources/resource.h"
 #include "win/Dialog.h"
 
@@ -25,10 +23,7 @@ class InputBox : public Dialog {
     }
     if (msg != WM_COMMAND) return false;
     if (LOWORD(wParam) == IDOK) {
-      HWND edit = GetDlgItem(Handle(), IDC_INPUT_TEXT);
-      std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(edit)) + 1, '\0');
-      GetWindowTextA(edit, text.data(), static_cast<int>(text.size()));
-      value_ = text.data();
+      value_ = WindowText(GetDlgItem(Handle(), IDC_INPUT_TEXT));
       EndModal(IDOK);
       return true;
     }
