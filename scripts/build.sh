@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the three trees from one source: native (core, tests, tools, benchmarks),
 # x86-64 and i686 MinGW (tapestrel.exe and the install trees dist/x86-64 and dist/i686).
-# With --sanitize, also the native tree under AddressSanitizer and UBSan.
+# With --sanitize, also the native tree under AddressSanitizer and UBSan, and one under
+# ThreadSanitizer for the tests of the workers.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
@@ -18,6 +19,8 @@ cmake --build build/native
 if [ "${1:-}" = "--sanitize" ]; then
   configure build/native-asan -DCMAKE_BUILD_TYPE=Debug -DTAPESTREL_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build build/native-asan
+  configure build/native-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTREL_TSAN=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  cmake --build build/native-tsan --target workers_tests
 fi
 
 for arch in x86-64 i686; do
@@ -34,7 +37,7 @@ done
 # One ctest run over every tree that has tests, so a single summary closes the run.
 {
   echo "# Runs the tests of every tree."
-  for dir in native native-asan x86-64 i686; do
+  for dir in native native-asan native-tsan x86-64 i686; do
     [ -f "build/$dir/CTestTestfile.cmake" ] && echo "subdirs(\"$dir\")"
   done
 } > build/CTestTestfile.cmake

@@ -216,7 +216,12 @@ void TFrmBGLib::ChooseCategoryItem(int item) {
 void TFrmBGLib::UpdateStatus() {
   if (!Handle()) return;
   const int selected = static_cast<int>(SendMessageA(List(), LVM_GETSELECTEDCOUNT, 0, 0));
-  const LibraryStatus s = StatusFor(env_.Library->Count(), env_.Current->Count(), selected);
+  int total = 0;
+  {
+    auto lock = LockRecords();  // a search may be appending
+    total = env_.Library->Count();
+  }
+  const LibraryStatus s = StatusFor(total, env_.Current->Count(), selected);
   SendMessageA(status_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(s.Totals.c_str()));
   SendMessageA(status_, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(s.Selection.c_str()));
   HWND del = GetDlgItem(Handle(), IDC_LIB_DELETE);

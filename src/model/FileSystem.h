@@ -22,6 +22,9 @@ class EFileError : public std::runtime_error {
 struct DirEntry {
   std::string Name;  // without folder
   bool IsDirectory = false;
+  // A junction or symbolic link: a walk of the tree does not follow it, as it may loop.
+  bool IsReparsePoint = false;
+  uint64_t Size = 0;  // of a file, as the listing gives it
 };
 
 // A file's bytes handed over piece by piece: each call gives the next piece, an empty one
@@ -77,6 +80,9 @@ class IFileSystem {
   virtual void CreateDirectories(const std::string& path) = 0;
   // Every entry of a folder but "." and ".."; empty when it cannot be listed.
   virtual std::vector<DirEntry> ListFolder(const std::string& folder) = 0;
+  // The same where only names and kinds are wanted (sizes may be left 0), for file systems
+  // where sizes cost a look at each file.
+  virtual std::vector<DirEntry> ListFolderNames(const std::string& folder) { return ListFolder(folder); }
 };
 
 // Writes a file through a temporary file beside it that is then moved over the old one,

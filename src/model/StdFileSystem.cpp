@@ -6,6 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace tap {
 
@@ -29,6 +32,18 @@ fs::path Native(const std::string& path) {
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+// The size of an open file, without looking its name up again.
+std::optional<uint64_t> OpenFileSize(std::FILE* f) {
+#ifdef _WIN32
+  struct _stati64 st;
+  if (_fstati64(_fileno(f), &st) != 0) return std::nullopt;
+#else
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0) return std::nullopt;
+#endif
+  return static_cast<uint64_t>(st.st_size);
+}
 
 }  // namespace
 
@@ -59,10 +74,9 @@ class StdFileReader : public IFileReader {
 std::unique_ptr<IFileReader> StdFileSystem::OpenRead(const std::string& path) {
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(Native(path).string().c_str(), "rb"));
   if (!f) Fail("open", path);
-  std::error_code ec;
-  const auto size = fs::file_size(Native(path), ec);
-  if (ec) Fail("read", path);
-  return std::make_unique<StdFileReader>(f.release(), size, path);
+  const auto size = OpenFileSize(f.get());
+  if (!size) Fail("read", path);
+  return std::make_unique<StdFileReader>(f.release(), *size, path);
 }
 
 bool StdFileSystem::FileExists(const std::string& path) {
@@ -86,9 +100,8 @@ std::string StdFileSystem::ReadFile(const std::string& path, size_t maxBytes) {
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(Native(path).string().c_str(), "rb"));
   if (!f) Fail("open", path);
   std::string data;
-  std::error_code ec;
-  const auto size = fs::file_size(Native(path), ec);
-  data.resize(ec ? 65536 : std::min<uintmax_t>(size, maxBytes));
+  const auto size = OpenFileSize(f.get());
+  data.resize(size ? std::min<uint64_t>(*size, maxBytes) : std::min<size_t>(65536, maxBytes));
   size_t have = 0;
   for (;;) {
     have += std::fread(data.data() + have, 1, data.size() - have, f.get());
@@ -143,12 +156,22 @@ void StdFileSystem::CreateDirectories(const std::string& path) {
   if (ec) throw EFileError("Cannot create folder \"" + path + "\". " + ec.message());
 }
 
-std::vector<DirEntry> StdFileSystem::ListFolder(const std::string& folder) {
+namespace {
+std::vector<DirEntry> List(const fs::path& folder, bool sizes) {
   std::vector<DirEntry> out;
   std::error_code ec;
-  for (fs::directory_iterator it(Native(folder), ec), end; !ec && it != end; it.increment(ec))
-    out.push_back({it->path().filename().string(), it->is_directory(ec)});
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    DirEntry entry{it->path().filename().string(), it->is_directory(e), it->is_symlink(e), 0};
+    if (sizes && !entry.IsDirectory) entry.Size = it->file_size(e);
+    out.push_back(std::move(entry));
+  }
   return out;
 }
+}  // namespace
+
+std::vector<DirEntry> StdFileSystem::ListFolder(const std::string& folder) { return List(Native(folder), true); }
+
+std::vector<DirEntry> StdFileSystem::ListFolderNames(const std::string& folder) { return List(Native(folder), false); }
 
 }  // namespace tap

@@ -21,6 +21,7 @@ class StdFileSystem : public IFileSystem {
   bool Copy(const std::string& from, const std::string& to, bool overwrite) override;
   void CreateDirectories(const std::string& path) override;
   std::vector<DirEntry> ListFolder(const std::string& folder) override;
+  std::vector<DirEntry> ListFolderNames(const std::string& folder) override;
 };
 
 }  // namespace tap

@@ -137,13 +137,18 @@ bool ReadPictureInfo(IFileSystem& fs, const std::string& fileName, PictureInfo& 
         }
       }
       case bgtBitmap: {
-        const auto size = fs.FileSize(fileName);
-        if (!size) return false;
         // The headers and palette come first; compressed pixels are walked in full.
-        const std::string head = fs.ReadFile(fileName, 64 * 1024);
-        if (detail::ProbeBmp(head, *size, info)) return true;
-        if (head.size() == *size) return false;
-        return detail::ProbeBmp(fs.ReadFile(fileName), *size, info);
+        const std::unique_ptr<IFileReader> file = fs.OpenRead(fileName);
+        const uint64_t size = file->Size();
+        auto read = [&file](uint64_t n) {
+          std::string data(static_cast<size_t>(n), '\0');
+          data.resize(file->ReadAt(0, data.data(), data.size()));
+          return data;
+        };
+        const std::string head = read(std::min<uint64_t>(size, 64 * 1024));
+        if (detail::ProbeBmp(head, size, info)) return true;
+        if (head.size() == size) return false;
+        return detail::ProbeBmp(read(size), size, info);
       }
       case bgtGIF:
         return ProbePicture(type, fs.ReadFile(fileName), info);
@@ -167,10 +172,10 @@ bool ReadPictureSize(IFileSystem& fs, const std::string& fileName, int32_t& widt
   return true;
 }
 
-void ReadBGInfo(TBGItem& item, const std::string& fileName, IFileSystem& fs) {
+void ReadBGInfo(TBGItem& item, const std::string& fileName, IFileSystem& fs, std::optional<uint64_t> knownSize) {
   item.FileName = fileName;
   bool ok = false;
-  if (const auto size = fs.FileSize(fileName)) {
+  if (const auto size = knownSize ? knownSize : fs.FileSize(fileName)) {
     item.FileSize = static_cast<int32_t>(static_cast<uint32_t>(*size));
     ok = ReadPictureSize(fs, fileName, item.Width, item.Height);
   }

@@ -13,6 +13,7 @@
 #include "render/Scale.h"
 
 #include <memory>
+#include <optional>
 
 namespace tap {
 
@@ -59,7 +60,9 @@ bool ReadPictureInfo(IFileSystem& fs, const std::string& fileName, PictureInfo& 
 bool LoadPicture(IFileSystem& fs, const std::string& fileName, const LoadOptions& options, TBitmap& out);
 bool ReadPictureSize(IFileSystem& fs, const std::string& fileName, int32_t& width, int32_t& height);
 // Refreshes a record's FileName, FileSize, Width and Height from the file; never fails.
-void ReadBGInfo(TBGItem& item, const std::string& fileName, IFileSystem& fs);
+// A size the caller already knows (from a folder listing) spares a look at the file.
+void ReadBGInfo(TBGItem& item, const std::string& fileName, IFileSystem& fs,
+                std::optional<uint64_t> knownSize = std::nullopt);
 // The picture row by row, decoded as the rows are asked for, so that it is never held
 // whole (but where its format stores it so: interlaced, or sideways). Nothing when it
 // cannot be read. Damage past what the quick reader checks shows as far as it goes.

@@ -165,7 +165,9 @@ std::vector<DirEntry> Win32FileSystem::ListFolder(const std::string& folder) {
   do {
     const std::string name = fd.cFileName;
     if (name == "." || name == "..") continue;
-    out.push_back({name, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    out.push_back({name, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                   (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
+                   uint64_t{fd.nFileSizeHigh} << 32 | fd.nFileSizeLow});
   } while (FindNextFileA(h, &fd));
   FindClose(h);
   return out;

@@ -75,7 +75,7 @@ class MemoryFileSystem : public IFileSystem {
     const std::string prefix = Folder(folder);
     for (const auto& [key, file] : files)
       if (key.rfind(prefix, 0) == 0 && key.find('\\', prefix.size()) == std::string::npos)
-        out.push_back({file.path.substr(prefix.size()), false});
+        out.push_back({file.path.substr(prefix.size()), false, false, file.data.size()});
     return out;
   }
 

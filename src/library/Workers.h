@@ -1,0 +1,92 @@
+// The library's two workers: the search of a folder tree for pictures (it appends new
+// backgrounds to the library and refreshes those it already holds) and the update of a
+// list of backgrounds' facts from their files. Both run on a thread of their own; they
+// touch records only under LockRecords, and report progress through a monitor that the
+// user-interface thread reads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Definitions.h"
+#include "model/FileSystem.h"
+
+namespace tap {
+
+// What the user-interface thread shows of a running worker, and its stop request.
+template <class Progress>
+class Monitor {
+ public:
+  void RequestStop() { stop_ = true; }
+  bool StopRequested() const { return stop_; }
+  Progress Snapshot() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return progress_;
+  }
+  template <class Change>
+  void Update(Change change) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    change(progress_);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  Progress progress_;
+  std::atomic<bool> stop_{false};
+};
+
+// --- Search ---
+
+struct TSearchBGFlags {
+  std::string Path;
+  bool UpdateExisting = true;
+  bool SkipSmall = true;
+  int64_t MinSize = 10 * 1024;  // bytes
+  TBGPos Position = bgpAuto;
+};
+
+struct SearchProgress {
+  bool Counting = true;  // the first pass, which only counts
+  int64_t Total = 0;     // entries counted (grows when the search meets more)
+  int64_t Processed = 0;
+  int64_t Updated = 0;
+  int64_t Added = 0;
+  int64_t Unreadable = 0;  // pictures that could not be read, left out
+  std::string Status = "Initializing...";
+};
+using SearchMonitor = Monitor<SearchProgress>;
+
+// The folder text as searched: blanks trimmed, "/" made "\", runs of "\" after the first two
+// characters made one (a network path keeps its leading pair).
+std::string NormalizeSearchPath(std::string_view text);
+// A folder for the status line: unchanged below 56 characters, else its first 30, "......"
+// and its last 20.
+std::string ShortenForDisplay(const std::string& folder);
+// Whether the walk goes into an entry: a folder that is not ".", "..", a recycle bin or
+// "System Volume Information", and not a junction or link (which may loop).
+bool IsSearchableFolder(const DirEntry& entry);
+
+// Counts, then searches the tree. New pictures (not in the library by a case-insensitive
+// name, at least MinSize bytes when SkipSmall, readable) are appended in category 0 with
+// the position; pictures already there are read again when UpdateExisting. True when the
+// search ran to its end, false when it was stopped.
+bool RunSearch(const TSearchBGFlags& flags, TBGList& library, IFileSystem& fs, SearchMonitor& monitor);
+
+// --- Update ---
+
+struct UpdateProgress {
+  int Done = 0;
+  int Count = 0;
+};
+using UpdateMonitor = Monitor<UpdateProgress>;
+// "Updating background %d of %d... (%.1f%% done)"
+std::string UpdateInfoText(const UpdateProgress& progress);
+
+// Reads each record's facts from its file again, in order, until a stop is requested.
+void RunUpdate(const std::vector<TBGItem*>& items, IFileSystem& fs, UpdateMonitor& monitor);
+
+}  // namespace tap

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "MemoryFileSystem.h"
+#include "library/LibraryLogic.h"
+#include "library/Workers.h"
+#include "model/BGInfo.h"
+#include "model/StdFileSystem.h"
+#include "render/BmpFile.h"
+
+namespace tap {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// A readable bitmap, padded with zeros to the size asked for (0: as it comes).
+std::string Bitmap(int w, int h, size_t size = 0) {
+  TBitmap p;
+  p.Resize(w, h, RGBPixel(10, 120, 200));
+  std::string bytes = EncodeBmp(p);
+  if (size > bytes.size()) bytes.resize(size, '\0');
+  return bytes;
+}
+
+// A folder tree on the real disk, removed at the end; paths in the program's form.
+class Tree {
+ public:
+  Tree() : root_(stdfs::temp_directory_path() / ("tapestrel-search-" + std::to_string(::getpid()))) {
+    stdfs::remove_all(root_);
+    stdfs::create_directories(root_);
+  }
+  ~Tree() { stdfs::remove_all(root_); }
+  void Put(const std::string& relative, const std::string& data) {
+    const stdfs::path p = root_ / relative;  // relative with "/"
+    stdfs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << data;
+  }
+  // With backslashes, as the program writes paths (the file system turns them round).
+  std::string Path(const std::string& relative = "") const {
+    std::string p = (root_ / relative).string();
+    for (char& c : p)
+      if (c == '/') c = '\\';
+    return p;
+  }
+
+ private:
+  stdfs::path root_;
+};
+
+std::vector<std::string> Names(const TBGList& list) {
+  std::vector<std::string> out;
+  for (const TBGItem* item : list) out.push_back(FileNameOnly(item->FileName));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(Search, PathsAndTheStatusLine) {
+  const std::pair<const char*, const char*> paths[] = {
+      {"  c:/Pics//2005/ ", "c:\\Pics\\2005\\"},
+      {"\\\\server\\\\share\\\\x", "\\\\server\\share\\x"},
+      {"C:\\", "C:\\"},
+      {"", ""},
+  };
+  for (const auto& [in, out] : paths) EXPECT_EQ(NormalizeSearchPath(in), out) << in;
+  const std::string s55(55, 'a'), s70 = std::string(30, 'x') + std::string(20, 'm') + std::string(20, 'z');
+  EXPECT_EQ(ShortenForDisplay(s55), s55);
+  EXPECT_EQ(ShortenForDisplay(s70), std::string(30, 'x') + "......" + std::string(20, 'z'));
+  EXPECT_EQ(ShortenForDisplay(std::string(56, 'b')).size(), 56u);
+
+  for (const char* name : {".", "..", "Recycled", "RECYCLER", "System Volume Information"})
+    EXPECT_FALSE(IsSearchableFolder({name, true})) << name;
+  EXPECT_TRUE(IsSearchableFolder({"Recycled pictures", true}));
+  EXPECT_FALSE(IsSearchableFolder({"pics", false}));
+  EXPECT_FALSE(IsSearchableFolder({"loop", true, true}));  // a junction or link
+}
+
+// The pictures of a tree are added once, in category 0 with the chosen position; the
+// recycle bin is not entered, small files and non-pictures are left, a known picture met
+// in another letter case is read again under its name on disk.
+TEST(Search, AddsUpdatesAndCounts) {
+  Tree tree;
+  tree.Put("A.JPG.bmp", Bitmap(8, 8, 10240));  // exactly the limit: taken
+  tree.Put("small.bmp", Bitmap(8, 8, 10239));
+  tree.Put("c.txt", "text");
+  tree.Put("Recycled/inside.bmp", Bitmap(8, 8, 20000));
+  tree.Put("deep/er/b.png.bmp", Bitmap(9, 9, 20000));
+  tree.Put("deep/broken.jpg", std::string(20000, 'x'));
+  tree.Put("deep/Sun.bmp", Bitmap(30, 20, 20000));
+  TBGList lib(TBGList::Ownership::Owns);
+  auto* known = new TBGItem;
+  known->FileName = tree.Path("DEEP/SUN.BMP");
+  known->Category = 3;
+  lib.Add(known);
+
+  StdFileSystem fs;
+  TSearchBGFlags flags;
+  flags.Path = tree.Path();
+  flags.Position = bgpTile;
+  SearchMonitor monitor;
+  EXPECT_TRUE(RunSearch(flags, lib, fs, monitor));
+  EXPECT_EQ(Names(lib), (std::vector<std::string>{"A.JPG.bmp", "Sun.bmp", "b.png.bmp"}));
+  EXPECT_EQ(lib[0], known);
+  EXPECT_EQ(known->FileName, tree.Path("deep/Sun.bmp"));  // the case met on disk
+  EXPECT_EQ(known->Width, 30);
+  EXPECT_EQ(known->Category, 3);
+  for (int i = 1; i < lib.Count(); ++i) {
+    EXPECT_EQ(lib[i]->Category, 0);
+    EXPECT_EQ(lib[i]->Position, bgpTile);
+  }
+  const SearchProgress p = monitor.Snapshot();
+  // Entries: 5 in the root (Recycled among them), 3 in deep, 1 in er; not Recycled's own.
+  EXPECT_EQ(p.Total, 9);
+  EXPECT_EQ(p.Processed, 9);
+  EXPECT_EQ(p.Added, 2);
+  EXPECT_EQ(p.Updated, 1);
+  EXPECT_EQ(p.Unreadable, 1);
+
+  // Again, without the limit and without updating: only the small one is new.
+  flags.SkipSmall = false;
+  flags.UpdateExisting = false;
+  SearchMonitor again;
+  EXPECT_TRUE(RunSearch(flags, lib, fs, again));
+  EXPECT_EQ(lib.Count(), 4);
+  EXPECT_EQ(again.Snapshot().Added, 1);
+  EXPECT_EQ(again.Snapshot().Updated, 0);
+
+  SearchMonitor stopped;
+  stopped.RequestStop();
+  EXPECT_FALSE(RunSearch(flags, lib, fs, stopped));
+
+  SearchMonitor missing;
+  flags.Path = tree.Path("no such folder");
+  EXPECT_TRUE(RunSearch(flags, lib, fs, missing));
+  EXPECT_EQ(missing.Snapshot().Total, 0);
+}
+
+// A file that cannot be read is left out alone: the pictures after it in its folder are
+// still added.
+TEST(Search, AnUnreadableFileKeepsTheRestOfItsFolder) {
+  test::MemoryFileSystem fs;
+  fs.Put("C:\\P\\a.bmp", Bitmap(8, 8, 20000));
+  fs.Put("C:\\P\\b.bmp", Bitmap(8, 8, 20000));
+  fs.Put("C:\\P\\c.bmp", Bitmap(8, 8, 20000));
+  fs.unreadable.insert("c:\\p\\b.bmp");
+  TBGList lib(TBGList::Ownership::Owns);
+  TSearchBGFlags flags;
+  flags.Path = "C:\\P";
+  SearchMonitor monitor;
+  EXPECT_TRUE(RunSearch(flags, lib, fs, monitor));
+  EXPECT_EQ(Names(lib), (std::vector<std::string>{"a.bmp", "c.bmp"}));
+  EXPECT_EQ(monitor.Snapshot().Unreadable, 1);
+}
+
+// A link back to a folder above is not followed, so the search ends.
+TEST(Search, ALoopingLinkIsNotFollowed) {
+  Tree tree;
+  tree.Put("sub/pic.bmp", Bitmap(8, 8, 20000));
+  std::error_code ec;
+  std::string target = tree.Path(), link = tree.Path("sub/loop");
+  for (std::string* s : {&target, &link})
+    for (char& c : *s)
+      if (c == '\\') c = '/';
+  stdfs::create_directory_symlink(target, link, ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here";
+  StdFileSystem fs;
+  TBGList lib(TBGList::Ownership::Owns);
+  TSearchBGFlags flags;
+  flags.Path = tree.Path();
+  SearchMonitor monitor;
+  EXPECT_TRUE(RunSearch(flags, lib, fs, monitor));
+  EXPECT_EQ(lib.Count(), 1);
+  EXPECT_EQ(monitor.Snapshot().Total, 3);  // sub, pic.bmp, loop
+}
+
+TEST(Update, RereadsInOrderAndStops) {
+  test::MemoryFileSystem fs;
+  std::vector<std::unique_ptr<TBGItem>> owned;
+  std::vector<TBGItem*> items;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "C:\\u" + std::to_string(i) + ".bmp";
+    if (i != 1) fs.Put(name, Bitmap(10 + i, 5));  // the second one is gone from the disk
+    owned.push_back(std::make_unique<TBGItem>());
+    owned.back()->FileName = name;
+    owned.back()->Width = owned.back()->Height = 99;
+    items.push_back(owned.back().get());
+  }
+  UpdateMonitor monitor;
+  RunUpdate(items, fs, monitor);
+  EXPECT_EQ(items[0]->Width, 10);
+  EXPECT_EQ(items[1]->Width, 0);
+  EXPECT_EQ(items[2]->Width, 12);
+  const std::pair<UpdateProgress, const char*> texts[] = {
+      {{1, 3}, "Updating background 1 of 3... (33.3% done)"},
+      {{2, 3}, "Updating background 2 of 3... (66.7% done)"},
+      {{3, 3}, "Updating background 3 of 3... (100.0% done)"}};
+  for (const auto& [p, text] : texts) EXPECT_EQ(UpdateInfoText(p), text);
+  EXPECT_EQ(monitor.Snapshot().Done, 3);
+
+  UpdateMonitor stopped;
+  stopped.RequestStop();
+  items[0]->Width = 99;
+  RunUpdate(items, fs, stopped);
+  EXPECT_EQ(items[0]->Width, 99);
+}
+
+// The workers against the user-interface thread's readers (row painting, the window's
+// counts): run under ThreadSanitizer in its own tree.
+TEST(Concurrency, WorkersAgainstReaders) {
+  Tree tree;
+  for (int i = 0; i < 120; ++i) tree.Put("d" + std::to_string(i % 7) + "/p" + std::to_string(i) + ".bmp", Bitmap(8 + i % 5, 8, 12000));
+  StdFileSystem fs;
+  TBGList lib(TBGList::Ownership::Owns);
+  for (int i = 0; i < 60; ++i) {  // half of them known already
+    auto* item = new TBGItem;
+    item->FileName = tree.Path("d" + std::to_string(i % 7) + "/p" + std::to_string(i) + ".bmp");
+    lib.Add(item);
+  }
+  TBGList shown;
+  FilterByCategory(lib, shown, -1);
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    size_t seen = 0;
+    while (!done) {
+      auto lock = LockRecords();
+      seen += static_cast<size_t>(lib.Count());
+      for (int row = 0; row < shown.Count(); ++row) seen += ColumnText(*shown[row], "Dimensions", TBGCategories{}).size();
+    }
+    EXPECT_GT(seen, 0u);
+  });
+  TSearchBGFlags flags;
+  flags.Path = tree.Path();
+  SearchMonitor monitor;
+  std::thread worker([&] { RunSearch(flags, lib, fs, monitor); });
+  while (monitor.Snapshot().Processed < 3) std::this_thread::yield();  // the dialog's timer
+  worker.join();
+  EXPECT_EQ(lib.Count(), 120);
+  UpdateMonitor update;
+  std::vector<TBGItem*> items(lib.begin(), lib.end());
+  std::thread updater([&] { RunUpdate(items, fs, update); });
+  while (update.Snapshot().Done < static_cast<int>(items.size()) / 2) std::this_thread::yield();
+  updater.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(update.Snapshot().Done, 120);
+}
+
+}  // namespace
+}  // namespace tap
