@@ -136,6 +136,16 @@ void Drop(benchmark::State& state) {
   for (auto _ : state) tap::ApplyOrder(F().lib, F().lib, tap::DropOrder(selected, 50001).Order);
 }
 
+// The statistics tab: the overview and every chart view of the whole library.
+void Statistics(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tap::OverviewRows(F().lib, F().lib, F().categories.Count));
+    for (int v = 1; v <= 6; ++v)
+      benchmark::DoNotOptimize(
+          tap::PieSlices(tap::CountByKey(F().lib, static_cast<tap::StatsView>(v), F().categories)));
+  }
+}
+
 BENCHMARK(RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawWrite)->Unit(benchmark::kMillisecond);
@@ -146,6 +156,7 @@ BENCHMARK(RebuildAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(Find)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sort)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(Drop)->Unit(benchmark::kMillisecond);
+BENCHMARK(Statistics)->Unit(benchmark::kMillisecond);
 
 
 }  // namespace
@@ -170,6 +181,9 @@ int main(int argc, char** argv) {
   ratio("Find", "TitlePass", 5);
   for (int i = 0; i < 7; ++i) ratio("Sort/" + std::to_string(i), "TitlePass", 25);
   ratio("Drop", "TitlePass", 10);
+  if (reporter.seconds.count("Statistics"))
+    std::printf("Statistics, the overview and all six views: %.1f ms (target: at most 50 ms)\n",
+                reporter.seconds["Statistics"] * 1e3);
   benchmark::Shutdown();
   return 0;
 }

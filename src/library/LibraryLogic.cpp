@@ -329,6 +329,180 @@ DropResult DropOrder(const std::vector<bool>& selected, int target) {
   return r;
 }
 
+// --- Categories ---
+
+bool CategoryNameTaken(const TBGCategories& categories, std::string_view name, int skip) {
+  const int n = std::clamp(categories.Count, 0, kMaxCategories);
+  for (int i = 0; i < n; ++i)
+    if (i != skip && SameTextAscii(categories.Names[static_cast<size_t>(i)].Text(), name)) return true;
+  return false;
+}
+
+bool CreateCategory(TBGCategories& categories, std::string_view name) {
+  if (categories.Count >= kMaxCategories) return false;
+  categories.Names[static_cast<size_t>(std::max(categories.Count, 0))] = name;
+  categories.Count = std::max(categories.Count, 0) + 1;
+  return true;
+}
+
+void DeleteCategory(TBGCategories& categories, TBGList& library, int k) {
+  const int n = std::clamp(categories.Count, 0, kMaxCategories);
+  if (k < 1 || k >= n) return;
+  for (int i = k; i + 1 < n; ++i) categories.Names[static_cast<size_t>(i)] = categories.Names[static_cast<size_t>(i + 1)];
+  categories.Count = n - 1;
+  {
+    auto lock = LockRecords();
+    for (TBGItem* item : library) {
+      if (item->Category == k)
+        item->Category = 0;
+      else if (item->Category > k)
+        --item->Category;
+    }
+  }
+  if (categories.Current == k)
+    categories.Current = 0;
+  else if (categories.Current > k)
+    --categories.Current;
+}
+
+void ExchangeCategories(TBGCategories& categories, TBGList& library, int a, int b) {
+  const int n = std::clamp(categories.Count, 0, kMaxCategories);
+  if (a < 1 || b < 1 || a >= n || b >= n || a == b) return;
+  std::swap(categories.Names[static_cast<size_t>(a)], categories.Names[static_cast<size_t>(b)]);
+  auto swapIndex = [a, b](int32_t& c) {
+    if (c == a)
+      c = b;
+    else if (c == b)
+      c = a;
+  };
+  {
+    auto lock = LockRecords();
+    for (TBGItem* item : library) swapIndex(item->Category);
+  }
+  swapIndex(categories.Current);
+}
+
+std::vector<int> CategoryCounts(const TBGList& library, int count) {
+  std::vector<int> counts(static_cast<size_t>(std::max(count, 0)), 0);
+  for (const TBGItem* item : library)
+    if (item->Category >= 0 && item->Category < count) ++counts[static_cast<size_t>(item->Category)];
+  return counts;
+}
+
+// --- Options ---
+
+void ReverseBackgrounds(TBGList& library, TBGList& current) {
+  std::vector<int> order(static_cast<size_t>(current.Count()));
+  for (int i = 0; i < current.Count(); ++i) order[static_cast<size_t>(i)] = current.Count() - 1 - i;
+  ApplyOrder(library, current, order);
+}
+
+namespace {
+int64_t TotalSize(const TBGList& list) {
+  int64_t total = 0;
+  for (const TBGItem* item : list) total += static_cast<uint32_t>(item->FileSize);  // sizes are unsigned on disk
+  return total;
+}
+
+std::string Thousands(int64_t n) {
+  std::string digits = std::to_string(n < 0 ? -n : n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return n < 0 ? "-" + out : out;
+}
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> OverviewRows(const TBGList& library, const TBGList& current,
+                                                              int categoryCount) {
+  const int64_t libSize = TotalSize(library), curSize = TotalSize(current);
+  const int n = library.Count();
+  const int64_t average = n > 0 ? DivRoundHalfEven(libSize, int64_t{n} * 1024) : 0;
+  return {{"Total backgrounds", std::to_string(n)},
+          {"Total image size", Format("%.1f MB", libSize / 1024.0 / 1024.0)},
+          {"Total categories", std::to_string(categoryCount)},
+          {"", ""},
+          {"Backgrounds in current list", std::to_string(current.Count())},
+          {"Image size in current list", Format("%.1f MB", curSize / 1024.0 / 1024.0)},
+          {"", ""},
+          {"Average image size", Format("%lld KB", static_cast<long long>(average))},
+          {"Average bgs per category", Format("%.1f", categoryCount > 0 ? double(n) / categoryCount : 0.0)}};
+}
+
+std::vector<std::pair<std::string, int>> CountByKey(const TBGList& list, StatsView view,
+                                                    const TBGCategories& categories) {
+  std::vector<std::pair<std::string, int>> counts;
+  std::unordered_map<std::string, size_t> index;
+  std::string key;
+  for (const TBGItem* item : list) {
+    switch (view) {
+      case StatsView::Categories:
+        key = CategoryName(categories, item->Category);
+        break;
+      case StatsView::Dimensions:
+        key = item->DimText;
+        break;
+      case StatsView::ImageTypes:
+        key = item->TypeText;
+        break;
+      case StatsView::ImageSizes: {
+        const uint32_t size = static_cast<uint32_t>(item->FileSize);
+        if (size < 1024000) {
+          const uint32_t k = size / 1024 / 100;
+          key = Format("%u~%u KB", k * 100, k * 100 + 99);
+        } else {
+          key = ">999 KB";
+        }
+        break;
+      }
+      case StatsView::Positions:
+        key.clear();
+        GetBGPosName(item->Position, key);
+        break;
+      case StatsView::Titles:
+        key = item->Title.empty() ? std::string() : std::string(1, item->Title[0]);
+        if (!key.empty() && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 'a' + 'A');
+        break;
+    }
+    for (char& c : key)
+      if (c == '=') c = '-';
+    const auto [it, added] = index.emplace(LowerAscii(key), counts.size());
+    if (added)
+      counts.emplace_back(key, 1);
+    else
+      ++counts[it->second].second;
+  }
+  return counts;
+}
+
+std::vector<PieSlice> PieSlices(const std::vector<std::pair<std::string, int>>& counts) {
+  int64_t total = 0;
+  for (const auto& c : counts) total += c.second;
+  std::vector<PieSlice> slices;
+  PieSlice others{"Others", 0, 0};
+  for (const auto& [label, value] : counts) {
+    const double percent = total > 0 ? value * 100.0 / static_cast<double>(total) : 0;
+    if (percent < 2.0)
+      others.Value += value;
+    else
+      slices.push_back({label, value, percent});
+  }
+  if (others.Value > 0) {
+    others.Percent = others.Value * 100.0 / static_cast<double>(total);
+    slices.push_back(others);
+  }
+  std::stable_sort(slices.begin(), slices.end(), [](const PieSlice& a, const PieSlice& b) { return a.Value < b.Value; });
+  return slices;
+}
+
+std::string SliceMark(const PieSlice& slice) {
+  std::string percent = Format("%.1f", slice.Percent);
+  if (percent.size() > 2 && percent.compare(percent.size() - 2, 2, ".0") == 0) percent.resize(percent.size() - 2);
+  return (slice.Label.empty() ? std::string("(none)") : slice.Label) + ": " + Thousands(slice.Value) + " (" + percent +
+         "%)";
+}
+
 // --- Renaming ---
 
 const char* const kForbiddenNameChars = "\\/:*?\"<>|";

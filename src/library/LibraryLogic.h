@@ -3,9 +3,12 @@
 // sorting by a column, moving rows by a drop, and renaming files.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <random>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +88,56 @@ struct DropResult {
 };
 // Selected rows (flags by row) taken out and put directly after the unselected row target.
 DropResult DropOrder(const std::vector<bool>& selected, int target);
+
+// --- Categories ---
+
+// Whether a name is taken by another category than skip, ignoring ASCII case.
+bool CategoryNameTaken(const TBGCategories& categories, std::string_view name, int skip = -1);
+// Appends a category named by the first 30 characters; false when 100 exist.
+bool CreateCategory(TBGCategories& categories, std::string_view name);
+// Deletes category k (>= 1): its backgrounds go to category 0, later indexes move down,
+// Current keeps naming the same category (0 when it was k).
+void DeleteCategory(TBGCategories& categories, TBGList& library, int k);
+// Exchanges categories a and b (neither 0), with every background and Current following.
+void ExchangeCategories(TBGCategories& categories, TBGList& library, int a, int b);
+// How many backgrounds are in each category.
+std::vector<int> CategoryCounts(const TBGList& library, int count);
+
+// --- Options: order utilities and statistics ---
+
+// The shown backgrounds in reverse order, or shuffled (a forward Fisher-Yates shuffle with
+// a uniform draw: every order equally likely); the library follows as for ApplyOrder.
+void ReverseBackgrounds(TBGList& library, TBGList& current);
+template <class Random>
+std::vector<int> ShuffleOrder(int n, Random& random) {
+  std::vector<int> order(static_cast<size_t>(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+  for (int i = 0; i < n; ++i) {
+    std::uniform_int_distribution<int> pick(i, n - 1);
+    const int j = pick(random);
+    if (j != i) std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(j)]);
+  }
+  return order;
+}
+
+// The overview table: nine rows of caption and data (two rows empty).
+std::vector<std::pair<std::string, std::string>> OverviewRows(const TBGList& library, const TBGList& current,
+                                                              int categoryCount);
+enum class StatsView { Categories = 1, Dimensions, ImageTypes, ImageSizes, Positions, Titles };
+// The records counted per key of the view, in the order keys are first met; keys that differ
+// only in ASCII letter case count together, "=" in a key reads "-".
+std::vector<std::pair<std::string, int>> CountByKey(const TBGList& list, StatsView view,
+                                                    const TBGCategories& categories);
+struct PieSlice {
+  std::string Label;
+  int Value = 0;
+  double Percent = 0;
+};
+// The pie's slices in ascending order of value, those below 2 % of the total merged into
+// one slice "Others".
+std::vector<PieSlice> PieSlices(const std::vector<std::pair<std::string, int>>& counts);
+// A slice's mark: "JPEG: 1,234 (45.6%)".
+std::string SliceMark(const PieSlice& slice);
 
 // --- Renaming ---
 

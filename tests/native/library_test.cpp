@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "MemoryFileSystem.h"
@@ -276,6 +277,105 @@ TEST(Library, RenamingFiles) {
   EXPECT_EQ(items[3]->FileName, "C:\\T\\Trip 05.bmp");
   EXPECT_EQ(items[3]->Title, "Trip 05");
   EXPECT_TRUE(fs.Has("C:\\T\\Trip 02.png"));  // never overwritten
+}
+
+// Every operation keeps each background on its category and Current on the same one.
+TEST(Categories, OperationsRemapEveryBackground) {
+  TBGCategories cats = Categories({"Generic", "Nature", "Cars", "Space"});
+  TBGList lib(TBGList::Ownership::Owns);
+  for (int c : {0, 1, 2, 3, 3, 2, 1}) lib.Add(Record("C:\\b" + std::to_string(lib.Count()) + ".jpg", c));
+  auto namesOf = [&] {
+    std::vector<std::string> out;
+    for (TBGItem* item : lib) out.push_back(CategoryName(cats, item->Category));
+    return out;
+  };
+  cats.Current = 3;
+  DeleteCategory(cats, lib, 2);  // Cars
+  EXPECT_EQ(cats.Count, 3);
+  EXPECT_EQ(namesOf(), (std::vector<std::string>{"Generic", "Nature", "Generic", "Space", "Space", "Generic", "Nature"}));
+  EXPECT_EQ(cats.Current, 2);
+  EXPECT_EQ(CategoryCounts(lib, cats.Count), (std::vector<int>{3, 2, 2}));
+
+  ExchangeCategories(cats, lib, 2, 1);  // Space up
+  EXPECT_EQ(cats.Names[1].Text(), "Space");
+  EXPECT_EQ(namesOf(), (std::vector<std::string>{"Generic", "Nature", "Generic", "Space", "Space", "Generic", "Nature"}));
+  EXPECT_EQ(cats.Current, 1);
+  ExchangeCategories(cats, lib, 0, 1);  // the first category never moves
+  EXPECT_EQ(cats.Names[0].Text(), "Generic");
+
+  DeleteCategory(cats, lib, 1);  // the current one
+  EXPECT_EQ(cats.Current, 0);
+  cats.Current = -1;
+  DeleteCategory(cats, lib, 1);
+  EXPECT_EQ(cats.Current, -1);
+  EXPECT_EQ(cats.Count, 1);
+  DeleteCategory(cats, lib, 0);  // permanent
+  EXPECT_EQ(cats.Count, 1);
+  for (TBGItem* item : lib) EXPECT_EQ(item->Category, 0);
+
+  EXPECT_TRUE(CategoryNameTaken(cats, "GENERIC"));
+  EXPECT_FALSE(CategoryNameTaken(cats, "GENERIC", 0));  // its own name in another case
+  ASSERT_TRUE(CreateCategory(cats, std::string(35, 'x')));
+  EXPECT_EQ(cats.Names[1].Text(), std::string(30, 'x'));
+  while (cats.Count < kMaxCategories) CreateCategory(cats, "c" + std::to_string(cats.Count));
+  EXPECT_FALSE(CreateCategory(cats, "one more"));
+}
+
+TEST(Options, ReverseAndShuffle) {
+  for (int n : {5, 1}) {
+    TBGList lib(TBGList::Ownership::Owns);
+    for (int i = 0; i < n; ++i) lib.Add(Record("C:\\" + std::string(1, char('a' + i)) + ".jpg"));
+    ReverseBackgrounds(lib, lib);
+    std::vector<std::string> expected;
+    for (int i = n - 1; i >= 0; --i) expected.push_back(std::string(1, char('a' + i)));
+    EXPECT_EQ(Titles(lib), expected);
+  }
+  // Every order of 4 equally likely: a chi-square test over 24,000 shuffles (23 degrees of
+  // freedom; 49.7 is the 0.1 % point).
+  std::mt19937 rng(12345);
+  std::map<std::vector<int>, int> seen;
+  const int rounds = 24000;
+  for (int r = 0; r < rounds; ++r) ++seen[ShuffleOrder(4, rng)];
+  ASSERT_EQ(seen.size(), 24u);
+  double chi = 0;
+  for (const auto& [order, count] : seen) chi += (count - 1000.0) * (count - 1000.0) / 1000.0;
+  EXPECT_LT(chi, 49.7);
+}
+
+TEST(Options, Statistics) {
+  TBGCategories cats = Categories({"a=b", "a-b", "Other"});
+  TBGList lib(TBGList::Ownership::Owns);
+  lib.Add(Record("C:\\apple.jpg", 0, 10, 10, 1024000));
+  lib.Add(Record("C:\\Avocado.png", 1, 10, 10, 2048000));
+  lib.Add(Record("C:\\7up.bmp", 0, 10, 10, 3072000));
+  TBGList cur;
+  FilterByCategory(lib, cur, 1);
+  const auto rows = OverviewRows(lib, cur, 2);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Total backgrounds", "3"}, {"Total image size", "5.9 MB"}, {"Total categories", "2"}, {"", ""},
+      {"Backgrounds in current list", "1"}, {"Image size in current list", "2.0 MB"}, {"", ""},
+      {"Average image size", "2000 KB"}, {"Average bgs per category", "1.5"}};
+  EXPECT_EQ(rows, expected);
+  TBGList empty;
+  EXPECT_EQ(OverviewRows(empty, empty, 1)[7].second, "0 KB");
+
+  using Counts = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(CountByKey(lib, StatsView::Categories, cats), (Counts{{"a-b", 3}}));
+  EXPECT_EQ(CountByKey(lib, StatsView::Titles, cats), (Counts{{"A", 2}, {"7", 1}}));
+  TBGList sizes(TBGList::Ownership::Owns);
+  for (int size : {50000, 102400, 1023999, 1024000}) sizes.Add(Record("C:\\s.jpg", 0, 1, 1, size));
+  sizes.Add(Record("C:\\=x.jpg"));
+  EXPECT_EQ(CountByKey(sizes, StatsView::ImageSizes, cats),
+            (Counts{{"0~99 KB", 2}, {"100~199 KB", 1}, {"900~999 KB", 1}, {">999 KB", 1}}));
+  EXPECT_EQ(CountByKey(sizes, StatsView::Titles, cats), (Counts{{"S", 4}, {"-", 1}}));
+
+  const std::vector<PieSlice> slices = PieSlices({{"JPEG", 60}, {"PNG", 39}, {"GIF", 1}, {"", 1}});
+  ASSERT_EQ(slices.size(), 3u);
+  EXPECT_EQ(slices[0].Label, "Others");
+  EXPECT_EQ(slices[0].Value, 2);
+  EXPECT_EQ(slices[2].Label, "JPEG");
+  EXPECT_EQ(SliceMark(slices[2]), "JPEG: 60 (59.4%)");
+  EXPECT_EQ(SliceMark({"PNG", 1234, 50}), "PNG: 1,234 (50%)");
 }
 
 }  // namespace
