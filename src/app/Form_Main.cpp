@@ -536,17 +536,19 @@ void TFrmMain::FormDestroy() {
     if (id >= 0) GlobalDeleteAtom(static_cast<ATOM>(id + 0xC000));
   UnregisterHotkeys();
 
+  // The windows go before the data is saved: a search still running there stops and is
+  // waited for, so the library is saved as it ends up. An open dialog's edits are lost.
+  // Only the windows go now: the log-off may arrive while one runs a nested loop (a message
+  // box, a modal dialog) and its handler is still on the stack; the objects go with this
+  // form.
+  if (Settings) Settings->Close();
+  if (Library) Library->Close();
   if (dataLoaded_) {
     const std::string errors =
         SaveAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, libraryNeedsBackup_);
     if (!errors.empty()) win::ShowError("%s", errors.c_str());
   }
   About.reset();
-  // An open dialog's edits are lost. Only its window goes now: the log-off may arrive
-  // while it runs a nested loop (a message box, the reminder editor) and its handler is
-  // still on the stack; the object itself goes with this form.
-  if (Settings) Settings->Close();
-  if (Library) Library->Close();
   CurList.Clear();
   FreeBGList(BGList);
   CalStyles.clear();

@@ -7,6 +7,7 @@
 
 #include "app/AppIds.h"
 #include "library/Form_AddBG.h"
+#include "library/Form_WorkDialogs.h"
 #include "library/LibraryDialogs.h"
 #include "library/LibraryLogic.h"
 #include "model/BGInfo.h"
@@ -80,8 +81,8 @@ void TFrmBGLib::FormCreate() {
   anchors_.Add(list, win::akLeft | win::akTop | win::akRight | win::akBottom);
   for (int id : kRightColumn) anchors_.Add(GetDlgItem(Handle(), id), win::akRight | win::akTop);
   for (int id : {IDC_LIB_HELP, IDC_LIB_CLOSE}) anchors_.Add(GetDlgItem(Handle(), id), win::akRight | win::akBottom);
-  // Categories, the search of the computer and the options come with their own dialogs.
-  for (int id : {IDC_LIB_MANCATEG, IDC_LIB_SEARCH, IDC_LIB_OPTIONS}) EnableWindow(GetDlgItem(Handle(), id), FALSE);
+  // The options come with their own dialog.
+  EnableWindow(GetDlgItem(Handle(), IDC_LIB_OPTIONS), FALSE);
 
   BuildPopup();
   SetupColumns();
@@ -465,13 +466,27 @@ void TFrmBGLib::PopLib_SetBGClick() {
 }
 
 void TFrmBGLib::PopLib_UpdateClick() {
-  const std::vector<int> rows = SelectedRows();
-  for (int row : rows) {
-    TBGItem& item = *(*env_.Current)[row];
-    auto lock = LockRecords();
-    ReadBGInfo(item, item.FileName, *env_.FileSystem);
+  std::vector<TBGItem*> items;
+  for (int row : SelectedRows()) items.push_back((*env_.Current)[row]);
+  {
+    TFrmUpdateBG dialog(*env_.FileSystem);
+    dialog.Run(Handle(), items);
   }
   RefreshList();
+}
+
+void TFrmBGLib::BtnManCategClick() {
+  {
+    TFrmManCateg dialog(*env_.Categories, *env_.Library, Handle(), env_.Images);
+    dialog.Execute(Handle());
+  }
+  FillCategoryBox();
+  RebuildCurrentList();
+}
+
+void TFrmBGLib::BtnSearchClick() {
+  TFrmSearchBG dialog(*env_.Library, *env_.FileSystem, Handle());
+  dialog.Execute(Handle());
 }
 
 void TFrmBGLib::PopLib_RenameClick() {
@@ -545,6 +560,12 @@ void TFrmBGLib::Command(int id, int code) {
       return;
     case IDC_LIB_ADD:
       BtnAddBGClick();
+      return;
+    case IDC_LIB_MANCATEG:
+      BtnManCategClick();
+      return;
+    case IDC_LIB_SEARCH:
+      BtnSearchClick();
       return;
     case IDC_LIB_DELETE:
       BtnDelBGClick();

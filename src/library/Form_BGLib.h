@@ -84,6 +84,8 @@ class TFrmBGLib : public win::Dialog {
   void PopLib_SetBGClick();
   void PopLib_UpdateClick();
   void PopLib_RenameClick();
+  void BtnManCategClick();
+  void BtnSearchClick();
   void LVColumnClick(int column);
   // Moves the selected rows after the target row; false when the drop is refused.
   bool LVDragDrop(int target);

@@ -8,6 +8,7 @@
 #include "Support.h"
 #include "library/Form_AddBG.h"
 #include "library/Form_BGLib.h"
+#include "library/Form_WorkDialogs.h"
 #include "model/BGInfo.h"
 #include "render/BmpFile.h"
 #include "resources/resource.h"
@@ -76,7 +77,7 @@ class LibraryTest : public ::testing::Test {
       const size_t end = text.find("</fn>", at);
       const std::string file = text.substr(at + 4, end - at - 4);
       const size_t slash = file.find_last_of('\\'), dot = file.find_last_of('.');
-      if (!file.empty()) out.push_back(file.substr(slash + 1, dot - slash - 1));
+      out.push_back(file.empty() ? file : file.substr(slash + 1, dot - slash - 1));
     }
     if (!out.empty()) out.pop_back();  // the current background's line
     return out;
@@ -414,6 +415,106 @@ TEST_F(LibraryTest, AHundredThousandRows) {
   w.ChooseCategoryItem(1);
   EXPECT_EQ(form->CurList.Count(), 50000);
   form.reset();
+}
+
+// A search of a prepared folder adds its pictures (once, in the first category) and the
+// library window shows them at once; they reach the library file at shutdown. A stop ends a
+// search with "Search is stopped.".
+TEST_F(LibraryTest, SearchingTheComputer) {
+  WriteLibrary({{"Known", 1}});
+  CreateDirectoryA((dir.Path() + "found").c_str(), nullptr);
+  CreateDirectoryA((dir.Path() + "found\\Recycled").c_str(), nullptr);
+  TBitmap p;
+  p.Resize(100, 40);
+  p.Fill(RGBPixel(1, 2, 3));
+  const std::string bmp = EncodeBmp(p) + std::string(12000, '\0');  // over the 10 KB limit
+  WriteAll(dir.Path() + "found\\one.bmp", bmp);
+  WriteAll(dir.Path() + "found\\TWO.bmp", bmp);
+  WriteAll(dir.Path() + "found\\note.txt", "text");
+  WriteAll(dir.Path() + "found\\Recycled\\old.bmp", bmp);
+  p.Resize(20, 20);
+  WriteAll(dir.Path() + "found\\small.bmp", EncodeBmp(p));
+  auto form = Start();
+  TFrmBGLib& w = Open(*form);
+  w.ChooseCategoryItem(2);
+  std::string status;
+  win::Dialog::OnNextModal([&](win::Dialog& d) {
+    auto& search = static_cast<TFrmSearchBG&>(d);
+    SetDlgItemTextA(d.Handle(), IDC_SRCH_DIR, (dir.Path() + "found//").c_str());
+    SendMessageA(d.Handle(), WM_COMMAND, IDC_SRCH_SEARCH, 0);
+    for (int i = 0; i < 200 && search.Searching(); ++i) PumpMessages(20);
+    char text[128] = {};
+    GetDlgItemTextA(d.Handle(), IDC_SRCH_STATUS, text, sizeof text);
+    status = text;
+    GetDlgItemTextA(d.Handle(), IDC_SRCH_ADDED, text, sizeof text);
+    EXPECT_STREQ(text, "2");
+    SendMessageA(d.Handle(), WM_COMMAND, IDC_SRCH_NEW, 0);
+    SendMessageA(d.Handle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_SEARCH, 0);
+  EXPECT_EQ(status, "Search is completed.");
+  EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Known", "one", "TWO"}));
+  EXPECT_EQ(form->BGList[1]->Category, 0);
+  EXPECT_EQ(ListView_GetItemCount(w.List()), 3);
+
+  for (int i = 0; i < 300; ++i) WriteAll(dir.Path() + "found\\many" + std::to_string(i) + ".txt", "x");
+  std::vector<std::string> boxes;
+  AnswerMessageBoxes(boxes, IDYES);
+  win::Dialog::OnNextModal([&](win::Dialog& d) {
+    auto& search = static_cast<TFrmSearchBG&>(d);
+    SetDlgItemTextA(d.Handle(), IDC_SRCH_DIR, (dir.Path() + "found").c_str());
+    SendMessageA(d.Handle(), WM_COMMAND, IDC_SRCH_SEARCH, 0);
+    SendMessageA(d.Handle(), WM_COMMAND, IDC_SRCH_STOP, 0);  // at once
+    for (int i = 0; i < 200 && search.Searching(); ++i) PumpMessages(20);
+    char text[128] = {};
+    GetDlgItemTextA(d.Handle(), IDC_SRCH_STATUS, text, sizeof text);
+    status = text;
+    SendMessageA(d.Handle(), WM_CLOSE, 0, 0);
+  });
+  w.BtnSearchClick();
+  EXPECT_EQ(boxes, std::vector<std::string>{"Are you sure you want to abort the search?"});
+  EXPECT_EQ(status, "Search is stopped.");
+  form.reset();
+  EXPECT_EQ(SavedTitles(), (std::vector<std::string>{"Known", "one", "TWO"}));
+}
+
+// Updating one small picture's facts never shows the dialog; deleting a category puts its
+// backgrounds into the first one, as the library file shows at shutdown.
+TEST_F(LibraryTest, UpdateAndCategoryDeletion) {
+  WriteLibrary({{"One", 1}, {"Two", 0}});
+  auto form = Start();
+  TFrmBGLib& w = Open(*form);
+  w.ChooseCategoryItem(2);
+  Picture("One", 77);  // changed on disk
+  bool shown = false;
+  win::Dialog::OnNextModal([&shown](win::Dialog& d) {
+    shown = true;
+    SendMessageA(d.Handle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  w.SelectRows({0});
+  PumpMessages(20);
+  SendMessageA(w.List(), WM_KEYDOWN, VK_F5, 0);
+  EXPECT_FALSE(shown);
+  win::Dialog::OnNextModal(nullptr);
+  EXPECT_EQ(form->BGList[0]->Width, 77);
+
+  std::vector<std::string> boxes;
+  AnswerMessageBoxes(boxes, IDYES);
+  win::Dialog::OnNextModal([](win::Dialog& d) {
+    auto& manage = static_cast<TFrmManCateg&>(d);
+    manage.Select(1);
+    manage.UpdateButtons();
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.Handle(), IDC_MAN_UP)));
+    SendMessageA(d.Handle(), WM_COMMAND, IDC_MAN_DELETE, 0);
+    SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
+  });
+  SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_MANCATEG, 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{
+                       "All the backgrounds in \"Holidays\" will be put into the Generic category.\rContinue anyway?"});
+  EXPECT_EQ(form->Categories.Count, 1);
+  form.reset();
+  const std::string saved = ReadAll(dir.Path() + "tester\\bglib.cfg");
+  EXPECT_EQ(saved.find("<ctg>1</ctg>"), std::string::npos);
 }
 
 }  // namespace

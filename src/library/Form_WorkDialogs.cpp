@@ -1,0 +1,426 @@
+#include "library/Form_WorkDialogs.h"
+
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "app/AppIds.h"
+#include "library/LibraryDialogs.h"
+#include "library/LibraryLogic.h"
+#include "model/Text.h"
+#include "resources/resource.h"
+#include "win/Idle.h"
+#include "win/ImageList.h"
+#include "win/InputBox.h"
+#include "win/MessageBoxes.h"
+
+namespace tap {
+
+namespace {
+constexpr UINT_PTR kProgressTimer = 1;
+constexpr UINT kProgressEveryMs = 100;  // the worker's progress reaches the controls this often
+
+HICON SmallIcon(LPCSTR id) {
+  return static_cast<HICON>(LoadImageA(nullptr, id, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+}
+}  // namespace
+
+// --- Searching the computer ---
+
+TFrmSearchBG::~TFrmSearchBG() {
+  StopWorker();
+  Close();
+}
+
+void TFrmSearchBG::StopWorker() {
+  // The window may go while a search runs (the session ends): the worker stops at its next
+  // entry and is waited for, so that it never outlives the library it appends to.
+  if (monitor_) monitor_->RequestStop();
+  if (worker_.joinable()) worker_.join();
+}
+
+void TFrmSearchBG::Execute(HWND owner) { RunModal(IDD_SEARCHBG, owner); }
+
+void TFrmSearchBG::ShowPanel(bool panel) {
+  for (int id = IDC_SRCH_DIR_LABEL; id <= IDC_SRCH_SEARCH; ++id)
+    ShowWindow(GetDlgItem(Handle(), id), panel ? SW_HIDE : SW_SHOW);
+  ShowWindow(GetDlgItem(Handle(), IDCANCEL), panel ? SW_HIDE : SW_SHOW);
+  for (int id = IDC_SRCH_STATUS; id <= IDC_SRCH_STOP; ++id)
+    ShowWindow(GetDlgItem(Handle(), id), panel ? SW_SHOW : SW_HIDE);
+  ShowWindow(GetDlgItem(Handle(), IDC_SRCH_NEW), SW_HIDE);
+}
+
+void TFrmSearchBG::BtnSearchClick() {
+  if (searching_) return;
+  TSearchBGFlags flags;
+  flags.Path = NormalizeSearchPath(win::WindowText(GetDlgItem(Handle(), IDC_SRCH_DIR)));
+  flags.UpdateExisting = IsDlgButtonChecked(Handle(), IDC_SRCH_UPDATE) == BST_CHECKED;
+  flags.SkipSmall = IsDlgButtonChecked(Handle(), IDC_SRCH_SKIP) == BST_CHECKED;
+  flags.MinSize = int64_t{win::SpinBoxValue(GetDlgItem(Handle(), IDC_SRCH_SIZE_SPIN))} * 1024;
+  flags.Position =
+      static_cast<TBGPos>(std::max<LRESULT>(0, SendDlgItemMessageA(Handle(), IDC_SRCH_POS, CB_GETCURSEL, 0, 0)));
+  if (worker_.joinable()) worker_.join();  // the last search's worker has ended
+  win::EnableCloseBox(Handle(), false);
+  ShowPanel(true);
+  monitor_ = std::make_unique<SearchMonitor>();
+  searching_ = true;
+  SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETRANGE32, 0, 1);
+  SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, 0, 0);
+  HWND dialog = Handle();
+  worker_ = std::thread([this, flags, dialog, monitor = monitor_.get()] {
+    bool completed = false;
+    try {
+      completed = RunSearch(flags, library_, fs_, *monitor);
+    } catch (...) {
+    }
+    PostMessageA(dialog, kWmSearchDone, completed ? 1 : 0, 0);
+  });
+  SetTimer(Handle(), kProgressTimer, kProgressEveryMs, nullptr);
+}
+
+void TFrmSearchBG::ShowProgress() {
+  if (!monitor_) return;
+  const SearchProgress p = monitor_->Snapshot();
+  SetDlgItemTextA(Handle(), IDC_SRCH_STATUS, p.Status.c_str());
+  SetDlgItemTextA(Handle(), IDC_SRCH_TOTAL, std::to_string(p.Total).c_str());
+  if (!p.Counting) {
+    SetDlgItemTextA(Handle(), IDC_SRCH_PROCESSED, std::to_string(p.Processed).c_str());
+    const double percent = p.Total > 0 ? p.Processed * 100.0 / static_cast<double>(p.Total) : 0;
+    SetDlgItemTextA(Handle(), IDC_SRCH_PERCENT, Format("%.1f%%", percent).c_str());
+    // The bar counts in thousandths, whatever the number of entries.
+    SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETRANGE32, 0, 1000);
+    SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(percent * 10), 0);
+  }
+  SetDlgItemTextA(Handle(), IDC_SRCH_UPDATED, std::to_string(p.Updated).c_str());
+  SetDlgItemTextA(Handle(), IDC_SRCH_ADDED, std::to_string(p.Added).c_str());
+}
+
+void TFrmSearchBG::SearchDone(bool completed) {
+  if (!monitor_ || !searching_) return;
+  if (worker_.joinable()) worker_.join();
+  KillTimer(Handle(), kProgressTimer);
+  ShowProgress();
+  searching_ = false;
+  win::EnableCloseBox(Handle(), true);
+  ShowWindow(GetDlgItem(Handle(), IDC_SRCH_STOP), SW_HIDE);
+  ShowWindow(GetDlgItem(Handle(), IDC_SRCH_NEW), SW_SHOW);
+  if (completed) {
+    SetDlgItemTextA(Handle(), IDC_SRCH_STATUS, "Search is completed.");
+    const SearchProgress p = monitor_->Snapshot();
+    SetDlgItemTextA(Handle(), IDC_SRCH_TOTAL, std::to_string(p.Processed).c_str());  // entries gone meanwhile
+    SetDlgItemTextA(Handle(), IDC_SRCH_PERCENT, "100.0%");
+    SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, 1000, 0);
+  } else {
+    SetDlgItemTextA(Handle(), IDC_SRCH_STATUS, "Search is stopped.");
+  }
+  if (libraryWindow_) SendMessageA(libraryWindow_, kWmBGLibRefresh, 0, 0);
+}
+
+void TFrmSearchBG::BtnStopClick() {
+  if (!win::AskConfirm("Are you sure you want to abort the search?")) return;
+  if (searching_ && monitor_) monitor_->RequestStop();
+}
+
+void TFrmSearchBG::BtnNewClick() {
+  ShowPanel(false);
+  SetDlgItemTextA(Handle(), IDC_SRCH_STATUS, "Initializing...");
+  for (int id : {IDC_SRCH_TOTAL, IDC_SRCH_PROCESSED, IDC_SRCH_PERCENT, IDC_SRCH_ADDED, IDC_SRCH_UPDATED})
+    SetDlgItemTextA(Handle(), id, "0");
+  SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, 0, 0);
+}
+
+void TFrmSearchBG::BtnBrowseClick() {
+  BROWSEINFOA bi{};
+  bi.hwndOwner = Handle();
+  bi.lpszTitle = "Browse for search path:";
+  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);  // no "drive not ready" boxes
+  PIDLIST_ABSOLUTE pidl = SHBrowseForFolderA(&bi);
+  SetErrorMode(oldMode);
+  if (!pidl) return;
+  char path[MAX_PATH] = {};
+  if (SHGetPathFromIDListA(pidl, path)) SetDlgItemTextA(Handle(), IDC_SRCH_DIR, path);
+  CoTaskMemFree(pidl);
+}
+
+bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      SetDlgItemTextA(Handle(), IDC_SRCH_DIR, "C:\\");
+      CheckDlgButton(Handle(), IDC_SRCH_UPDATE, BST_CHECKED);
+      CheckDlgButton(Handle(), IDC_SRCH_SKIP, BST_CHECKED);
+      SendDlgItemMessageA(Handle(), IDC_SRCH_SIZE_SPIN, UDM_SETRANGE32, 0, 1000);
+      SendDlgItemMessageA(Handle(), IDC_SRCH_SIZE_SPIN, UDM_SETPOS32, 0, 10);
+      FillBGPosCombo(GetDlgItem(Handle(), IDC_SRCH_POS), bgpAuto);
+      SendDlgItemMessageA(Handle(), IDC_SRCH_INFO_ICON, STM_SETICON,
+                          reinterpret_cast<WPARAM>(SmallIcon(reinterpret_cast<LPCSTR>(IDI_INFORMATION))), 0);
+      result = TRUE;
+      return true;
+    case WM_TIMER:
+      if (wParam == kProgressTimer) ShowProgress();
+      return true;
+    case kWmSearchDone:
+      SearchDone(wParam != 0);
+      return true;
+    case WM_CLOSE:
+      if (!searching_) EndModal(IDCANCEL);
+      return true;
+    case WM_DESTROY:
+      StopWorker();
+      return false;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_SRCH_SEARCH:
+          BtnSearchClick();
+          return true;
+        case IDC_SRCH_STOP:
+          BtnStopClick();
+          return true;
+        case IDC_SRCH_NEW:
+          BtnNewClick();
+          return true;
+        case IDC_SRCH_BROWSE:
+          BtnBrowseClick();
+          return true;
+        case IDOK:  // Enter: the visible default
+          if (IsWindowVisible(GetDlgItem(Handle(), IDC_SRCH_SEARCH))) BtnSearchClick();
+          return true;
+        case IDCANCEL:  // Close, and Esc while the settings show
+          if (!searching_ && IsWindowVisible(GetDlgItem(Handle(), IDCANCEL))) EndModal(IDCANCEL);
+          return true;
+      }
+      return false;
+  }
+  return false;
+}
+
+// --- Updating information ---
+
+TFrmUpdateBG::~TFrmUpdateBG() {
+  monitor_.RequestStop();
+  if (worker_.joinable()) worker_.join();
+  Close();
+}
+
+void TFrmUpdateBG::Run(HWND owner, const std::vector<TBGItem*>& items) {
+  done_ = false;
+  worker_ = std::thread([this, items] {
+    RunUpdate(items, fs_, monitor_);
+    done_ = true;
+  });
+  // Half a second without the dialog; input to the window below is held off meanwhile.
+  const bool ownerEnabled = owner && IsWindowEnabled(owner);
+  if (ownerEnabled) EnableWindow(owner, FALSE);
+  for (int i = 0; i < 10 && !done_; ++i) {
+    Sleep(50);
+    win::ProcessMessages();
+  }
+  if (ownerEnabled) EnableWindow(owner, TRUE);
+  if (!done_) RunModal(IDD_UPDATEBG, owner);
+  worker_.join();
+}
+
+void TFrmUpdateBG::ShowProgress() {
+  const UpdateProgress p = monitor_.Snapshot();
+  SetDlgItemTextA(Handle(), IDC_UPD_INFO, UpdateInfoText(p).c_str());
+  SendDlgItemMessageA(Handle(), IDC_UPD_PROGRESS, PBM_SETRANGE32, 0, std::max(p.Count, 1));
+  SendDlgItemMessageA(Handle(), IDC_UPD_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(p.Done), 0);
+}
+
+void TFrmUpdateBG::BtnStopClick() { monitor_.RequestStop(); }
+
+bool TFrmUpdateBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      win::EnableCloseBox(Handle(), false);
+      ShowProgress();
+      SetTimer(Handle(), kProgressTimer, kProgressEveryMs, nullptr);
+      result = TRUE;
+      return true;
+    case WM_TIMER:
+      ShowProgress();
+      if (done_) {  // the worker has ended: the dialog closes itself
+        KillTimer(Handle(), kProgressTimer);
+        EndModal(IDOK);
+      }
+      return true;
+    case WM_CLOSE:
+      return true;  // only Stop ends a run
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDCANCEL) {
+        BtnStopClick();
+        return true;
+      }
+      return false;
+  }
+  return false;
+}
+
+// --- Managing categories ---
+
+TFrmManCateg::~TFrmManCateg() {
+  win::RemoveIdleUpdater(idleId_);
+  Close();
+}
+
+void TFrmManCateg::Execute(HWND owner) {
+  idleId_ = win::AddIdleUpdater([this] { UpdateButtons(); });
+  RunModal(IDD_MANCATEG, owner);
+  win::RemoveIdleUpdater(idleId_);
+  idleId_ = 0;
+}
+
+int TFrmManCateg::Selected() const {
+  return static_cast<int>(
+      SendDlgItemMessageA(Handle(), IDC_MAN_LIST, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void TFrmManCateg::Select(int row) {
+  HWND list = GetDlgItem(Handle(), IDC_MAN_LIST);
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(list, row, FALSE);
+}
+
+void TFrmManCateg::SetRow(int row) {
+  HWND list = GetDlgItem(Handle(), IDC_MAN_LIST);
+  const std::vector<int> counts = CategoryCounts(library_, categories_.Count);
+  std::string name = categories_.Names[static_cast<size_t>(row)].Text();
+  const std::string count = std::to_string(counts[static_cast<size_t>(row)]);
+  LVITEMA item{};
+  item.mask = LVIF_TEXT | LVIF_IMAGE;
+  item.iItem = row;
+  item.iImage = row == 0 ? win::imgFirstCategory : win::imgCategory;
+  item.pszText = name.data();
+  if (row >= ListView_GetItemCount(list))
+    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  else
+    SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  LVITEMA sub{};
+  sub.iSubItem = 1;
+  sub.pszText = const_cast<char*>(count.c_str());
+  SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&sub));
+}
+
+void TFrmManCateg::FillRows() {
+  HWND list = GetDlgItem(Handle(), IDC_MAN_LIST);
+  SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+  for (int i = 0; i < std::clamp(categories_.Count, 0, kMaxCategories); ++i) SetRow(i);
+}
+
+void TFrmManCateg::UpdateButtons() {
+  if (!Handle()) return;
+  const int s = Selected(), n = categories_.Count;
+  EnableWindow(GetDlgItem(Handle(), IDC_MAN_DELETE), s > 0);
+  EnableWindow(GetDlgItem(Handle(), IDC_MAN_RENAME), s > 0);
+  EnableWindow(GetDlgItem(Handle(), IDC_MAN_UP), s >= 2 && s <= n - 1);
+  EnableWindow(GetDlgItem(Handle(), IDC_MAN_DOWN), s >= 1 && s <= n - 2);
+}
+
+void TFrmManCateg::BtnCreateClick() {
+  if (categories_.Count >= kMaxCategories) {
+    win::ShowError("Cannot create more than %d categories.", kMaxCategories);
+    return;
+  }
+  std::string name;
+  if (!win::InputQuery(Handle(), "Create", "Category name: (max. 30 characters)", name)) return;
+  const std::string trimmed(TrimBlanks(name));
+  if (trimmed.empty()) return;
+  if (CategoryNameTaken(categories_, trimmed)) {
+    win::ShowError("Cannot name the category \"%s\". It already exists.", trimmed.c_str());
+    return;
+  }
+  CreateCategory(categories_, trimmed);
+  SetRow(categories_.Count - 1);
+}
+
+void TFrmManCateg::BtnDelClick() {
+  const int k = Selected();
+  if (k < 1) return;
+  const std::string name = categories_.Names[static_cast<size_t>(k)].Text();
+  if (!win::AskConfirm("All the backgrounds in \"%s\" will be put into the Generic category.\rContinue anyway?",
+                       name.c_str()))
+    return;
+  DeleteCategory(categories_, library_, k);
+  FillRows();
+  if (libraryWindow_) SendMessageA(libraryWindow_, kWmBGLibRefresh, 1, 0);
+}
+
+void TFrmManCateg::BtnRenameClick() {
+  const int k = Selected();
+  if (k < 1) return;
+  const std::string old = categories_.Names[static_cast<size_t>(k)].Text();
+  std::string name = old;
+  if (!win::InputQuery(Handle(), "Rename", "New name: (max. 30 characters)", name)) return;
+  const std::string trimmed(TrimBlanks(name));
+  if (trimmed.empty() || trimmed == old) return;
+  if (CategoryNameTaken(categories_, trimmed, k)) {
+    win::ShowError("Cannot name the category \"%s\". It already exists.", trimmed.c_str());
+    return;
+  }
+  categories_.Names[static_cast<size_t>(k)] = trimmed;
+  SetRow(k);
+  if (libraryWindow_) SendMessageA(libraryWindow_, kWmBGLibRefresh, 1, 0);
+}
+
+void TFrmManCateg::BtnMoveClick(bool up) {
+  const int a = Selected(), b = up ? a - 1 : a + 1;
+  if (a < 1 || b < 1 || b >= categories_.Count) return;
+  ExchangeCategories(categories_, library_, a, b);
+  SetRow(a);
+  SetRow(b);
+  Select(b);
+}
+
+bool TFrmManCateg::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      HWND list = GetDlgItem(Handle(), IDC_MAN_LIST);
+      SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
+                   LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+      SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
+      HDC dc = GetDC(Handle());
+      const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+      if (dc) ReleaseDC(Handle(), dc);
+      const std::pair<const char*, int> columns[] = {{"Category", 140}, {"Backgrounds Count", 120}};
+      for (int i = 0; i < 2; ++i) {
+        LVCOLUMNA col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.pszText = const_cast<char*>(columns[i].first);
+        col.cx = MulDiv(columns[i].second, dpi, 96);
+        SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col));
+      }
+      SendDlgItemMessageA(Handle(), IDC_MAN_ICON, STM_SETICON,
+                          reinterpret_cast<WPARAM>(SmallIcon(reinterpret_cast<LPCSTR>(IDI_WARNING))), 0);
+      FillRows();
+      UpdateButtons();
+      result = TRUE;
+      return true;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK:
+        case IDCANCEL:
+          EndModal(IDOK);
+          return true;
+        case IDC_MAN_CREATE:
+          BtnCreateClick();
+          return true;
+        case IDC_MAN_DELETE:
+          BtnDelClick();
+          return true;
+        case IDC_MAN_RENAME:
+          BtnRenameClick();
+          return true;
+        case IDC_MAN_UP:
+        case IDC_MAN_DOWN:
+          BtnMoveClick(LOWORD(wParam) == IDC_MAN_UP);
+          return true;
+      }
+      return false;
+  }
+  return false;
+}
+
+}  // namespace tap

@@ -1,0 +1,102 @@
+// The dialogs that run the library's workers and edit its categories: searching the
+// computer (TFrmSearchBG), updating backgrounds' information (TFrmUpdateBG) and managing
+// categories (TFrmManCateg). Each is modal over the library window and made for one use.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "library/Workers.h"
+#include "model/Definitions.h"
+#include "model/FileSystem.h"
+#include "model/Records.h"
+#include "win/Dialog.h"
+
+namespace tap {
+
+class TFrmSearchBG : public win::Dialog {
+ public:
+  TFrmSearchBG(TBGList& library, IFileSystem& fs, HWND libraryWindow)
+      : library_(library), fs_(fs), libraryWindow_(libraryWindow) {}
+  ~TFrmSearchBG() override;
+  void Execute(HWND owner);
+
+  // Handlers, reachable for tests.
+  void BtnSearchClick();
+  void BtnStopClick();
+  void BtnNewClick();
+  bool Searching() const { return searching_; }
+
+ protected:
+  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+
+ private:
+  void ShowPanel(bool panel);
+  void ShowProgress();
+  void SearchDone(bool completed);
+  void StopWorker();
+  void BtnBrowseClick();
+
+  TBGList& library_;
+  IFileSystem& fs_;
+  HWND libraryWindow_;
+  std::unique_ptr<SearchMonitor> monitor_;
+  std::thread worker_;
+  bool searching_ = false;
+};
+
+class TFrmUpdateBG : public win::Dialog {
+ public:
+  explicit TFrmUpdateBG(IFileSystem& fs) : fs_(fs) {}
+  ~TFrmUpdateBG() override;
+  // Reads the records' facts again on a worker; the dialog shows only when that takes more
+  // than half a second. Returns when the run has ended.
+  void Run(HWND owner, const std::vector<TBGItem*>& items);
+  void BtnStopClick();
+
+ protected:
+  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+
+ private:
+  void ShowProgress();
+  IFileSystem& fs_;
+  UpdateMonitor monitor_;
+  std::thread worker_;
+  std::atomic<bool> done_{false};
+};
+
+class TFrmManCateg : public win::Dialog {
+ public:
+  TFrmManCateg(TBGCategories& categories, TBGList& library, HWND libraryWindow, HIMAGELIST images)
+      : categories_(categories), library_(library), libraryWindow_(libraryWindow), images_(images) {}
+  ~TFrmManCateg() override;
+  void Execute(HWND owner);
+
+  void UpdateButtons();
+  void BtnCreateClick();
+  void BtnDelClick();
+  void BtnRenameClick();
+  void BtnMoveClick(bool up);
+  int Selected() const;
+  void Select(int row);
+
+ protected:
+  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+
+ private:
+  void FillRows();
+  void SetRow(int row);
+
+  TBGCategories& categories_;
+  TBGList& library_;
+  HWND libraryWindow_;
+  HIMAGELIST images_;
+  int idleId_ = 0;
+};
+
+}  // namespace tap
