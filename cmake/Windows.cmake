@@ -7,7 +7,7 @@ set(TAP_DIST_DIR "${CMAKE_SOURCE_DIR}/dist/${TAP_DIST_NAME}" CACHE PATH "Install
 
 file(GLOB TAP_WIN_SOURCES CONFIGURE_DEPENDS src/win/*.cpp)
 add_library(tapwin STATIC ${TAP_WIN_SOURCES})
-target_link_libraries(tapwin PUBLIC tapcore comctl32)
+target_link_libraries(tapwin PUBLIC tapcore comctl32 uxtheme)
 target_include_directories(tapwin PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(tapwin PRIVATE ${TAP_WARNINGS})
 

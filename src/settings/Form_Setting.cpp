@@ -24,6 +24,7 @@
 #include "win/ImageList.h"
 #include "win/MessageBoxes.h"
 #include "win/PicturePreview.h"
+#include "win/TabPages.h"
 
 namespace tap {
 
@@ -51,42 +52,17 @@ TBitmap CalendarBackground(int width, int height) {
 }
 }  // namespace
 
-// A page of the dialog: a child dialog whose messages the Settings dialog handles.
-class TFrmSetting::PageDialog : public win::Dialog {
- public:
-  explicit PageDialog(TFrmSetting& owner) : owner_(owner) {}
-
- protected:
-  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override {
-    if (msg == WM_INITDIALOG) {
-      EnableThemeDialogTexture(Handle(), ETDT_ENABLETAB);  // the tab's own background
-      result = FALSE;
-      return true;
-    }
-    return owner_.PageMessage(msg, wParam, lParam, result);
-  }
-
- private:
-  TFrmSetting& owner_;
-};
-
 TFrmSetting::TFrmSetting(SettingsEnv env) : env_(std::move(env)) {
   win::RegisterPicturePreview();
   if (!env_.Clock) env_.Clock = [] { return TDateTime{0}; };
 }
 
-TFrmSetting::~TFrmSetting() {
-  Close();
-  pages_ = {};
-}
+TFrmSetting::~TFrmSetting() { Close(); }
 
 HWND TFrmSetting::Control(int id) const {
   if (!Handle()) return nullptr;
   if (HWND h = GetDlgItem(Handle(), id)) return h;
-  for (const auto& page : pages_)
-    if (page && page->Handle())
-      if (HWND h = GetDlgItem(page->Handle(), id)) return h;
-  return nullptr;
+  return pages_.Control(id);
 }
 
 bool TFrmSetting::Checked(int id) const { return SendMessageA(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -111,26 +87,12 @@ void TFrmSetting::SetSpin(int spinId, int lo, int hi, int value) {
 }
 
 void TFrmSetting::CreatePages() {
-  HWND tabs = GetDlgItem(Handle(), IDC_SET_TABS);
-  // The pages are children of the tab control, so they sit on it and Tab walks into them.
-  SetWindowLongPtrA(tabs, GWL_EXSTYLE, GetWindowLongPtrA(tabs, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
-  SetWindowLongPtrA(tabs, GWL_STYLE, GetWindowLongPtrA(tabs, GWL_STYLE) | WS_CLIPCHILDREN);
-  for (int i = 0; i < kPageCount; ++i) {
-    TCITEMA item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = const_cast<char*>(kPageCaptions[i]);
-    SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-  }
-  RECT area;
-  GetClientRect(tabs, &area);
-  SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-  for (int i = 0; i < kPageCount; ++i) {
-    pages_[static_cast<size_t>(i)] = std::make_unique<PageDialog>(*this);
-    PageDialog& page = *pages_[static_cast<size_t>(i)];
-    page.CreateChild(IDD_SETPAGE_GENERAL + i, tabs);
-    SetWindowPos(page.Handle(), nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  std::vector<win::TabPages::Page> pages;
+  for (int i = 0; i < kPageCount; ++i) pages.push_back({kPageCaptions[i], IDD_SETPAGE_GENERAL + i});
+  pages_.Create(GetDlgItem(Handle(), IDC_SET_TABS), pages,
+                [this](UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+                  return PageMessage(msg, wParam, lParam, result);
+                });
   // The calendar preview has the size of its picture, in the screen's pixels.
   HWND cal = Control(IDC_SET_CAL_IMG);
   SetWindowPos(cal, nullptr, 0, 0, MulDiv(kCalPreviewWidth, dpi_, 96), MulDiv(kCalPreviewHeight, dpi_, 96),
@@ -175,16 +137,9 @@ void TFrmSetting::CreatePages() {
   SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-void TFrmSetting::ShowPage(int page) {
-  page = std::clamp(page, 0, kPageCount - 1);
-  SendMessageA(GetDlgItem(Handle(), IDC_SET_TABS), TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
-  for (int i = 0; i < kPageCount; ++i)
-    ShowWindow(pages_[static_cast<size_t>(i)]->Handle(), i == page ? SW_SHOW : SW_HIDE);
-}
+void TFrmSetting::ShowPage(int page) { pages_.Show(page); }
 
-int TFrmSetting::CurrentPage() const {
-  return static_cast<int>(SendMessageA(GetDlgItem(Handle(), IDC_SET_TABS), TCM_GETCURSEL, 0, 0));
-}
+int TFrmSetting::CurrentPage() const { return pages_.Current(); }
 
 bool TFrmSetting::ShowSettings(TBGSetting& setting, const std::vector<std::string>& styleNames) {
   if (!CreateModeless(IDD_SETTINGS, nullptr)) return false;
@@ -311,7 +266,7 @@ void TFrmSetting::UpdateControlStates() {
   win::EnableGroupControls(Control(IDC_SET_TIME_GROUP), s.TimeInterval);
   win::EnableGroupControls(Control(IDC_SET_DAY_GROUP), s.DayInterval);
   EnableWindow(Control(IDC_SET_AUTOEXIT), s.AutoExit);
-  for (HWND child = GetWindow(pages_[pgCalendar]->Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+  for (HWND child = GetWindow(pages_.PageWindow(pgCalendar), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
     if (GetDlgCtrlID(child) != IDC_SET_CAL_ON && IsWindowEnabled(child) != (s.CalendarControls ? TRUE : FALSE))
       EnableWindow(child, s.CalendarControls);
   EnableWindow(Control(IDC_SET_REM_DEL), s.DeleteReminder);
@@ -587,17 +542,7 @@ void TFrmSetting::OnDestroyed() {
 
 // --- Messages ---
 
-bool TFrmSetting::PreTranslate(MSG* msg) {
-  // Ctrl+Tab and Ctrl+Page Down go to the next page, with Shift or Page Up to the one before.
-  if (msg->message != WM_KEYDOWN || !(GetKeyState(VK_CONTROL) & 0x8000)) return false;
-  int step = 0;
-  if (msg->wParam == VK_TAB) step = (GetKeyState(VK_SHIFT) & 0x8000) ? -1 : 1;
-  if (msg->wParam == VK_NEXT) step = 1;
-  if (msg->wParam == VK_PRIOR) step = -1;
-  if (step == 0) return false;
-  ShowPage((CurrentPage() + step + kPageCount) % kPageCount);
-  return true;
-}
+bool TFrmSetting::PreTranslate(MSG* msg) { return pages_.SwitchByKey(*msg); }
 
 void TFrmSetting::Command(int id, int code) {
   switch (id) {

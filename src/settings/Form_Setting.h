@@ -18,6 +18,7 @@
 #include "settings/SettingsLogic.h"
 #include "update/Thread_UpdateCheck.h"
 #include "win/Dialog.h"
+#include "win/TabPages.h"
 
 namespace tap {
 
@@ -81,7 +82,6 @@ class TFrmSetting : public win::Dialog {
   void OnDestroyed() override;
 
  private:
-  class PageDialog;
   void CreatePages();
   void Fill(const std::vector<std::string>& styleNames);
   bool PageMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result);
@@ -113,7 +113,7 @@ class TFrmSetting : public win::Dialog {
   double calX_ = 0, calY_ = 0;
   std::string favFolder_;
   std::string author_ = "Unknown author";
-  std::array<std::unique_ptr<PageDialog>, kPageCount> pages_;
+  win::TabPages pages_;
   HWND tooltip_ = nullptr;
   int idleId_ = 0;
   int dpi_ = 96;
