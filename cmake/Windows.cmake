@@ -7,7 +7,7 @@ set(TAP_DIST_DIR "${CMAKE_SOURCE_DIR}/dist/${TAP_DIST_NAME}" CACHE PATH "Install
 
 file(GLOB TAP_WIN_SOURCES CONFIGURE_DEPENDS src/win/*.cpp)
 add_library(tapwin STATIC ${TAP_WIN_SOURCES})
-target_link_libraries(tapwin PUBLIC tapcore comctl32 uxtheme)
+target_link_libraries(tapwin PUBLIC tapcore comctl32 uxtheme gdiplus)
 target_include_directories(tapwin PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(tapwin PRIVATE ${TAP_WARNINGS})
 
@@ -15,7 +15,7 @@ target_compile_options(tapwin PRIVATE ${TAP_WARNINGS})
 add_library(tapapp STATIC src/app/Form_Main.cpp src/app/Form_About.cpp src/update/Thread_UpdateCheck.cpp
   src/settings/Form_Reminder.cpp src/settings/Form_CalPos.cpp src/settings/Form_Setting.cpp
   src/library/Form_BGLib.cpp src/library/Form_AddBG.cpp src/library/LibraryDialogs.cpp src/library/Thread_DelBG.cpp
-  src/library/Form_WorkDialogs.cpp)
+  src/library/Form_WorkDialogs.cpp src/library/Form_LibOption.cpp)
 target_include_directories(tapapp PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(tapapp PUBLIC tapwin ole32 uuid shell32 comctl32 comdlg32 uxtheme user32 gdi32 advapi32 wininet)
 target_compile_options(tapapp PRIVATE ${TAP_WARNINGS})

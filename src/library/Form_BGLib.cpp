@@ -7,6 +7,7 @@
 
 #include "app/AppIds.h"
 #include "library/Form_AddBG.h"
+#include "library/Form_LibOption.h"
 #include "library/Form_WorkDialogs.h"
 #include "library/LibraryDialogs.h"
 #include "library/LibraryLogic.h"
@@ -81,8 +82,6 @@ void TFrmBGLib::FormCreate() {
   anchors_.Add(list, win::akLeft | win::akTop | win::akRight | win::akBottom);
   for (int id : kRightColumn) anchors_.Add(GetDlgItem(Handle(), id), win::akRight | win::akTop);
   for (int id : {IDC_LIB_HELP, IDC_LIB_CLOSE}) anchors_.Add(GetDlgItem(Handle(), id), win::akRight | win::akBottom);
-  // The options come with their own dialog.
-  EnableWindow(GetDlgItem(Handle(), IDC_LIB_OPTIONS), FALSE);
 
   BuildPopup();
   SetupColumns();
@@ -484,6 +483,16 @@ void TFrmBGLib::BtnManCategClick() {
   RebuildCurrentList();
 }
 
+void TFrmBGLib::BtnLibOptionClick() {
+  SaveColumnWidths();
+  TFrmLibOption dialog(*env_.Options, *env_.Categories, Handle(), *env_.Current, *env_.Library, *env_.FileSystem,
+                       env_.Images);
+  if (dialog.Run(Handle())) {
+    SetupColumns();
+    RefreshList();
+  }
+}
+
 void TFrmBGLib::BtnSearchClick() {
   TFrmSearchBG dialog(*env_.Library, *env_.FileSystem, Handle());
   dialog.Execute(Handle());
@@ -566,6 +575,9 @@ void TFrmBGLib::Command(int id, int code) {
       return;
     case IDC_LIB_SEARCH:
       BtnSearchClick();
+      return;
+    case IDC_LIB_OPTIONS:
+      BtnLibOptionClick();
       return;
     case IDC_LIB_DELETE:
       BtnDelBGClick();

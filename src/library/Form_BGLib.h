@@ -86,6 +86,7 @@ class TFrmBGLib : public win::Dialog {
   void PopLib_RenameClick();
   void BtnManCategClick();
   void BtnSearchClick();
+  void BtnLibOptionClick();
   void LVColumnClick(int column);
   // Moves the selected rows after the target row; false when the drop is refused.
   bool LVDragDrop(int target);
