@@ -8,7 +8,9 @@
 #include "Support.h"
 #include "library/Form_AddBG.h"
 #include "library/Form_BGLib.h"
+#include "library/Form_LibOption.h"
 #include "library/Form_WorkDialogs.h"
+#include "win/PieChart.h"
 #include "model/BGInfo.h"
 #include "render/BmpFile.h"
 #include "resources/resource.h"
@@ -515,6 +517,54 @@ TEST_F(LibraryTest, UpdateAndCategoryDeletion) {
   form.reset();
   const std::string saved = ReadAll(dir.Path() + "tester\\bglib.cfg");
   EXPECT_EQ(saved.find("<ctg>1</ctg>"), std::string::npos);
+}
+
+// The options: the Title column keeps its tick; moving a column takes its width along and
+// OK shows the new order in the window; Cancel keeps the old settings but not a reverse
+// already done; the statistics show the overview and a pie of the categories.
+TEST_F(LibraryTest, OptionsColumnsUtilitiesAndStatistics) {
+  WriteLibrary({{"A", 0}, {"B", 1}, {"C", 1}});
+  auto form = Start();
+  TFrmBGLib& w = Open(*form);
+  w.ChooseCategoryItem(2);
+  const TLibOption before = form->LibOption;
+  win::Dialog::OnNextModal([](win::Dialog& d) {
+    auto& o = static_cast<TFrmLibOption&>(d);
+    HWND columns = o.Control(IDC_OPT_COLUMNS);
+    ListView_SetCheckState(columns, 0, FALSE);  // Title
+    EXPECT_TRUE(ListView_GetCheckState(columns, 0));
+    ListView_SetItemState(columns, 3, LVIS_SELECTED, LVIS_SELECTED);  // Size
+    o.BtnMoveClick(true);
+    o.ShowPage(TFrmLibOption::pgUtilities);
+    SendMessageA(o.Control(IDC_OPT_REVERSE), BM_CLICK, 0, 0);
+    SendMessageA(d.Handle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  w.BtnLibOptionClick();
+  EXPECT_TRUE(form->LibOption == before);
+  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"C", "B", "A"}));
+
+  const int32_t sizeWidth = form->LibOption.Columns[3].Width;
+  win::Dialog::OnNextModal([](win::Dialog& d) {
+    auto& o = static_cast<TFrmLibOption&>(d);
+    ListView_SetItemState(o.Control(IDC_OPT_COLUMNS), 3, LVIS_SELECTED, LVIS_SELECTED);
+    o.BtnMoveClick(true);
+    o.ShowPage(TFrmLibOption::pgStatistics);
+    char text[64] = {};
+    ListView_GetItemText(o.Control(IDC_OPT_STATS_LIST), 0, 1, text, sizeof text);
+    EXPECT_STREQ(text, "3");
+    SendMessageA(o.Control(IDC_OPT_VIEW), CB_SETCURSEL, 1, 0);  // categories
+    o.UpdateStats();
+    const auto* slices = win::PieSlicesOf(o.Control(IDC_OPT_PIE));
+    ASSERT_TRUE(slices);
+    ASSERT_EQ(slices->size(), 2u);
+    EXPECT_EQ((*slices)[0].Mark, "Generic: 1 (33.3%)");
+    EXPECT_EQ((*slices)[1].Mark, "Holidays: 2 (66.7%)");
+    SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
+  });
+  w.BtnLibOptionClick();
+  EXPECT_EQ(form->LibOption.Columns[2].Caption.Text(), "Size");
+  EXPECT_EQ(form->LibOption.Columns[2].Width, sizeWidth);
+  EXPECT_EQ(w.CellText(0, 2), form->CurList[0]->SizeText);
 }
 
 }  // namespace
