@@ -300,10 +300,6 @@ bool TFrmLibOption::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PT
         EndModal(IDOK);
         return true;
       }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndModal(IDCANCEL);
-        return true;
-      }
       return false;
   }
   return false;

@@ -247,6 +247,9 @@ bool TFrmUpdateBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
       return true;
     case WM_CLOSE:
       return true;  // only Stop ends a run
+    case WM_DESTROY:
+      monitor_.RequestStop();  // the session ends: the run is not waited for to its end
+      return false;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL) {
         BtnStopClick();

@@ -91,9 +91,6 @@ bool TFrmChgCateg::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
       switch_ = IsDlgButtonChecked(Handle(), IDC_CHG_SWITCH) == BST_CHECKED;
       EndModal(IDOK);
       return true;
-    case IDCANCEL:
-      EndModal(IDCANCEL);
-      return true;
   }
   return false;
 }
@@ -123,10 +120,6 @@ bool TFrmChgBGPos::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR
         position_ = static_cast<TBGPos>(
             std::max<LRESULT>(0, SendDlgItemMessageA(Handle(), IDC_CHG_POS, CB_GETCURSEL, 0, 0)));
         EndModal(IDOK);
-        return true;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndModal(IDCANCEL);
         return true;
       }
       return false;
@@ -195,9 +188,6 @@ bool TFrmRename::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result)
       switch (LOWORD(wParam)) {
         case IDOK:
           BtnRenameClick();
-          return true;
-        case IDCANCEL:
-          EndModal(IDCANCEL);
           return true;
         case IDC_REN_BASE:
         case IDC_REN_START:

@@ -168,10 +168,6 @@ bool TFrmCalPos::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& 
         EndModal(IDOK);
         return true;
       }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndModal(IDCANCEL);
-        return true;
-      }
       return false;
     default:
       return false;

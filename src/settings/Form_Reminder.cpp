@@ -98,9 +98,6 @@ bool TFrmReminder::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
         case IDOK:
           BtnOKClick();
           return true;
-        case IDCANCEL:
-          EndModal(IDCANCEL);
-          return true;
         case IDC_REM_MONTH_ON:
         case IDC_REM_YEAR_ON:
           if (HIWORD(wParam) == BN_CLICKED) UpdateControlStates();

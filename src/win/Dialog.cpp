@@ -123,6 +123,11 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   } catch (const std::exception& e) {
     ShowError("%s", e.what());
   }
+  // Esc, the close box and a Cancel button end a modal dialog unless it handles them.
+  if (!handled && self->modal_ && msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+    self->EndModal(IDCANCEL);
+    handled = true;
+  }
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrA(hwnd, DWLP_USER, 0);
     auto& open = OpenDialogs();

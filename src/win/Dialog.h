@@ -22,7 +22,7 @@ class Dialog {
   // A dialog inside another one (a page): the outer dialog's keyboard handling covers it.
   bool CreateChild(int templateId, HWND parent);
   // Shows the dialog modally over owner; returns the code it ended with (EndModal), or -1
-  // when it could not be made.
+  // when it could not be made. IDCANCEL ends it with IDCANCEL unless HandleMessage takes it.
   INT_PTR RunModal(int templateId, HWND owner);
   void EndModal(INT_PTR code) { EndDialog(hwnd_, code); }
   // For tests: runs once the next modal dialog is up and its own message loop is running.

@@ -27,10 +27,6 @@ class InputBox : public Dialog {
       EndModal(IDOK);
       return true;
     }
-    if (LOWORD(wParam) == IDCANCEL) {
-      EndModal(IDCANCEL);
-      return true;
-    }
     return false;
   }
 
