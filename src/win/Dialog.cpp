@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/Text.h"
+#include "win/Idle.h"
 #include "win/MessageBoxes.h"
 
 namespace tap::win {
@@ -116,6 +117,9 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     if (hook) hook(*self);
     return TRUE;
   }
+  // A modal dialog or menu over this one has run out of messages: the application is idle,
+  // as far as the enabling rules of its windows go.
+  if (msg == WM_ENTERIDLE) RunIdleUpdaters();
   INT_PTR result = FALSE;
   bool handled = false;
   try {
