@@ -15,7 +15,8 @@ enum SharedImage {
 };
 
 // The list for a display of dpi dots per inch: 18 pixels at 96, 27 at 144, 36 at 192.
-// Made once and kept for the life of the process.
+// Made once and kept for the life of the process: every list view given it must have the
+// style LVS_SHAREIMAGELISTS, or the first one destroyed would destroy it for all.
 HIMAGELIST SharedImageList(int dpi);
 
 }  // namespace tap::win

@@ -511,6 +511,10 @@ TEST_F(LibraryTest, UpdateAndCategoryDeletion) {
     SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
   });
   SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_MANCATEG, 0);
+  // The dialog's list is gone; the pictures it shared with every other list are not.
+  EXPECT_EQ(ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(
+                SendMessageA(w.List(), LVM_GETIMAGELIST, LVSIL_SMALL, 0))),
+            11);
   EXPECT_EQ(boxes, std::vector<std::string>{
                        "All the backgrounds in \"Holidays\" will be put into the Generic category.\rContinue anyway?"});
   EXPECT_EQ(form->Categories.Count, 1);
