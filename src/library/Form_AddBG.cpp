@@ -110,12 +110,7 @@ void TFrmAddBG::ShowPage(int page) {
   SetDlgItemTextA(Handle(), IDC_ADD_NAME, FileNameOnly(item.FileName).c_str());
   folder_ = FileFolder(item.FileName);
   if (folder_.size() > 1 && folder_.back() == '\\') folder_.pop_back();
-  TTTOOLINFOA tool{};
-  tool.cbSize = sizeof tool;
-  tool.hwnd = Handle();
-  tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(Handle(), IDC_ADD_NAME));
-  tool.lpszText = folder_.data();
-  SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  tooltip_.SetText(folder_);
   SetDlgItemTextA(Handle(), IDC_ADD_TYPE, item.TypeText.c_str());
   SetDlgItemTextA(Handle(), IDC_ADD_DIM, item.DimText.c_str());
   SetDlgItemTextA(Handle(), IDC_ADD_SIZE, item.SizeText.c_str());
@@ -140,15 +135,7 @@ bool TFrmAddBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) 
       lf.lfWeight = FW_BOLD;
       bold_ = CreateFontIndirectA(&lf);
       SendDlgItemMessageA(Handle(), IDC_ADD_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(bold_), FALSE);
-      tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
-                                 0, 0, 0, Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
-      TTTOOLINFOA tool{};
-      tool.cbSize = sizeof tool;
-      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-      tool.hwnd = Handle();
-      tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(Handle(), IDC_ADD_NAME));
-      tool.lpszText = const_cast<char*>("");
-      SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+      tooltip_.Create(Handle(), GetDlgItem(Handle(), IDC_ADD_NAME));
       ShowControls(false);
       PostMessageA(Handle(), kWmPrepare, 0, 0);
       result = TRUE;
@@ -161,8 +148,7 @@ bool TFrmAddBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) 
       if (!busy_) EndModal(IDCANCEL);
       return true;
     case WM_DESTROY:
-      if (tooltip_) DestroyWindow(tooltip_);
-      tooltip_ = nullptr;
+      tooltip_.Destroy();
       return false;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {

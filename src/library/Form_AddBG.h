@@ -13,6 +13,7 @@
 #include "model/FileSystem.h"
 #include "model/Records.h"
 #include "win/Dialog.h"
+#include "win/Tooltip.h"
 
 namespace tap {
 
@@ -47,7 +48,7 @@ class TFrmAddBG : public win::Dialog {
   int page_ = 0, highest_ = 0;
   bool prepared_ = false, busy_ = false;
   HFONT bold_ = nullptr;
-  HWND tooltip_ = nullptr;
+  win::Tooltip tooltip_;  // the file name's: its folder
   std::string folder_;
 };
 

@@ -126,15 +126,7 @@ void TFrmSetting::CreatePages() {
                0);
 
   // The file name's tooltip shows the favorite's folder.
-  tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
-                             0, 0, Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
-  TTTOOLINFOA tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = Handle();
-  tool.uId = reinterpret_cast<UINT_PTR>(Control(IDC_SET_FAV_NAME));
-  tool.lpszText = const_cast<char*>("");
-  SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  tooltip_.Create(Handle(), Control(IDC_SET_FAV_NAME));
 }
 
 void TFrmSetting::ShowPage(int page) { pages_.Show(page); }
@@ -293,12 +285,7 @@ void TFrmSetting::ShowFavorite(const std::string& fileName) {
   UpdateBGTexts(item);
   std::string name;
   SplitFavorite(fileName, name, favFolder_);
-  TTTOOLINFOA tool{};
-  tool.cbSize = sizeof tool;
-  tool.hwnd = Handle();
-  tool.uId = reinterpret_cast<UINT_PTR>(Control(IDC_SET_FAV_NAME));
-  tool.lpszText = favFolder_.data();
-  SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  tooltip_.SetText(favFolder_);
   SetText(IDC_SET_FAV_NAME, name);
   SetText(IDC_SET_FAV_TYPE, item.TypeText);
   SetText(IDC_SET_FAV_DIM, item.DimText);
@@ -320,12 +307,7 @@ void TFrmSetting::BtnChgFavClick() {
 
 void TFrmSetting::BtnResetFavClick() {
   favFolder_.clear();
-  TTTOOLINFOA tool{};
-  tool.cbSize = sizeof tool;
-  tool.hwnd = Handle();
-  tool.uId = reinterpret_cast<UINT_PTR>(Control(IDC_SET_FAV_NAME));
-  tool.lpszText = favFolder_.data();
-  SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  tooltip_.SetText(favFolder_);
   SetText(IDC_SET_FAV_NAME, "nil");
   for (int id : {IDC_SET_FAV_TYPE, IDC_SET_FAV_DIM, IDC_SET_FAV_SIZE}) SetText(id, "-");
   win::SetPreviewPicture(Control(IDC_SET_FAV_IMG), TBitmap());
@@ -534,8 +516,7 @@ void TFrmSetting::OnDestroyed() {
   win::RemoveIdleUpdater(idleId_);
   idleId_ = 0;
   if (checkMailbox_) checkMailbox_->Close();  // a check still running reports to no one
-  if (tooltip_) DestroyWindow(tooltip_);
-  tooltip_ = nullptr;
+  tooltip_.Destroy();
   if (saved_ && env_.MainWindow) SendMessageA(env_.MainWindow, kWmSettingsChanged, 0, 0);
   if (env_.OnClosed) env_.OnClosed();
 }

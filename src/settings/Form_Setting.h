@@ -19,6 +19,7 @@
 #include "update/Thread_UpdateCheck.h"
 #include "win/Dialog.h"
 #include "win/TabPages.h"
+#include "win/Tooltip.h"
 
 namespace tap {
 
@@ -114,7 +115,7 @@ class TFrmSetting : public win::Dialog {
   std::string favFolder_;
   std::string author_ = "Unknown author";
   win::TabPages pages_;
-  HWND tooltip_ = nullptr;
+  win::Tooltip tooltip_;  // the favorite file name's: its folder
   int idleId_ = 0;
   int dpi_ = 96;
   std::shared_ptr<UpdateMailbox> checkMailbox_;
