@@ -312,9 +312,7 @@ void TFrmMain::PopTray_SettingClick() {
   };
   env.ShowHelpTopic = [this](const std::string& topic) { ShowHelpTopic(topic); };
   env.ProductHomeUrl = kProductHomeUrl;
-  HDC screen = GetDC(nullptr);
-  env.ImageList = win::SharedImageList(screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96);
-  if (screen) ReleaseDC(nullptr, screen);
+  env.ImageList = win::SharedImageList(win::WindowDpi(nullptr));
   // The dialog is freed once closed: its closing is answered after it has returned.
   env.OnClosed = [this] { PostMessageA(Handle(), kWmSettingsClosed, 0, 0); };
   Settings = std::make_unique<TFrmSetting>(std::move(env));
@@ -330,9 +328,7 @@ void TFrmMain::PopTray_BGLibClick() {
   env.Categories = &Categories;
   env.Options = &LibOption;
   env.FileSystem = fs_;
-  HDC screen = GetDC(nullptr);
-  env.Images = win::SharedImageList(screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96);
-  if (screen) ReleaseDC(nullptr, screen);
+  env.Images = win::SharedImageList(win::WindowDpi(nullptr));
   env.SetAsBackground = [this](const TBGItem& record) {
     CurBG = record;
     ComposeWallpaper(CurBG);
@@ -491,10 +487,7 @@ void TFrmMain::ComposeWallpaper(const TBGItem& record) {
     calendar.Painter = &painter;
     calendar.Names = win::LocaleCalendarNames();
     calendar.Today = DecodeDate(static_cast<int64_t>(options_.Clock()));
-    if (HDC screen = GetDC(nullptr)) {  // the card grows with the display's scaling
-      calendar.Dpi = GetDeviceCaps(screen, LOGPIXELSY);
-      ReleaseDC(nullptr, screen);
-    }
+    calendar.Dpi = win::WindowDpi(nullptr);  // the card grows with the display's scaling
     composed_ = CurrentDesktop();
     for (const Notice& n : tap::ComposeWallpaper(record, Setting, Paths.DataPath, *fs_, *desktop_, calendar))
       TrayIconMain.ShowBalloon(n.Title, n.Text, win::BalloonIcon::Error);

@@ -51,9 +51,7 @@ HWND TFrmBGLib::List() const { return GetDlgItem(Handle(), IDC_LIB_LIST); }
 // --- Creation and layout ---
 
 void TFrmBGLib::FormCreate() {
-  HDC dc = GetDC(Handle());
-  dpi_ = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-  if (dc) ReleaseDC(Handle(), dc);
+  dpi_ = win::WindowDpi(Handle());
   win::SetAppWindow(Handle());
   HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP));
   SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));

@@ -266,17 +266,7 @@ bool TFrmLibOption::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PT
       SendMessageA(table, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
                    LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
       SendMessageA(table, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
-      HDC dc = GetDC(Handle());
-      const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-      if (dc) ReleaseDC(Handle(), dc);
-      const std::pair<const char*, int> columns[] = {{"Item", 200}, {"Data", 100}};
-      for (int i = 0; i < 2; ++i) {
-        LVCOLUMNA col{};
-        col.mask = LVCF_TEXT | LVCF_WIDTH;
-        col.pszText = const_cast<char*>(columns[i].first);
-        col.cx = MulDiv(columns[i].second, dpi, 96);
-        SendMessageA(table, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col));
-      }
+      win::AddListColumns(table, {{"Item", 200}, {"Data", 100}});
       SendMessageA(Control(IDC_OPT_PIE), WM_SETFONT, SendMessageA(Handle(), WM_GETFONT, 0, 0), 0);
       ShowPage(pgCustomize);
       UpdateButtons();

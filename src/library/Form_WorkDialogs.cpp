@@ -328,13 +328,10 @@ void TFrmManCateg::BtnCreateClick() {
   }
   std::string name;
   if (!win::InputQuery(Handle(), "Create", "Category name: (max. 30 characters)", name)) return;
-  const std::string trimmed(TrimBlanks(name));
-  if (trimmed.empty()) return;
-  if (CategoryNameTaken(categories_, trimmed)) {
-    win::ShowError("Cannot name the category \"%s\". It already exists.", trimmed.c_str());
-    return;
-  }
-  CreateCategory(categories_, trimmed);
+  const CategoryNaming naming = CheckCategoryName(categories_, name);
+  if (naming.Result == CategoryNaming::Refused) win::ShowError("%s", naming.Message.c_str());
+  if (naming.Result != CategoryNaming::Accepted) return;
+  CreateCategory(categories_, naming.Name);
   SetRow(categories_.Count - 1);
 }
 
@@ -356,13 +353,10 @@ void TFrmManCateg::BtnRenameClick() {
   const std::string old = categories_.Names[static_cast<size_t>(k)].Text();
   std::string name = old;
   if (!win::InputQuery(Handle(), "Rename", "New name: (max. 30 characters)", name)) return;
-  const std::string trimmed(TrimBlanks(name));
-  if (trimmed.empty() || trimmed == old) return;
-  if (CategoryNameTaken(categories_, trimmed, k)) {
-    win::ShowError("Cannot name the category \"%s\". It already exists.", trimmed.c_str());
-    return;
-  }
-  categories_.Names[static_cast<size_t>(k)] = trimmed;
+  const CategoryNaming naming = CheckCategoryName(categories_, name, k);
+  if (naming.Result == CategoryNaming::Refused) win::ShowError("%s", naming.Message.c_str());
+  if (naming.Result != CategoryNaming::Accepted) return;
+  categories_.Names[static_cast<size_t>(k)] = naming.Name;
   SetRow(k);
   if (libraryWindow_) SendMessageA(libraryWindow_, kWmBGLibRefresh, 1, 0);
 }
@@ -383,17 +377,7 @@ bool TFrmManCateg::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
       SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                    LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
       SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
-      HDC dc = GetDC(Handle());
-      const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-      if (dc) ReleaseDC(Handle(), dc);
-      const std::pair<const char*, int> columns[] = {{"Category", 140}, {"Backgrounds Count", 120}};
-      for (int i = 0; i < 2; ++i) {
-        LVCOLUMNA col{};
-        col.mask = LVCF_TEXT | LVCF_WIDTH;
-        col.pszText = const_cast<char*>(columns[i].first);
-        col.cx = MulDiv(columns[i].second, dpi, 96);
-        SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col));
-      }
+      win::AddListColumns(list, {{"Category", 140}, {"Backgrounds Count", 120}});
       SendDlgItemMessageA(Handle(), IDC_MAN_ICON, STM_SETICON,
                           reinterpret_cast<WPARAM>(SmallIcon(reinterpret_cast<LPCSTR>(IDI_WARNING))), 0);
       FillRows();

@@ -338,6 +338,19 @@ bool CategoryNameTaken(const TBGCategories& categories, std::string_view name, i
   return false;
 }
 
+CategoryNaming CheckCategoryName(const TBGCategories& categories, std::string_view typed, int k) {
+  CategoryNaming c;
+  c.Name = std::string(TrimBlanks(typed));
+  if (c.Name.empty() || (k >= 0 && c.Name == CategoryName(categories, k))) return c;
+  if (CategoryNameTaken(categories, c.Name, k)) {
+    c.Result = CategoryNaming::Refused;
+    c.Message = Format("Cannot name the category \"%s\". It already exists.", c.Name.c_str());
+    return c;
+  }
+  c.Result = CategoryNaming::Accepted;
+  return c;
+}
+
 bool CreateCategory(TBGCategories& categories, std::string_view name) {
   if (categories.Count >= kMaxCategories) return false;
   categories.Names[static_cast<size_t>(std::max(categories.Count, 0))] = name;

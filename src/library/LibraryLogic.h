@@ -93,6 +93,15 @@ DropResult DropOrder(const std::vector<bool>& selected, int target);
 
 // Whether a name is taken by another category than skip, ignoring ASCII case.
 bool CategoryNameTaken(const TBGCategories& categories, std::string_view name, int skip = -1);
+// What a name typed for category k (-1: a new one) comes to: Ignore (blank, or k's own name
+// unchanged), Refused with the message for the user (another category has it, in any letter
+// case), or Accepted with the name trimmed.
+struct CategoryNaming {
+  enum Outcome { Ignore, Refused, Accepted } Result = Ignore;
+  std::string Name;
+  std::string Message;
+};
+CategoryNaming CheckCategoryName(const TBGCategories& categories, std::string_view typed, int k = -1);
 // Appends a category named by the first 30 characters; false when 100 exist.
 bool CreateCategory(TBGCategories& categories, std::string_view name);
 // Deletes category k (>= 1): its backgrounds go to category 0, later indexes move down,

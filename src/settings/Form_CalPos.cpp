@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "resources/resource.h"
+#include "win/ControlState.h"
 
 namespace tap {
 
@@ -67,19 +68,8 @@ LRESULT CALLBACK MarkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void RegisterClasses() {
-  static bool done = false;
-  if (done) return;
-  WNDCLASSA wc{};
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpfnWndProc = &ScreenProc;
-  wc.lpszClassName = "TapestrelCalScreen";
-  RegisterClassA(&wc);
-  wc.lpfnWndProc = &MarkProc;
-  wc.hCursor = LoadCursor(nullptr, IDC_SIZEALL);
-  wc.lpszClassName = "TapestrelCalMark";
-  RegisterClassA(&wc);
-  done = true;
+  win::RegisterControlClass("TapestrelCalScreen", &ScreenProc);
+  win::RegisterControlClass("TapestrelCalMark", &MarkProc, reinterpret_cast<LPCSTR>(IDC_SIZEALL));
 }
 
 }  // namespace
@@ -102,9 +92,7 @@ int TFrmCalPos::Unscaled(int pixels) const {
 void TFrmCalPos::Layout() {
   // The picture is 359 x 269 of its own pixels, grown with the display's scaling; the
   // rest of the dialog follows below it.
-  HDC dc = GetDC(Handle());
-  dpi_ = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-  if (dc) ReleaseDC(Handle(), dc);
+  dpi_ = win::WindowDpi(Handle());
   HWND screen = GetDlgItem(Handle(), IDC_CALPOS_SCREEN);
   RECT r;
   GetWindowRect(screen, &r);

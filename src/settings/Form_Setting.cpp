@@ -101,14 +101,7 @@ void TFrmSetting::CreatePages() {
   HWND list = Control(IDC_SET_REM_LIST);
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
                LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-  const std::pair<const char*, int> columns[] = {{"Reminder Caption", 220}, {"Day", 50}, {"Month", 50}, {"Year", 60}};
-  for (int i = 0; i < 4; ++i) {
-    LVCOLUMNA col{};
-    col.mask = LVCF_TEXT | LVCF_WIDTH;
-    col.pszText = const_cast<char*>(columns[i].first);
-    col.cx = MulDiv(columns[i].second, dpi_, 96);
-    SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col));
-  }
+  win::AddListColumns(list, {{"Reminder Caption", 220}, {"Day", 50}, {"Month", 50}, {"Year", 60}});
   if (env_.ImageList) SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.ImageList));
 
   for (int id : {IDC_SET_HK_BG, IDC_SET_HK_CLEAR, IDC_SET_HK_FAV})  // a key alone or with Shift gets Alt
@@ -207,6 +200,18 @@ void TFrmSetting::Fill(const std::vector<std::string>& styleNames) {
   filling_ = false;
 }
 
+int TFrmSetting::StyleIndex() const {
+  // The sorted box may list the names in another order than the program keeps them.
+  HWND styles = Control(IDC_SET_CAL_STYLE);
+  const auto sel = SendMessageA(styles, CB_GETCURSEL, 0, 0);
+  if (sel < 0) return -1;
+  std::string name(static_cast<size_t>(SendMessageA(styles, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0)) + 1, '\0');
+  name.resize(static_cast<size_t>(
+      SendMessageA(styles, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(name.data()))));
+  const auto found = std::find(styleNames_.begin(), styleNames_.end(), name);
+  return found == styleNames_.end() ? -1 : static_cast<int>(found - styleNames_.begin());
+}
+
 SettingsValues TFrmSetting::Values() const {
   SettingsValues v;
   v.ChangerMode = RadioIndex(IDC_SET_CHANGER0, 4);
@@ -217,19 +222,10 @@ SettingsValues TFrmSetting::Values() const {
   v.AutoStart = Checked(IDC_SET_AUTOSTART);
   v.AutoExit = Checked(IDC_SET_AUTOEXIT);
   v.FavName = Text(IDC_SET_FAV_NAME);
-  v.FavFolder = favFolder_;
+  v.FavFolder = tooltip_.Text();
   v.FavPos = std::max(0, static_cast<int>(SendMessageA(Control(IDC_SET_FAV_POS), CB_GETCURSEL, 0, 0)));
   v.CalOn = Checked(IDC_SET_CAL_ON);
-  v.StyleIndex = -1;
-  HWND styles = Control(IDC_SET_CAL_STYLE);
-  const auto sel = SendMessageA(styles, CB_GETCURSEL, 0, 0);
-  if (sel >= 0) {
-    std::string name(static_cast<size_t>(SendMessageA(styles, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0)) + 1, '\0');
-    name.resize(static_cast<size_t>(
-        SendMessageA(styles, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(name.data()))));
-    for (size_t i = 0; i < styleNames_.size(); ++i)
-      if (styleNames_[i] == name) v.StyleIndex = static_cast<int>(i);
-  }
+  v.StyleIndex = StyleIndex();
   v.CalTextMode = RadioIndex(IDC_SET_CAL_TEXT0, 2);
   v.CalText = Text(IDC_SET_CAL_CUSTOM);
   v.CalAlpha = SpinValue(IDC_SET_CAL_ALPHA_SPIN);
@@ -281,11 +277,10 @@ void TFrmSetting::ChkAutoStartClick() {
 
 void TFrmSetting::ShowFavorite(const std::string& fileName) {
   TBGItem item;
-  ReadBGInfo(item, fileName, *env_.FileSystem);
-  UpdateBGTexts(item);
-  std::string name;
-  SplitFavorite(fileName, name, favFolder_);
-  tooltip_.SetText(favFolder_);
+  ReadBGInfo(item, fileName, *env_.FileSystem);  // the derived texts too
+  std::string name, folder;
+  SplitFavorite(fileName, name, folder);
+  tooltip_.SetText(folder);
   SetText(IDC_SET_FAV_NAME, name);
   SetText(IDC_SET_FAV_TYPE, item.TypeText);
   SetText(IDC_SET_FAV_DIM, item.DimText);
@@ -306,8 +301,7 @@ void TFrmSetting::BtnChgFavClick() {
 }
 
 void TFrmSetting::BtnResetFavClick() {
-  favFolder_.clear();
-  tooltip_.SetText(favFolder_);
+  tooltip_.SetText("");
   SetText(IDC_SET_FAV_NAME, "nil");
   for (int id : {IDC_SET_FAV_TYPE, IDC_SET_FAV_DIM, IDC_SET_FAV_SIZE}) SetText(id, "-");
   win::SetPreviewPicture(Control(IDC_SET_FAV_IMG), TBitmap());
@@ -316,10 +310,10 @@ void TFrmSetting::BtnResetFavClick() {
 // --- Calendar ---
 
 void TFrmSetting::CalPreviewChange() {
-  const SettingsValues v = Values();
-  const std::string style =
-      v.StyleIndex >= 0 ? styleNames_[static_cast<size_t>(v.StyleIndex)] : std::string();
-  const TBGSetting scratch = CalendarPreviewSetting(*setting_, style, v.CalTextMode, v.CalText, v.CalAlpha);
+  const int styleIndex = StyleIndex();
+  const std::string style = styleIndex >= 0 ? styleNames_[static_cast<size_t>(styleIndex)] : std::string();
+  const TBGSetting scratch = CalendarPreviewSetting(*setting_, style, RadioIndex(IDC_SET_CAL_TEXT0, 2),
+                                                    Text(IDC_SET_CAL_CUSTOM), SpinValue(IDC_SET_CAL_ALPHA_SPIN));
   HWND img = Control(IDC_SET_CAL_IMG);
   RECT box;
   GetClientRect(img, &box);
@@ -638,9 +632,7 @@ bool TFrmSetting::PageMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
 bool TFrmSetting::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG: {
-      HDC dc = GetDC(Handle());
-      dpi_ = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-      if (dc) ReleaseDC(Handle(), dc);
+      dpi_ = win::WindowDpi(Handle());
       CreatePages();
       SetFocus(GetDlgItem(Handle(), IDC_SET_TABS));
       result = FALSE;  // the focus is set

@@ -74,7 +74,7 @@ class TFrmSetting : public win::Dialog {
   void BtnPasteURLClick();
   void LblUrlClick();
   bool UpdateCheckRunning() const { return checkMailbox_ && checkMailbox_->Busy(); }
-  std::string FavoriteFolder() const { return favFolder_; }  // the file name's tooltip
+  std::string FavoriteFolder() const { return tooltip_.Text(); }
   std::string Author() const;
   bool PreTranslate(MSG* msg) override;
 
@@ -89,6 +89,7 @@ class TFrmSetting : public win::Dialog {
   void Command(int id, int code);
   void Notify(const NMHDR& hdr, INT_PTR& result);
   int SpinValue(int spinId) const;
+  int StyleIndex() const;  // into the style names; -1 for none
   void SetSpin(int spinId, int lo, int hi, int value);
   void SpinMinChange();
   void ChkAutoStartClick();
@@ -112,7 +113,6 @@ class TFrmSetting : public win::Dialog {
   bool saved_ = false;
   bool filling_ = false;
   double calX_ = 0, calY_ = 0;
-  std::string favFolder_;
   std::string author_ = "Unknown author";
   win::TabPages pages_;
   win::Tooltip tooltip_;  // the favorite file name's: its folder

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Hotkeys.h"
+#include "model/BGInfo.h"
 #include "model/RecordFiles.h"
 #include "model/Records.h"
 #include "model/Text.h"
@@ -86,9 +87,8 @@ void SplitFavorite(const std::string& fileName, std::string& name, std::string& 
     folder.clear();
     return;
   }
-  const size_t cut = fileName.find_last_of("\\:");
-  name = cut == std::string::npos ? fileName : fileName.substr(cut + 1);
-  folder = cut == std::string::npos ? std::string() : fileName.substr(0, cut + 1);
+  name = FileNameOnly(fileName);
+  folder = FileFolder(fileName);
 }
 
 SettingsValues SettingsToValues(const TBGSetting& s, const std::vector<std::string>& styles) {

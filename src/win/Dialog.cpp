@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/Text.h"
+#include "win/ControlState.h"
 #include "win/Idle.h"
 #include "win/MessageBoxes.h"
 
@@ -56,6 +57,34 @@ bool Dialog::BringToFront() {
   if (!hwnd_) return false;
   BringFormToFront(hwnd_);
   return true;
+}
+
+void RegisterControlClass(const char* name, WNDPROC proc, LPCSTR cursor) {
+  WNDCLASSA wc{};
+  if (GetClassInfoA(GetModuleHandleA(nullptr), name, &wc)) return;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursorA(nullptr, cursor);
+  wc.lpszClassName = name;
+  RegisterClassA(&wc);
+}
+
+int WindowDpi(HWND hwnd) {
+  HDC dc = GetDC(hwnd);
+  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+  if (dc) ReleaseDC(hwnd, dc);
+  return dpi;
+}
+
+void AddListColumns(HWND list, const std::vector<std::pair<const char*, int>>& columns) {
+  const int dpi = WindowDpi(list);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    LVCOLUMNA col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.pszText = const_cast<char*>(columns[i].first);
+    col.cx = MulDiv(columns[i].second, dpi, 96);
+    SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&col));
+  }
 }
 
 std::string WindowText(HWND hwnd) {

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tap::win {
 
@@ -51,6 +53,11 @@ bool IsModelessDialogMessage(MSG* msg);
 
 // Gives a window a taskbar button of its own.
 void SetAppWindow(HWND hwnd);
+// The dots per inch a window is shown at (the screen's for none).
+int WindowDpi(HWND hwnd);
+// Report-list columns of widths given at 96 dpi, shown at the window's.
+void AddListColumns(HWND list, const std::vector<std::pair<const char*, int>>& columns);
+
 // A window's whole text.
 std::string WindowText(HWND hwnd);
 // The number an up-down control's box shows, held to the control's limits (a typed number

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "win/ControlState.h"
+
 namespace tap::win {
 
 namespace {
@@ -12,7 +14,7 @@ struct PreviewState {
   HFONT Font = nullptr;
 };
 
-PreviewState* StateOf(HWND hwnd) { return reinterpret_cast<PreviewState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
+PreviewState* StateOf(HWND hwnd) { return ControlState<PreviewState>(hwnd); }
 
 void Paint(HWND hwnd) {
   PAINTSTRUCT ps;
@@ -37,26 +39,13 @@ void Paint(HWND hwnd) {
 }
 
 LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (HandleControlState<PreviewState>(hwnd, msg, wParam, lParam, result)) return result;
   switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new PreviewState));
-      break;
-    case WM_NCDESTROY:
-      delete StateOf(hwnd);
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      break;
-    case WM_SETFONT:
-      if (PreviewState* s = StateOf(hwnd)) s->Font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(StateOf(hwnd) ? StateOf(hwnd)->Font : nullptr);
     case WM_SETTEXT:
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, TRUE);
       break;
-    case WM_ERASEBKGND:
-      return 1;  // painted whole in WM_PAINT
     case WM_PAINT:
       Paint(hwnd);
       return 0;
@@ -65,15 +54,7 @@ LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 }
 }  // namespace
 
-void RegisterPicturePreview() {
-  WNDCLASSA wc{};
-  if (GetClassInfoA(GetModuleHandleA(nullptr), kClassName, &wc)) return;
-  wc.lpfnWndProc = PreviewProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  wc.lpszClassName = kClassName;
-  RegisterClassA(&wc);
-}
+void RegisterPicturePreview() { RegisterControlClass(kClassName, PreviewProc); }
 
 void SetPreviewPicture(HWND control, TBitmap picture) {
   if (PreviewState* s = StateOf(control)) {

@@ -11,6 +11,8 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
+#include "win/ControlState.h"
+
 namespace tap::win {
 
 namespace {
@@ -22,7 +24,7 @@ struct PieState {
   HFONT Font = nullptr;
 };
 
-PieState* StateOf(HWND hwnd) { return reinterpret_cast<PieState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
+PieState* StateOf(HWND hwnd) { return ControlState<PieState>(hwnd); }
 
 // Colours that tell neighbours apart and print well.
 const Gdiplus::Color kPalette[] = {
@@ -134,19 +136,9 @@ void Draw(HWND hwnd, HDC dc, const RECT& rc) {
 }
 
 LRESULT CALLBACK PieProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (HandleControlState<PieState>(hwnd, msg, wParam, lParam, result)) return result;
   switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new PieState));
-      break;
-    case WM_NCDESTROY:
-      delete StateOf(hwnd);
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      break;
-    case WM_SETFONT:
-      if (PieState* s = StateOf(hwnd)) s->Font = reinterpret_cast<HFONT>(wParam);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SIZE:
       InvalidateRect(hwnd, nullptr, FALSE);
       break;
@@ -178,13 +170,7 @@ void RegisterPieChart() {
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
   }
-  WNDCLASSA wc{};
-  if (GetClassInfoA(GetModuleHandleA(nullptr), kClassName, &wc)) return;
-  wc.lpfnWndProc = PieProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  wc.lpszClassName = kClassName;
-  RegisterClassA(&wc);
+  RegisterControlClass(kClassName, PieProc);
 }
 
 void SetPieSlices(HWND control, std::vector<ChartSlice> slices) {

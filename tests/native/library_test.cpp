@@ -313,6 +313,26 @@ TEST(Categories, OperationsRemapEveryBackground) {
   EXPECT_EQ(cats.Count, 1);
   for (TBGItem* item : lib) EXPECT_EQ(item->Category, 0);
 
+  // The name rules, as the dialog applies them: "Generic" and a second one, "Nature".
+  CreateCategory(cats, "Nature");
+  struct Naming {
+    const char* typed;
+    int k;
+    CategoryNaming::Outcome result;
+    const char* name;
+  } namings[] = {{"  Sky ", -1, CategoryNaming::Accepted, "Sky"},
+                 {"   ", -1, CategoryNaming::Ignore, ""},
+                 {"NATURE", -1, CategoryNaming::Refused, "NATURE"},
+                 {"Nature", 1, CategoryNaming::Ignore, "Nature"},    // unchanged
+                 {"nature", 1, CategoryNaming::Accepted, "nature"},  // its own name in another case
+                 {"generic", 1, CategoryNaming::Refused, "generic"}};
+  for (const Naming& n : namings) {
+    const CategoryNaming c = CheckCategoryName(cats, n.typed, n.k);
+    EXPECT_EQ(std::make_pair(c.Result, c.Name), std::make_pair(n.result, std::string(n.name))) << n.typed;
+  }
+  EXPECT_EQ(CheckCategoryName(cats, "NATURE").Message, "Cannot name the category \"NATURE\". It already exists.");
+  DeleteCategory(cats, lib, 1);
+
   EXPECT_TRUE(CategoryNameTaken(cats, "GENERIC"));
   EXPECT_FALSE(CategoryNameTaken(cats, "GENERIC", 0));  // its own name in another case
   ASSERT_TRUE(CreateCategory(cats, std::string(35, 'x')));
