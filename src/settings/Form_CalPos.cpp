@@ -9,6 +9,12 @@ namespace tap {
 
 namespace {
 
+void FillSolid(HDC dc, const RECT& r, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
 // The picture standing for the desktop: a dark blue area with a taskbar strip. A press
 // on it moves the mark there.
 LRESULT CALLBACK ScreenProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -19,16 +25,9 @@ LRESULT CALLBACK ScreenProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       RECT r;
       GetClientRect(hwnd, &r);
       const int h = r.bottom - r.top;
-      for (int y = 0; y < h; ++y) {  // a gentle vertical gradient
-        HBRUSH b = CreateSolidBrush(RGB(16, 40 + 30 * y / (h ? h : 1), 110 + 40 * y / (h ? h : 1)));
-        RECT line{r.left, y, r.right, y + 1};
-        FillRect(dc, &line, b);
-        DeleteObject(b);
-      }
-      RECT bar{r.left, r.bottom - h / 14, r.right, r.bottom};
-      HBRUSH b = CreateSolidBrush(RGB(24, 28, 40));
-      FillRect(dc, &bar, b);
-      DeleteObject(b);
+      for (int y = 0; y < h; ++y)  // a gentle vertical gradient
+        FillSolid(dc, {r.left, y, r.right, y + 1}, RGB(16, 40 + 30 * y / (h ? h : 1), 110 + 40 * y / (h ? h : 1)));
+      FillSolid(dc, {r.left, r.bottom - h / 14, r.right, r.bottom}, RGB(24, 28, 40));  // the taskbar
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -52,9 +51,7 @@ LRESULT CALLBACK MarkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       HDC dc = BeginPaint(hwnd, &ps);
       RECT r;
       GetClientRect(hwnd, &r);
-      HBRUSH red = CreateSolidBrush(RGB(220, 30, 30));
-      FillRect(dc, &r, red);
-      DeleteObject(red);
+      FillSolid(dc, r, RGB(220, 30, 30));
       EndPaint(hwnd, &ps);
       return 0;
     }
