@@ -378,7 +378,12 @@ TEST_F(LibraryTest, NamesBeyondTheCodePageAreStoredByTheirShortName) {
   DWORD written = 0;
   WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(h);
-  const auto ansi = win::AnsiPathOf(wide);
+  // Wine now and then finds the short name of a file made a moment ago only on a later look.
+  std::optional<std::string> ansi;
+  for (int attempt = 0; attempt < 5 && !ansi; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    ansi = win::AnsiPathOf(wide);
+  }
   ASSERT_TRUE(ansi);
   EXPECT_EQ(ansi->find('?'), std::string::npos);
   EXPECT_EQ(ReadAll(*ansi), bytes);  // the same file, through the ANSI calls
