@@ -20,11 +20,20 @@ int ChooseNextBackground(const TBGList& current, const TBGItem& currentBG, int32
   return i > n - 1 ? 0 : i;
 }
 
+bool TakeNextBackground(const TBGList& current, TBGItem& currentBG, int32_t sequence, std::mt19937& random) {
+  auto lock = LockRecords();
+  const int i = ChooseNextBackground(current, currentBG, sequence, random);
+  if (i < 0) return false;
+  currentBG = *current[i];
+  return true;
+}
+
 int32_t CategoryOfItem(int itemIndex, int itemCount) { return itemIndex + 1 == itemCount ? -1 : itemIndex; }
 
 bool SetCurrentPosition(TBGItem& currentBG, const TBGList& current, TBGPos position) {
   if (currentBG.FileName.empty()) return false;
   currentBG.Position = position;
+  auto lock = LockRecords();
   const int k = FindBGFile(current, currentBG.FileName);
   if (k >= 0) current[k]->Position = position;
   return true;

@@ -15,13 +15,17 @@ namespace tap {
 // Sequential: after the first entry with the current background's file name, from the
 // start when there is none or it was the last. Shuffle: uniformly at random.
 int ChooseNextBackground(const TBGList& current, const TBGItem& currentBG, int32_t sequence, std::mt19937& random);
+// Chooses the next background and copies it into the current background, under the
+// records' lock (a worker may be rewriting records). False for an empty list.
+bool TakeNextBackground(const TBGList& current, TBGItem& currentBG, int32_t sequence, std::mt19937& random);
 
 // The category of the clicked item of "Switch Category": its index, or -1 for the last
 // item ("All Backgrounds").
 int32_t CategoryOfItem(int itemIndex, int itemCount);
 
 // Gives the current background a new position, and the library's own record of it too
-// when it is in the current list. False when there is no current background.
+// when it is in the current list (under the records' lock). False when there is no
+// current background.
 bool SetCurrentPosition(TBGItem& currentBG, const TBGList& current, TBGPos position);
 
 // "Turn Off" (item 0) or a style by its caption.

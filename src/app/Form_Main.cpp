@@ -12,6 +12,7 @@
 #include "app/Startup.h"
 #include "app/TrayMenu.h"
 #include "library/Thread_DelBG.h"
+#include "library/Workers.h"
 #include "model/BGInfo.h"
 #include "model/DateUtil.h"
 #include "render/PictureLoader.h"
@@ -365,9 +366,7 @@ void TFrmMain::ShowHelpTopic(const std::string& topic) {
 }
 
 void TFrmMain::PopTray_ChangeBGClick() {
-  const int i = ChooseNextBackground(CurList, CurBG, Setting.Sequence, Random);
-  if (i < 0) return;
-  CurBG = *CurList[i];
+  if (!TakeNextBackground(CurList, CurBG, Setting.Sequence, Random)) return;
   ComposeWallpaper(CurBG);
 }
 
@@ -529,22 +528,22 @@ void TFrmMain::FormDestroy() {
     if (id >= 0) GlobalDeleteAtom(static_cast<ATOM>(id + 0xC000));
   UnregisterHotkeys();
 
-  // The windows go before the data is saved: a search still running there stops and is
-  // waited for, so the library is saved as it ends up. An open dialog's edits are lost.
-  // Only the windows go now: the log-off may arrive while one runs a nested loop (a message
-  // box, a modal dialog) and its handler is still on the stack; the objects go with this
-  // form.
+  // The windows go before the data is saved, and every worker over the records (a
+  // search, an update of their facts) is stopped and waited for, whichever window started
+  // it, so the library is saved as it ends up and nothing writes it meanwhile. An open
+  // dialog's edits are lost. Only the windows go now: the log-off may arrive while one
+  // runs a nested loop (a message box, a modal dialog, the update's first half second)
+  // and its handler is still on the stack, so the records and the objects go with this
+  // form, not before.
   if (Settings) Settings->Close();
   if (Library) Library->Close();
+  RecordWorker::StopAndJoinAll();
   if (dataLoaded_) {
     const std::string errors =
         SaveAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, libraryNeedsBackup_);
     if (!errors.empty()) win::ShowError("%s", errors.c_str());
   }
   About.reset();
-  CurList.Clear();
-  FreeBGList(BGList);
-  CalStyles.clear();
   win::SetApplicationWindow(nullptr);
 }
 

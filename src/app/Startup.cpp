@@ -20,8 +20,9 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
                            kWallpaperFileName})
     for (const char* suffix : {kTempSuffix, kOldSuffix}) fs.RemoveFile(paths.DataPath + name + suffix);
   LoadBGLibResult lib;
+  std::string replaced;  // record files that were damaged and replaced by the defaults
   try {
-    LoadConfig(fs, paths, libOption, categories, setting);
+    replaced = LoadConfig(fs, paths, libOption, categories, setting);
   } catch (const EFileError& e) {
     out.Error = Format("%s cannot start because its settings cannot be read:\r\r%s", kAppTitle, e.what());
     return out;
@@ -34,6 +35,7 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
     return out;
   }
   out.Loaded = true;
+  if (!replaced.empty()) out.Damaged = Notice{"Settings Damaged", replaced};
   if (lib.SkippedLines > 0) {
     std::string kept;
     try {
@@ -42,10 +44,12 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
       out.LibraryNeedsBackup = true;
       kept = "It will not be overwritten until a copy of it can be kept.";
     }
-    out.Damaged = Notice{"Background Library Damaged",
-                         Format("%d line(s) of the background library could not be read and were left out (first: "
-                                "line %d, %s).\r%s",
-                                lib.SkippedLines, lib.FirstBadLine, lib.FirstError.c_str(), kept.c_str())};
+    const std::string text = Format(
+        "%d line(s) of the background library could not be read and were left out (first: line %d, %s).\r%s",
+        lib.SkippedLines, lib.FirstBadLine, lib.FirstError.c_str(), kept.c_str());
+    // Both at once share one balloon, as a second would hide the first.
+    out.Damaged = out.Damaged ? Notice{"Data Damaged", text + "\r" + out.Damaged->Text}
+                              : Notice{"Background Library Damaged", text};
   }
   return out;
 }
@@ -56,12 +60,17 @@ std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& 
   // The files refer to each other (the library holds category numbers), so they are
   // replaced all together or not at all.
   const std::string& dir = paths.DataPath;
+  std::string libraryText;
+  {
+    auto lock = LockRecords();
+    libraryText = BGLibText(library, current);
+  }
   const SaveTogetherOutcome out = SaveFilesTogether(
       fs,
       {{dir + TLibOption::kFileName, RecordToBytes(libOption)},
        {dir + TBGCategories::kFileName, RecordToBytes(categories)},
        {dir + TBGSetting::kFileName, RecordToBytes(setting)},
-       {dir + kLibraryFileName, BGLibText(library, current)}},
+       {dir + kLibraryFileName, std::move(libraryText)}},
       [&] {
         if (libraryNeedsBackup) BackupBGLib(fs, dir);
       });

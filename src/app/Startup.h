@@ -19,7 +19,7 @@ namespace tap {
 struct LoadAllOutcome {
   bool Loaded = false;           // false: the program must end without writing anything
   std::string Error;             // why, for a message box
-  std::optional<Notice> Damaged; // lines of the library file that were left out
+  std::optional<Notice> Damaged; // lines of the library file left out, record files replaced
   bool LibraryNeedsBackup = false;  // the damaged file could not be copied yet
 };
 LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,

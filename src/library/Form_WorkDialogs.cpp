@@ -36,8 +36,7 @@ TFrmSearchBG::~TFrmSearchBG() {
 void TFrmSearchBG::StopWorker() {
   // The window may go while a search runs (the session ends): the worker stops at its next
   // entry and is waited for, so that it never outlives the library it appends to.
-  if (monitor_) monitor_->RequestStop();
-  if (worker_.joinable()) worker_.join();
+  worker_.StopAndJoin();
 }
 
 void TFrmSearchBG::Execute(HWND owner) { RunModal(IDD_SEARCHBG, owner); }
@@ -60,7 +59,7 @@ void TFrmSearchBG::BtnSearchClick() {
   flags.MinSize = int64_t{win::SpinBoxValue(GetDlgItem(Handle(), IDC_SRCH_SIZE_SPIN))} * 1024;
   flags.Position =
       static_cast<TBGPos>(std::max<LRESULT>(0, SendDlgItemMessageA(Handle(), IDC_SRCH_POS, CB_GETCURSEL, 0, 0)));
-  if (worker_.joinable()) worker_.join();  // the last search's worker has ended
+  worker_.Join();  // the last search's worker has ended
   win::EnableCloseBox(Handle(), false);
   ShowPanel(true);
   monitor_ = std::make_unique<SearchMonitor>();
@@ -68,14 +67,17 @@ void TFrmSearchBG::BtnSearchClick() {
   SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETRANGE32, 0, 1);
   SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, 0, 0);
   HWND dialog = Handle();
-  worker_ = std::thread([this, flags, dialog, monitor = monitor_.get()] {
-    bool completed = false;
-    try {
-      completed = RunSearch(flags, library_, fs_, *monitor);
-    } catch (...) {
-    }
-    PostMessageA(dialog, kWmSearchDone, completed ? 1 : 0, 0);
-  });
+  SearchMonitor* monitor = monitor_.get();
+  worker_.Start(
+      [this, flags, dialog, monitor] {
+        bool completed = false;
+        try {
+          completed = RunSearch(flags, library_, fs_, *monitor);
+        } catch (...) {
+        }
+        PostMessageA(dialog, kWmSearchDone, completed ? 1 : 0, 0);
+      },
+      [monitor] { monitor->RequestStop(); });
   SetTimer(Handle(), kProgressTimer, kProgressEveryMs, nullptr);
 }
 
@@ -98,7 +100,7 @@ void TFrmSearchBG::ShowProgress() {
 
 void TFrmSearchBG::SearchDone(bool completed) {
   if (!monitor_ || !searching_) return;
-  if (worker_.joinable()) worker_.join();
+  worker_.Join();
   KillTimer(Handle(), kProgressTimer);
   ShowProgress();
   searching_ = false;
@@ -198,17 +200,18 @@ bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
 // --- Updating information ---
 
 TFrmUpdateBG::~TFrmUpdateBG() {
-  monitor_.RequestStop();
-  if (worker_.joinable()) worker_.join();
+  worker_.StopAndJoin();
   Close();
 }
 
 void TFrmUpdateBG::Run(HWND owner, const std::vector<TBGItem*>& items) {
   done_ = false;
-  worker_ = std::thread([this, items] {
-    RunUpdate(items, fs_, monitor_);
-    done_ = true;
-  });
+  worker_.Start(
+      [this, items] {
+        RunUpdate(items, fs_, monitor_);
+        done_ = true;
+      },
+      [this] { monitor_.RequestStop(); });
   // Half a second without the dialog; input to the window below is held off meanwhile.
   const bool ownerEnabled = owner && IsWindowEnabled(owner);
   if (ownerEnabled) EnableWindow(owner, FALSE);
@@ -216,9 +219,12 @@ void TFrmUpdateBG::Run(HWND owner, const std::vector<TBGItem*>& items) {
     Sleep(50);
     win::ProcessMessages();
   }
-  if (ownerEnabled) EnableWindow(owner, TRUE);
-  if (!done_) RunModal(IDD_UPDATEBG, owner);
-  worker_.join();
+  // The session may have ended meanwhile (the worker was stopped and waited for then, and
+  // the owner is gone): then there is nothing to show, and nothing to wait for.
+  const bool ownerThere = !owner || IsWindow(owner);
+  if (ownerEnabled && ownerThere) EnableWindow(owner, TRUE);
+  if (!done_ && ownerThere) RunModal(IDD_UPDATEBG, owner);
+  worker_.StopAndJoin();  // ended by now, unless the dialog could not be shown
 }
 
 void TFrmUpdateBG::ShowProgress() {
@@ -248,7 +254,9 @@ bool TFrmUpdateBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
     case WM_CLOSE:
       return true;  // only Stop ends a run
     case WM_DESTROY:
-      monitor_.RequestStop();  // the session ends: the run is not waited for to its end
+      // The session ends (or the window below goes): the worker stops at its next record
+      // and is waited for, so that it never outlives the records it rewrites.
+      worker_.StopAndJoin();
       return false;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL) {

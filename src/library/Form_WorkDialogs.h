@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "library/Workers.h"
@@ -46,7 +45,7 @@ class TFrmSearchBG : public win::Dialog {
   IFileSystem& fs_;
   HWND libraryWindow_;
   std::unique_ptr<SearchMonitor> monitor_;
-  std::thread worker_;
+  RecordWorker worker_;
   bool searching_ = false;
 };
 
@@ -66,7 +65,7 @@ class TFrmUpdateBG : public win::Dialog {
   void ShowProgress();
   IFileSystem& fs_;
   UpdateMonitor monitor_;
-  std::thread worker_;
+  RecordWorker worker_;
   std::atomic<bool> done_{false};
 };
 

@@ -12,11 +12,6 @@
 
 namespace tap {
 
-std::unique_lock<std::recursive_mutex> LockRecords() {
-  static std::recursive_mutex mutex;
-  return std::unique_lock<std::recursive_mutex>(mutex);
-}
-
 // --- Showing ---
 
 bool MatchesFind(std::string_view text, std::string_view where) {

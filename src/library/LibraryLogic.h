@@ -19,11 +19,6 @@
 
 namespace tap {
 
-// Records shared with workers are read and written only under this lock: row painting
-// and the tray's commands take it per read, a worker per record it rewrites and per
-// record it appends.
-std::unique_lock<std::recursive_mutex> LockRecords();
-
 // --- Showing ---
 
 // Whether the trimmed text occurs in the trimmed target, ignoring the case of A to Z; a

@@ -1,5 +1,6 @@
 #include "library/Workers.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "library/LibraryLogic.h"
@@ -9,6 +10,55 @@
 #include "render/PictureLoader.h"
 
 namespace tap {
+
+namespace {
+std::mutex& RunningMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<RecordWorker*>& Running() {
+  static std::vector<RecordWorker*> running;
+  return running;
+}
+}  // namespace
+
+void RecordWorker::Start(std::function<void()> body, std::function<void()> requestStop) {
+  Join();
+  requestStop_ = std::move(requestStop);
+  thread_ = std::thread(std::move(body));
+  std::lock_guard<std::mutex> lock(RunningMutex());
+  Running().push_back(this);
+}
+
+void RecordWorker::Join() {
+  if (!thread_.joinable()) return;
+  thread_.join();
+  std::lock_guard<std::mutex> lock(RunningMutex());
+  std::erase(Running(), this);
+}
+
+void RecordWorker::StopAndJoin() {
+  if (!thread_.joinable()) return;
+  if (requestStop_) requestStop_();
+  Join();
+}
+
+void RecordWorker::StopAndJoinAll() {
+  std::vector<RecordWorker*> running;
+  {
+    std::lock_guard<std::mutex> lock(RunningMutex());
+    running = Running();
+  }
+  for (RecordWorker* w : running) w->StopAndJoin();
+}
+
+void ApplyFileFacts(TBGItem& record, const TBGItem& read) {
+  if (SameTextAscii(record.FileName, read.FileName)) record.FileName = read.FileName;
+  record.FileSize = read.FileSize;
+  record.Width = read.Width;
+  record.Height = read.Height;
+  UpdateBGTexts(record);
+}
 
 std::string NormalizeSearchPath(std::string_view text) {
   std::string p(TrimBlanks(text));
@@ -124,7 +174,7 @@ class Search {
     ReadBGInfo(fresh, path, fs_, entry.Size);  // its name takes the letter case met on disk
     {
       auto lock = LockRecords();
-      *found->second = std::move(fresh);
+      ApplyFileFacts(*found->second, fresh);
     }
     monitor_.Update([](SearchProgress& p) { ++p.Updated; });
   }
@@ -154,14 +204,15 @@ void RunUpdate(const std::vector<TBGItem*>& items, IFileSystem& fs, UpdateMonito
   for (int i = 0; i < n; ++i) {
     if (monitor.StopRequested()) return;
     try {
+      TBGItem& record = *items[static_cast<size_t>(i)];
       TBGItem fresh;
       {
         auto lock = LockRecords();
-        fresh = *items[static_cast<size_t>(i)];
+        fresh = record;
       }
       ReadBGInfo(fresh, fresh.FileName, fs);  // the slow part, outside the lock
       auto lock = LockRecords();
-      *items[static_cast<size_t>(i)] = std::move(fresh);
+      ApplyFileFacts(record, fresh);
     } catch (const std::exception&) {
       // One record that cannot be handled is skipped; the rest go on.
     }

@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "model/Definitions.h"
@@ -38,6 +40,37 @@ class Monitor {
   Progress progress_;
   std::atomic<bool> stop_{false};
 };
+
+// A worker thread over the records. Every one that runs is known, so that the end of the
+// session (shut down, log-off, the window closed) can stop each and wait for it before the
+// records are saved or freed, whatever window started it and whether that window is still
+// there.
+class RecordWorker {
+ public:
+  RecordWorker() = default;
+  ~RecordWorker() { StopAndJoin(); }
+  RecordWorker(const RecordWorker&) = delete;
+  RecordWorker& operator=(const RecordWorker&) = delete;
+
+  // Runs body on a new thread; requestStop asks it to end at its next step. The worker
+  // must have been joined before it is started again.
+  void Start(std::function<void()> body, std::function<void()> requestStop);
+  bool Joinable() const { return thread_.joinable(); }
+  void Join();
+  void StopAndJoin();
+  // Stops every running worker and waits for each to end. Called on the thread that
+  // starts them (the user-interface thread).
+  static void StopAndJoinAll();
+
+ private:
+  std::thread thread_;
+  std::function<void()> requestStop_;
+};
+
+// The facts a worker reads from a picture's file, written into the record under the lock;
+// the user's own choices (position, category) are never touched. The name only takes the
+// letter case met on disk.
+void ApplyFileFacts(TBGItem& record, const TBGItem& read);
 
 // --- Search ---
 

@@ -6,6 +6,11 @@
 
 namespace tap {
 
+std::unique_lock<std::recursive_mutex> LockRecords() {
+  static std::recursive_mutex mutex;
+  return std::unique_lock<std::recursive_mutex>(mutex);
+}
+
 TBGList::~TBGList() {
   if (owns_) FreeBGList(*this);
 }
@@ -29,6 +34,7 @@ void ExchangeBGItems(TBGList& list, int a, int b) {
 }
 
 void FilterByCategory(const TBGList& source, TBGList& target, int32_t category) {
+  auto lock = LockRecords();
   target.Clear();
   for (TBGItem* item : source)
     if (category == -1 || item->Category == category) target.Add(item);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,11 @@ class TBGList {
   std::vector<TBGItem*> items_;
   bool owns_;
 };
+
+// Records shared with workers are read and written only under this lock: row painting
+// and the tray's commands take it per access, a worker per record it rewrites and per
+// record it appends, and the end of the session while it saves them.
+std::unique_lock<std::recursive_mutex> LockRecords();
 
 // Frees every record the list points to, in index order, then empties the list.
 void FreeBGList(TBGList& list);

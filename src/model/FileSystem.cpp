@@ -144,4 +144,15 @@ SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::vector<FileToS
   return out;
 }
 
+std::string BackupFile(IFileSystem& fs, const std::string& folder, const std::string& name) {
+  const std::string source = folder + name;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string copy = name + ".bak" + (n == 1 ? "" : std::to_string(n));
+    if (fs.FileExists(folder + copy)) continue;
+    if (fs.Copy(source, folder + copy, false)) return copy;
+    break;
+  }
+  throw EFileError("Cannot make a backup copy of \"" + source + "\".");
+}
+
 }  // namespace tap

@@ -112,4 +112,8 @@ constexpr const char* kOldSuffix = ".old";
 SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::vector<FileToSave>& files,
                                       const std::function<void()>& ready = {});
 
+// Copies folder + name to the first free name "<name>.bak", "<name>.bak2", ... beside it
+// and returns that name. Throws EFileError when no copy could be made.
+std::string BackupFile(IFileSystem& fs, const std::string& folder, const std::string& name);
+
 }  // namespace tap

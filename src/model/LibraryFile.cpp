@@ -254,14 +254,7 @@ void SaveBGLib(IFileSystem& fs, const std::string& dataPath, const TBGList& list
 }
 
 std::string BackupBGLib(IFileSystem& fs, const std::string& dataPath) {
-  const std::string source = dataPath + kLibraryFileName;
-  for (int n = 1; n < 1000; ++n) {
-    const std::string name = std::string(kLibraryFileName) + ".bak" + (n == 1 ? "" : std::to_string(n));
-    if (fs.FileExists(dataPath + name)) continue;
-    if (fs.Copy(source, dataPath + name, false)) return name;
-    break;
-  }
-  throw EFileError("Cannot make a backup copy of \"" + source + "\".");
+  return BackupFile(fs, dataPath, kLibraryFileName);
 }
 
 }  // namespace tap

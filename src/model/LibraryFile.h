@@ -43,8 +43,7 @@ LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList&
 std::string BGLibText(const TBGList& list, const TBGItem& current);
 // Writes the library and then the current background, replacing the file safely.
 void SaveBGLib(IFileSystem& fs, const std::string& dataPath, const TBGList& list, const TBGItem& current);
-// Copies the library file to the first free name "bglib.cfg.bak", "bglib.cfg.bak2", ...
-// and returns that name. Throws EFileError when no copy could be made.
+// BackupFile of the library file ("bglib.cfg.bak", "bglib.cfg.bak2", ...).
 std::string BackupBGLib(IFileSystem& fs, const std::string& dataPath);
 
 }  // namespace tap

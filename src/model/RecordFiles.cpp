@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "model/Text.h"
+
 namespace tap {
 
 std::string IncludeBackslash(const std::string& path) {
@@ -56,10 +58,34 @@ void RunAll(std::initializer_list<std::function<void()>> steps) {
 
 }  // namespace
 
-void LoadConfig(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
-                TBGSetting& setting) {
-  RunAll({[&] { LoadRecordFile(fs, paths, libOption); }, [&] { LoadRecordFile(fs, paths, categories); },
-          [&] { LoadRecordFile(fs, paths, setting); }});
+std::string RecordDamage(const TBGCategories& record) {
+  // Every user of the table indexes its 100 names by this count.
+  if (record.Count < 0 || record.Count > kMaxCategories)
+    return Format("declares %d categories (0 to %d fit)", record.Count, kMaxCategories);
+  return {};
+}
+
+std::string DamagedRecordNotice(IFileSystem& fs, const TPaths& paths, const char* name, const std::string& damage) {
+  std::string kept;
+  try {
+    kept = Format("The file as it was is kept as \"%s\".", BackupFile(fs, paths.DataPath, name).c_str());
+  } catch (const EFileError&) {
+    kept = "No copy of the file as it was could be kept.";
+  }
+  return Format("\"%s\" %s and was replaced by the default. %s", name, damage.c_str(), kept.c_str());
+}
+
+std::string LoadConfig(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
+                       TBGSetting& setting) {
+  std::string notices;
+  auto load = [&](auto& record) {
+    const std::string notice = LoadRecordFile(fs, paths, record);
+    if (notice.empty()) return;
+    if (!notices.empty()) notices += '\r';
+    notices += notice;
+  };
+  RunAll({[&] { load(libOption); }, [&] { load(categories); }, [&] { load(setting); }});
+  return notices;
 }
 
 void SaveConfig(IFileSystem& fs, const TPaths& paths, const TLibOption& libOption, const TBGCategories& categories,

@@ -38,23 +38,43 @@ void WriteRecord(IFileSystem& fs, const T& record, const std::string& path) {
   WriteRecordFile(fs, RecordToBytes(record), path);
 }
 
+// Why a record read whole still cannot be used: a count that its table cannot hold.
+// Empty when the record is sound.
+std::string RecordDamage(const TBGCategories& record);
+inline std::string RecordDamage(const TBGSetting&) { return {}; }
+inline std::string RecordDamage(const TLibOption&) { return {}; }
+
+// The text telling that a damaged record file was replaced by the default, after keeping
+// a copy of it (or saying that none could be kept).
+std::string DamagedRecordNotice(IFileSystem& fs, const TPaths& paths, const char* name, const std::string& damage);
+
 // Loads DataPath + name; when that fails the default copy from AppPath replaces the
-// user's file and is read. Throws EFileError when the second read fails too.
+// user's file and is read. A file that reads but is damaged is kept as "<name>.bak" (or
+// the next free such name) before the default replaces it, and what was done is returned
+// for the user; a file that could not be read at all is replaced silently (empty
+// result). Throws EFileError when the default cannot be read or is damaged too.
 template <class T>
-void LoadRecordFile(IFileSystem& fs, const TPaths& paths, T& record) {
+std::string LoadRecordFile(IFileSystem& fs, const TPaths& paths, T& record) {
   const std::string userFile = paths.DataPath + T::kFileName;
+  std::string notice;
   try {
     ReadRecord(fs, record, userFile);
+    const std::string damage = RecordDamage(record);
+    if (damage.empty()) return {};
+    notice = DamagedRecordNotice(fs, paths, T::kFileName, damage);
   } catch (const EFileError&) {
-    fs.Copy(paths.AppPath + T::kFileName, userFile, true);
-    ReadRecord(fs, record, userFile);
   }
+  fs.Copy(paths.AppPath + T::kFileName, userFile, true);
+  ReadRecord(fs, record, userFile);
+  if (const std::string damage = RecordDamage(record); !damage.empty())
+    throw EFileError("Cannot use file \"" + userFile + "\". It " + damage + ".");
+  return notice;
 }
-
 // Both attempt every file even when an earlier one failed, then throw EFileError naming
-// every file that failed, one per line.
-void LoadConfig(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
-                TBGSetting& setting);
+// every file that failed, one per line. LoadConfig returns the notices of damaged files
+// that were replaced by their defaults, one per line (empty when none were).
+std::string LoadConfig(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
+                       TBGSetting& setting);
 void SaveConfig(IFileSystem& fs, const TPaths& paths, const TLibOption& libOption, const TBGCategories& categories,
                 const TBGSetting& setting);
 

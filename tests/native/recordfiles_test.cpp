@@ -63,6 +63,47 @@ TEST_F(RecordFilesTest, ShortOrUnreadableUserFileIsReplacedByTheDefault) {
   }
 }
 
+// The category count indexes a table of 100 names everywhere; a count it cannot hold is
+// damage: the file is kept aside, the default used, and the user told.
+TEST_F(RecordFilesTest, CategoryCountOutsideTheTableIsDamage) {
+  struct Case {
+    int32_t count;
+    bool damaged;
+  } cases[] = {{0, false}, {1, false}, {100, false}, {101, true}, {262, true}, {100000000, true}, {-1, true}};
+  const std::string user = kPaths.DataPath + "category.cfg";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    for (const char* stale : {"category.cfg.bak", "category.cfg.bak2"}) fs.RemoveFile(kPaths.DataPath + stale);
+    TBGCategories stored = MakeDefaultCategories();
+    stored.Count = c.count;
+    stored.Names[1] = "Mine";
+    fs.Put(user, RecordToBytes(stored));
+    const std::string notices = LoadConfig(fs, kPaths, lib, cat, set);
+    if (!c.damaged) {
+      EXPECT_EQ(notices, "");
+      EXPECT_EQ(cat, stored);
+      continue;
+    }
+    EXPECT_EQ(cat, MakeDefaultCategories());
+    EXPECT_EQ(fs.Get(user), fs.Get(kPaths.AppPath + "category.cfg"));
+    EXPECT_EQ(fs.Get(kPaths.DataPath + "category.cfg.bak"), RecordToBytes(stored));  // nothing lost
+    EXPECT_EQ(notices, "\"category.cfg\" declares " + std::to_string(c.count) +
+                           " categories (0 to 100 fit) and was replaced by the default. The file as it was is "
+                           "kept as \"category.cfg.bak\".");
+  }
+  // A damaged default cannot stand in: the start is told why.
+  TBGCategories bad = MakeDefaultCategories();
+  bad.Count = 101;
+  fs.Put(kPaths.AppPath + "category.cfg", RecordToBytes(bad));
+  fs.Put(user, RecordToBytes(bad));
+  try {
+    LoadConfig(fs, kPaths, lib, cat, set);
+    FAIL() << "no error";
+  } catch (const EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("declares 101 categories"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(RecordFilesTest, MissingDefaultFailsAfterEveryFileWasAttempted) {
   fs.RemoveFile(kPaths.AppPath + "category.cfg");
   cat.Count = 42;

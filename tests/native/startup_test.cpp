@@ -160,6 +160,25 @@ TEST_F(DataTest, DamagedLinesAreReportedAndTheFileKept) {
   EXPECT_EQ(fs.Get(kPaths.DataPath + "bglib.cfg"), kGood + kGood);
 }
 
+// A category table that declares more names than it holds is damage the user hears of,
+// in the same balloon as a damaged library when both are.
+TEST_F(DataTest, DamagedCategoryTableIsReplacedAndReported) {
+  TBGCategories damaged = MakeDefaultCategories();
+  damaged.Count = 262;
+  for (bool libraryToo : {false, true}) {
+    fs.Put(kPaths.DataPath + "category.cfg", RecordToBytes(damaged));
+    if (libraryToo) fs.Put(kPaths.DataPath + "bglib.cfg", kDamaged);
+    FreeBGList(list);
+    const LoadAllOutcome out = Load();
+    ASSERT_TRUE(out.Loaded);
+    EXPECT_EQ(cat, MakeDefaultCategories());
+    ASSERT_TRUE(out.Damaged.has_value());
+    EXPECT_EQ(out.Damaged->Title, libraryToo ? "Data Damaged" : "Settings Damaged");
+    EXPECT_NE(out.Damaged->Text.find("\"category.cfg\" declares 262 categories"), std::string::npos);
+    EXPECT_EQ(out.Damaged->Text.find("line(s)") != std::string::npos, libraryToo);
+  }
+}
+
 TEST_F(DataTest, DamagedFileWithoutABackupIsNotOverwritten) {
   fs.Put(kPaths.DataPath + "bglib.cfg", kDamaged);
   Load();  // the record files are copied from the defaults before copies start failing

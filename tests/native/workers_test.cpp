@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include "MemoryFileSystem.h"
+#include "app/Changer.h"
 #include "library/LibraryLogic.h"
 #include "library/Workers.h"
 #include "model/BGInfo.h"
@@ -206,6 +208,119 @@ TEST(Update, RereadsInOrderAndStops) {
   items[0]->Width = 99;
   RunUpdate(items, fs, stopped);
   EXPECT_EQ(items[0]->Width, 99);
+}
+
+// A file system whose first look at one file waits until the test opens the gate, so that
+// the user-interface thread can act exactly while a worker reads that file.
+class GatedFileSystem : public test::MemoryFileSystem {
+ public:
+  explicit GatedFileSystem(std::string gated) : gated_(LowerAscii(gated)) {}
+  void WaitUntilReached() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return reached_; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  std::optional<uint64_t> FileSize(const std::string& path) override {
+    Gate(path);
+    return MemoryFileSystem::FileSize(path);
+  }
+  std::unique_ptr<IFileReader> OpenRead(const std::string& path) override {
+    Gate(path);
+    return MemoryFileSystem::OpenRead(path);
+  }
+  std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) override {
+    Gate(path);
+    return MemoryFileSystem::ReadFile(path, maxBytes);
+  }
+
+ private:
+  void Gate(const std::string& path) {
+    if (LowerAscii(path) != gated_) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    reached_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return open_; });
+  }
+  std::string gated_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool reached_ = false, open_ = false;
+};
+
+// The user's choices made while a worker reads a record's file (a position from the tray,
+// a category) are not put back when the worker writes the facts it read.
+TEST(Concurrency, ChoicesMadeWhileAWorkerReadsAreKept) {
+  for (bool search : {false, true}) {
+    SCOPED_TRACE(search ? "search" : "update");
+    const std::string name = "C:\\pics\\Sea.bmp";
+    GatedFileSystem fs(name);
+    fs.Put(name, Bitmap(40, 30));
+    TBGList lib(TBGList::Ownership::Owns);
+    auto* record = new TBGItem;
+    record->FileName = "c:\\PICS\\sea.bmp";
+    UpdateBGTexts(*record);
+    lib.Add(record);
+    TBGList current;
+    FilterByCategory(lib, current, -1);
+    TBGItem shown = *record;
+
+    std::thread worker([&] {
+      if (search) {
+        TSearchBGFlags flags;
+        flags.Path = "C:\\pics";
+        SearchMonitor monitor;
+        RunSearch(flags, lib, fs, monitor);
+      } else {
+        UpdateMonitor monitor;
+        RunUpdate({record}, fs, monitor);
+      }
+    });
+    fs.WaitUntilReached();
+    EXPECT_TRUE(SetCurrentPosition(shown, current, bgpTile));  // "Switch Background Position"
+    {
+      auto lock = LockRecords();
+      record->Category = 3;
+    }
+    fs.Open();
+    worker.join();
+    EXPECT_EQ(lib.Count(), 1);
+    EXPECT_EQ(record->Position, bgpTile);
+    EXPECT_EQ(record->Category, 3);
+    EXPECT_EQ(record->DimText, "40 x 30");  // the facts from the file did arrive
+    EXPECT_EQ(record->FileName, search ? name : "c:\\PICS\\sea.bmp");  // the case met on disk
+  }
+}
+
+// The end of the session stops every running worker and waits for it, whoever started
+// it: the record being read is finished, no later one is touched.
+TEST(Concurrency, TheSessionsEndStopsAndWaitsForEveryWorker) {
+  GatedFileSystem fs("C:\\0.bmp");
+  std::vector<std::unique_ptr<TBGItem>> owned;
+  std::vector<TBGItem*> items;
+  for (int i = 0; i < 4; ++i) {
+    fs.Put("C:\\" + std::to_string(i) + ".bmp", Bitmap(10 + i, 5));
+    owned.push_back(std::make_unique<TBGItem>());
+    owned.back()->FileName = "C:\\" + std::to_string(i) + ".bmp";
+    items.push_back(owned.back().get());
+  }
+  UpdateMonitor monitor;
+  auto worker = std::make_unique<RecordWorker>();
+  worker->Start([&] { RunUpdate(items, fs, monitor); },
+                [&] {
+                  monitor.RequestStop();
+                  fs.Open();
+                });
+  fs.WaitUntilReached();
+  RecordWorker::StopAndJoinAll();
+  EXPECT_FALSE(worker->Joinable());
+  EXPECT_EQ(monitor.Snapshot().Done, 1);
+  EXPECT_EQ(items[0]->Width, 10);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(items[static_cast<size_t>(i)]->Width, 0) << i;
+  RecordWorker::StopAndJoinAll();  // none left: nothing to do
 }
 
 // The workers against the user-interface thread's readers (row painting, the window's
