@@ -516,6 +516,10 @@ void TFrmMain::UnregisterHotkeys() {
 void TFrmMain::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  // Every worker over the records (a search, an update of their facts) is stopped and
+  // waited for first, whichever window started it, so that nothing writes the records
+  // while they are saved, and the session's end is not spent on work that is thrown away.
+  RecordWorker::StopAndJoinAll();
   TrayIconMain.SetVisible(false);
   TrayIconUpdate.SetVisible(false);
   TimerBG.SetEnabled(false);
@@ -528,16 +532,12 @@ void TFrmMain::FormDestroy() {
     if (id >= 0) GlobalDeleteAtom(static_cast<ATOM>(id + 0xC000));
   UnregisterHotkeys();
 
-  // The windows go before the data is saved, and every worker over the records (a
-  // search, an update of their facts) is stopped and waited for, whichever window started
-  // it, so the library is saved as it ends up and nothing writes it meanwhile. An open
-  // dialog's edits are lost. Only the windows go now: the log-off may arrive while one
-  // runs a nested loop (a message box, a modal dialog, the update's first half second)
-  // and its handler is still on the stack, so the records and the objects go with this
-  // form, not before.
+  // The windows go before the data is saved; an open dialog's edits are lost. Only the
+  // windows go now: the log-off may arrive while one runs a nested loop (a message box, a
+  // modal dialog, the update's first half second) and its handler is still on the stack,
+  // so the records and the objects go with this form, not before.
   if (Settings) Settings->Close();
   if (Library) Library->Close();
-  RecordWorker::StopAndJoinAll();
   if (dataLoaded_) {
     const std::string errors =
         SaveAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, libraryNeedsBackup_);

@@ -220,10 +220,9 @@ void TFrmBGLib::UpdateStatus() {
     total = env_.Library->Count();
   }
   const LibraryStatus s = StatusFor(total, env_.Current->Count(), selected);
-  SendMessageA(status_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(s.Totals.c_str()));
-  SendMessageA(status_, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(s.Selection.c_str()));
-  HWND del = GetDlgItem(Handle(), IDC_LIB_DELETE);
-  if ((IsWindowEnabled(del) != FALSE) != s.Delete) EnableWindow(del, s.Delete);
+  win::SetStatusText(status_, 0, s.Totals);
+  win::SetStatusText(status_, 1, s.Selection);
+  win::SetEnabled(GetDlgItem(Handle(), IDC_LIB_DELETE), s.Delete);
   PopLib_SetBG->Enabled = PopLib_ShellOpen->Enabled = PopLib_ShellEdit->Enabled = s.SetBG;
   PopLib_ChgCateg->Enabled = s.ChangeCategory;
   PopLib_ChgBGPos->Enabled = s.ChangePosition;

@@ -159,12 +159,12 @@ void TFrmLibOption::BtnUpdateClick() {
 void TFrmLibOption::UpdateButtons() {
   if (!Handle()) return;
   const int s = SelectedColumn();
-  EnableWindow(Control(IDC_OPT_UP), s >= 2 && s <= kLibColumnCount - 1);
-  EnableWindow(Control(IDC_OPT_DOWN), s >= 1 && s <= kLibColumnCount - 2);
-  EnableWindow(Control(IDC_OPT_REVERSE), current_.Count() > 0);
-  EnableWindow(Control(IDC_OPT_RANDOMIZE), current_.Count() > 0);
+  win::SetEnabled(Control(IDC_OPT_UP), s >= 2 && s <= kLibColumnCount - 1);
+  win::SetEnabled(Control(IDC_OPT_DOWN), s >= 1 && s <= kLibColumnCount - 2);
+  win::SetEnabled(Control(IDC_OPT_REVERSE), current_.Count() > 0);
+  win::SetEnabled(Control(IDC_OPT_RANDOMIZE), current_.Count() > 0);
   const bool all = SendMessageA(Control(IDC_OPT_APPLY_UTILS), CB_GETCURSEL, 0, 0) == 1;
-  EnableWindow(Control(IDC_OPT_UPDATE), (all ? library_.Count() : current_.Count()) > 0);
+  win::SetEnabled(Control(IDC_OPT_UPDATE), (all ? library_.Count() : current_.Count()) > 0);
 }
 
 // --- Statistics ---

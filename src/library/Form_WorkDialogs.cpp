@@ -323,10 +323,10 @@ void TFrmManCateg::FillRows() {
 void TFrmManCateg::UpdateButtons() {
   if (!Handle()) return;
   const int s = Selected(), n = categories_.Count;
-  EnableWindow(GetDlgItem(Handle(), IDC_MAN_DELETE), s > 0);
-  EnableWindow(GetDlgItem(Handle(), IDC_MAN_RENAME), s > 0);
-  EnableWindow(GetDlgItem(Handle(), IDC_MAN_UP), s >= 2 && s <= n - 1);
-  EnableWindow(GetDlgItem(Handle(), IDC_MAN_DOWN), s >= 1 && s <= n - 2);
+  win::SetEnabled(GetDlgItem(Handle(), IDC_MAN_DELETE), s > 0);
+  win::SetEnabled(GetDlgItem(Handle(), IDC_MAN_RENAME), s > 0);
+  win::SetEnabled(GetDlgItem(Handle(), IDC_MAN_UP), s >= 2 && s <= n - 1);
+  win::SetEnabled(GetDlgItem(Handle(), IDC_MAN_DOWN), s >= 1 && s <= n - 2);
 }
 
 void TFrmManCateg::BtnCreateClick() {

@@ -253,12 +253,11 @@ void TFrmSetting::UpdateControlStates() {
   const SettingsControlStates s = SettingsControlStatesFor(c);
   win::EnableGroupControls(Control(IDC_SET_TIME_GROUP), s.TimeInterval);
   win::EnableGroupControls(Control(IDC_SET_DAY_GROUP), s.DayInterval);
-  EnableWindow(Control(IDC_SET_AUTOEXIT), s.AutoExit);
+  win::SetEnabled(Control(IDC_SET_AUTOEXIT), s.AutoExit);
   for (HWND child = GetWindow(pages_.PageWindow(pgCalendar), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    if (GetDlgCtrlID(child) != IDC_SET_CAL_ON && IsWindowEnabled(child) != (s.CalendarControls ? TRUE : FALSE))
-      EnableWindow(child, s.CalendarControls);
-  EnableWindow(Control(IDC_SET_REM_DEL), s.DeleteReminder);
-  EnableWindow(Control(IDC_SET_REM_EDIT), s.EditReminder);
+    if (GetDlgCtrlID(child) != IDC_SET_CAL_ON) win::SetEnabled(child, s.CalendarControls);
+  win::SetEnabled(Control(IDC_SET_REM_DEL), s.DeleteReminder);
+  win::SetEnabled(Control(IDC_SET_REM_EDIT), s.EditReminder);
 }
 
 void TFrmSetting::SpinMinChange() {

@@ -186,6 +186,18 @@ void SetAppWindow(HWND hwnd) {
   SetWindowLongPtrA(hwnd, GWL_EXSTYLE, GetWindowLongPtrA(hwnd, GWL_EXSTYLE) | WS_EX_APPWINDOW);
 }
 
+void SetEnabled(HWND hwnd, bool enabled) {
+  if (hwnd && (IsWindowEnabled(hwnd) != FALSE) != enabled) EnableWindow(hwnd, enabled);
+}
+
+void SetStatusText(HWND status, int part, const std::string& text) {
+  const LRESULT length = SendMessageA(status, SB_GETTEXTLENGTHA, static_cast<WPARAM>(part), 0);
+  std::string shown(static_cast<size_t>(LOWORD(length)) + 1, '\0');
+  SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(shown.data()));
+  shown.resize(static_cast<size_t>(LOWORD(length)));
+  if (shown != text) SendMessageA(status, SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 void EnableGroupControls(HWND group, bool enabled) {
   HWND parent = GetParent(group);
   RECT box;
@@ -194,7 +206,7 @@ void EnableGroupControls(HWND group, bool enabled) {
     RECT r;
     GetWindowRect(child, &r);
     if (child != group && r.left >= box.left && r.top >= box.top && r.right <= box.right && r.bottom <= box.bottom)
-      EnableWindow(child, enabled);
+      SetEnabled(child, enabled);
   }
 }
 

@@ -71,8 +71,14 @@ void BringFormToFront(HWND hwnd);
 // Handles the messages waiting in the queue, so that a window repaints during long work.
 // A WM_QUIT met there is posted again for the main loop.
 void ProcessMessages();
+// Enables or disables a window only when its state differs. The idle cycle's enabling
+// rules run after every message; one that touched a window each time would keep feeding
+// the message loop (a repaint, a cancelled mode) and a modal loop above would never rest.
+void SetEnabled(HWND hwnd, bool enabled);
 // Enables or disables every control that lies inside a group box (the box itself stays).
 void EnableGroupControls(HWND group, bool enabled);
+// Sets the text of a status bar's part only when it differs (a new text repaints the part).
+void SetStatusText(HWND status, int part, const std::string& text);
 
 // Opens a document or web address with its default program, maximised.
 void OpenWithShell(const std::string& target);

@@ -1,5 +1,7 @@
 #include "Support.h"
 
+#include <set>
+
 #include <shellapi.h>
 
 #include <fstream>
@@ -166,6 +168,63 @@ int RunProgram(const std::string& exe, const std::string& args, DWORD timeoutMs)
   if (code == -1) TerminateProcess(process, 99);
   CloseHandle(process);
   return code;
+}
+
+int ScreenColours(HWND hwnd) {
+  RECT r;
+  if (!GetClientRect(hwnd, &r) || r.right <= 0 || r.bottom <= 0) return 0;
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  const int w = r.right, h = r.bottom;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, dib);
+  BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);  // what the display shows
+  GdiFlush();
+  std::set<uint32_t> colours;
+  const auto* p = static_cast<const uint32_t*>(bits);
+  for (int i = 0; i < w * h; ++i) colours.insert(p[i] & 0xFFFFFF);
+  SelectObject(memory, old);
+  DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return static_cast<int>(colours.size());
+}
+
+WindowWatcher::WindowWatcher(std::string caption, DWORD settleMs, std::function<void(HWND)> look, int button,
+                             DWORD timeoutMs)
+    : caption_(std::move(caption)), settleMs_(settleMs), timeoutMs_(timeoutMs), look_(std::move(look)),
+      button_(button) {
+  thread_ = CreateThread(
+      nullptr, 0,
+      [](void* arg) -> DWORD {
+        auto* self = static_cast<WindowWatcher*>(arg);
+        HWND found = nullptr;
+        for (DWORD waited = 0; waited < self->timeoutMs_ && !found; waited += 20) {
+          found = FindWindowA("#32770", self->caption_.c_str());
+          if (!found || !IsWindowVisible(found)) found = nullptr, Sleep(20);
+        }
+        if (!found) return 0;
+        self->seen_ = true;
+        Sleep(self->settleMs_);
+        if (self->look_) self->look_(found);
+        PostMessageA(found, WM_COMMAND, static_cast<WPARAM>(self->button_), 0);
+        return 0;
+      },
+      this, 0, nullptr);
+}
+
+WindowWatcher::~WindowWatcher() {
+  WaitForSingleObject(thread_, INFINITE);
+  CloseHandle(thread_);
 }
 
 }  // namespace tap::test

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,28 @@ void FailOnMessageBoxes();
 void AnswerMessageBoxes(std::vector<std::string>& seen, int answer);
 // Handles this thread's messages for a while.
 void PumpMessages(DWORD milliseconds);
+
+// The number of distinct colours the screen shows in a window's client area (1: it was
+// never painted, or painted as one block).
+int ScreenColours(HWND hwnd);
+// Waits on a thread of its own for a top-level window of this caption to show (up to
+// timeoutMs), lets it stand for settleMs, calls look with it and then presses button in it.
+// The calling thread runs the window's modal loop meanwhile (a real message box).
+class WindowWatcher {
+ public:
+  WindowWatcher(std::string caption, DWORD settleMs, std::function<void(HWND)> look, int button,
+                DWORD timeoutMs = 10000);
+  ~WindowWatcher();
+  bool Seen() const { return seen_; }
+
+ private:
+  HANDLE thread_ = nullptr;
+  std::string caption_;
+  DWORD settleMs_, timeoutMs_;
+  std::function<void(HWND)> look_;
+  int button_;
+  bool seen_ = false;
+};
 
 // A window of another program that already holds Ctrl+Alt+B.
 class HotkeyHolder {

@@ -12,10 +12,12 @@
 #include "library/Form_WorkDialogs.h"
 #include "win/PieChart.h"
 #include "model/BGInfo.h"
+#include "model/Defaults.h"
 #include "render/BmpFile.h"
 #include "resources/resource.h"
 #include "win/FileDialogs.h"
 #include "win/MessageBoxes.h"
+#include "win/Win32FileSystem.h"
 
 namespace tap::test {
 namespace {
@@ -526,6 +528,105 @@ TEST_F(LibraryTest, UpdateAndCategoryDeletion) {
   form.reset();
   const std::string saved = ReadAll(dir.Path() + "tester\\bglib.cfg");
   EXPECT_EQ(saved.find("<ctg>1</ctg>"), std::string::npos);
+}
+
+// A category table that declares more categories than it holds is damage: the default
+// table stands in, the user hears of it, the damaged file is kept, and Manage Categories
+// works on the table as loaded.
+TEST_F(LibraryTest, ACategoryTableDeclaringTooManyIsReplacedAtStart) {
+  WriteLibrary({{"One", 0}, {"Two", 1}});
+  TBGCategories damaged = MakeDefaultCategories();
+  for (int i = 1; i < kMaxCategories; ++i) damaged.Names[static_cast<size_t>(i)] = std::to_string(i) + "C";
+  damaged.Count = 262;
+  const std::string bytes = RecordToBytes(damaged);
+  WriteAll(dir.Path() + "tester\\category.cfg", bytes);
+  auto form = std::make_unique<TFrmMain>(TestFormOptions(dir));
+  ASSERT_TRUE(form->FormCreate());
+  EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "Settings Damaged");
+  EXPECT_EQ(form->TrayIconMain.LastBalloon().Text,
+            "\"category.cfg\" declares 262 categories (0 to 100 fit) and was replaced by the default. The file as "
+            "it was is kept as \"category.cfg.bak\".");
+  EXPECT_EQ(form->Categories, MakeDefaultCategories());
+  EXPECT_EQ(ReadAll(dir.Path() + "tester\\category.cfg.bak"), bytes);
+  EXPECT_EQ(form->PopTray_Categ->Submenu->Count(), 3);  // Generic, a line, All Backgrounds
+
+  TFrmBGLib& w = Open(*form);
+  EXPECT_EQ(SendDlgItemMessageA(w.Handle(), IDC_LIB_CATEG, CB_GETCOUNT, 0, 0), 3);
+  int rows = -1;
+  win::Dialog::OnNextModal([&rows](win::Dialog& d) {
+    auto& manage = static_cast<TFrmManCateg&>(d);
+    rows = ListView_GetItemCount(GetDlgItem(d.Handle(), IDC_MAN_LIST));
+    manage.Select(0);
+    manage.UpdateButtons();
+    for (int id : {IDC_MAN_DOWN, IDC_MAN_UP, IDC_MAN_RENAME, IDC_MAN_DELETE})
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.Handle(), id))) << id;
+    manage.BtnMoveClick(false);
+    SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
+  });
+  SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_MANCATEG, 0);
+  EXPECT_EQ(rows, 1);
+  form.reset();
+  TBGCategories saved;
+  RecordFromBytes(ReadAll(dir.Path() + "tester\\category.cfg"), saved);
+  EXPECT_EQ(saved, MakeDefaultCategories());
+}
+
+// A disk on which every picture takes a while to look at, and that remembers whether a
+// picture was still being looked at once the library's file was being saved.
+class SlowPictureDisk : public win::Win32FileSystem {
+ public:
+  std::optional<uint64_t> FileSize(const std::string& path) override {
+    if (GetBGType(path) != bgtOther) {
+      if (saving) lookedAtWhileSaving = true;
+      ++looks;
+      Sleep(30);
+    }
+    return Win32FileSystem::FileSize(path);
+  }
+  using Win32FileSystem::WriteFile;
+  void WriteFile(const std::string& path, const ChunkSource& chunks) override {
+    if (path.find("bglib.cfg") != std::string::npos) saving = true;
+    Win32FileSystem::WriteFile(path, chunks);
+  }
+  std::atomic<bool> saving{false}, lookedAtWhileSaving{false};
+  std::atomic<int> looks{0};
+};
+
+// The session ends (the main window closed, as at Shut Down or log-off) while "Update
+// Backgrounds Info" runs: in its first half second, before its dialog shows, and while
+// the dialog shows. The worker is stopped and waited for before anything is saved, and the
+// library file keeps every record.
+TEST_F(LibraryTest, TheSessionsEndDuringAnUpdateWaitsForItsWorker) {
+  std::vector<std::pair<std::string, int>> records;
+  for (int i = 0; i < 60; ++i) records.push_back({std::to_string(i) + "P", 0});
+  for (bool dialogShown : {false, true}) {
+    SCOPED_TRACE(dialogShown ? "dialog shown" : "first half second");
+    WriteLibrary(records);
+    SlowPictureDisk disk;
+    MainFormOptions options = TestFormOptions(dir);
+    options.FileSystem = &disk;
+    auto form = std::make_unique<TFrmMain>(std::move(options));
+    ASSERT_TRUE(form->FormCreate());
+    TFrmBGLib& w = Open(*form);
+    w.ChooseCategoryItem(1);  // all backgrounds
+    std::vector<int> all(60);
+    for (int i = 0; i < 60; ++i) all[static_cast<size_t>(i)] = i;
+    w.SelectRows(all);
+    HWND main = form->Handle();
+    if (dialogShown)
+      win::Dialog::OnNextModal([main](win::Dialog&) { SendMessageA(main, WM_CLOSE, 0, 0); });
+    else
+      PostMessageA(main, WM_CLOSE, 0, 0);  // handled in the update's first wait
+    disk.looks = 0;
+    w.PopLib_UpdateClick();
+    win::Dialog::OnNextModal(nullptr);
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_TRUE(disk.saving);
+    EXPECT_FALSE(disk.lookedAtWhileSaving);
+    EXPECT_LT(disk.looks, 60);  // stopped, not run to its end
+    form.reset();
+    EXPECT_EQ(SavedTitles().size(), 60u);
+  }
 }
 
 // The options: the Title column keeps its tick; moving a column takes its width along and

@@ -11,6 +11,7 @@
 #include "settings/Form_Setting.h"
 #include "render/BmpFile.h"
 #include "win/FileDialogs.h"
+#include "win/Idle.h"
 #include "win/MessageBoxes.h"
 #include "win/PicturePreview.h"
 
@@ -346,6 +347,53 @@ TEST_F(SettingsTest, CancelWritesNothingAndTheQuestionsCanKeepThings) {
   EXPECT_EQ(RecordToBytes(form->Setting), before);
   PumpMessages(20);
   EXPECT_FALSE(form->Settings);
+}
+
+// A real message box over the dialog gets painted and its loop rests. The dialog's
+// enabling rules run after every message (and while a modal loop above it is idle), so
+// with nothing changed they must leave nothing to do: no message, no repaint.
+TEST_F(SettingsTest, AMessageBoxOverTheDialogIsPaintedAndTheLoopRests) {
+  auto form = Start();
+  TFrmSetting& d = Open(*form);
+  for (int page : {TFrmSetting::pgGeneral, TFrmSetting::pgFavorite, TFrmSetting::pgCalendar,
+                   TFrmSetting::pgReminders, TFrmSetting::pgHotkeys, TFrmSetting::pgUpdate}) {
+    d.ShowPage(page);
+    PumpMessages(50);
+    win::RunIdleUpdaters();
+    EXPECT_EQ(HIWORD(GetQueueStatus(QS_ALLINPUT)), 0u) << "page " << page;
+  }
+  d.ShowPage(TFrmSetting::pgGeneral);
+  Type(d, IDC_SET_CAL_CUSTOM, "changed");
+  SetForegroundWindow(d.Handle());
+  SetActiveWindow(d.Handle());  // the box is owned by the dialog, as when the user clicks
+  HANDLE ui = OpenThread(THREAD_QUERY_INFORMATION, FALSE, GetCurrentThreadId());
+  auto cpuSeconds = [ui] {
+    FILETIME created, ended, kernel, user;
+    GetThreadTimes(ui, &created, &ended, &kernel, &user);
+    auto seconds = [](FILETIME t) {
+      return static_cast<double>((uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+  };
+  int colours = 0;
+  double busy = 0, before = 0;
+  win::SetMessageBoxHook(nullptr);  // the system's own box
+  {
+    WindowWatcher watcher("Confirmation", 1500,
+                          [&](HWND box) {
+                            colours = ScreenColours(box);
+                            busy = cpuSeconds() - before;
+                          },
+                          IDNO);
+    before = cpuSeconds();
+    SendMessageA(d.Handle(), WM_COMMAND, IDCANCEL, 0);
+    FailOnMessageBoxes();
+    EXPECT_TRUE(watcher.Seen());
+  }
+  CloseHandle(ui);
+  EXPECT_GT(colours, 1) << "the box was never painted";
+  EXPECT_LT(busy, 0.5) << "the box's loop never rests";  // 1.5 s of waiting for the user
+  EXPECT_TRUE(IsWindow(d.Handle()));  // No keeps the dialog
 }
 
 // Ending the program with the dialog open loses its edits and asks nothing, also when
