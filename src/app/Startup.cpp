@@ -11,14 +11,23 @@
 
 namespace tap {
 
+std::vector<std::string> DataFilePaths(const TPaths& paths) {
+  return {paths.DataPath + TLibOption::kFileName, paths.DataPath + TBGCategories::kFileName,
+          paths.DataPath + TBGSetting::kFileName, paths.DataPath + kLibraryFileName};
+}
+
 LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
                            TBGSetting& setting, TBGList& library, TBGItem& current) {
   LoadAllOutcome out;
-  // Copies of our own files that a killed save left behind (one instance runs at a time,
-  // so nothing is writing them now).
-  for (const char* name : {TLibOption::kFileName, TBGCategories::kFileName, TBGSetting::kFileName, kLibraryFileName,
-                           kWallpaperFileName})
-    for (const char* suffix : {kTempSuffix, kOldSuffix}) fs.RemoveFile(paths.DataPath + name + suffix);
+  // A save that was killed part-way is finished or undone, so the files read below belong
+  // together (one instance runs at a time, so nothing is writing them now).
+  try {
+    FinishInterruptedSave(fs, paths.DataPath + kSaveCommitFileName, DataFilePaths(paths));
+  } catch (const EFileError& e) {
+    out.Error = Format("%s cannot start because its last save could not be completed:\r\r%s", kAppTitle, e.what());
+    return out;
+  }
+  fs.RemoveFile(paths.DataPath + kWallpaperFileName + kTempSuffix);
   LoadBGLibResult lib;
   std::string replaced;  // record files that were damaged and replaced by the defaults
   try {
@@ -65,12 +74,13 @@ std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& 
     auto lock = LockRecords();
     libraryText = BGLibText(library, current);
   }
+  const std::vector<std::string> names = DataFilePaths(paths);
   const SaveTogetherOutcome out = SaveFilesTogether(
-      fs,
-      {{dir + TLibOption::kFileName, RecordToBytes(libOption)},
-       {dir + TBGCategories::kFileName, RecordToBytes(categories)},
-       {dir + TBGSetting::kFileName, RecordToBytes(setting)},
-       {dir + kLibraryFileName, std::move(libraryText)}},
+      fs, dir + kSaveCommitFileName,
+      {{names[0], RecordToBytes(libOption)},
+       {names[1], RecordToBytes(categories)},
+       {names[2], RecordToBytes(setting)},
+       {names[3], std::move(libraryText)}},
       [&] {
         if (libraryNeedsBackup) BackupBGLib(fs, dir);
       });

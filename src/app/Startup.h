@@ -15,6 +15,12 @@
 
 namespace tap {
 
+// The data files that are saved together, in the order they are written: the three
+// records and the library file.
+std::vector<std::string> DataFilePaths(const TPaths& paths);
+// Present while a save replaces them (see SaveFilesTogether).
+constexpr const char* kSaveCommitFileName = "save.commit";
+
 // Loads the three records and the library at start-up.
 struct LoadAllOutcome {
   bool Loaded = false;           // false: the program must end without writing anything

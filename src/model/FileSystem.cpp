@@ -69,8 +69,8 @@ std::string AboutTheFile(std::string message, const std::string& temp, const std
 }
 }  // namespace
 
-SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::vector<FileToSave>& files,
-                                      const std::function<void()>& ready) {
+SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::string& commitPath,
+                                      const std::vector<FileToSave>& files, const std::function<void()>& ready) {
   SaveTogetherOutcome out;
   std::vector<bool> written(files.size(), false);
   for (size_t i = 0; i < files.size(); ++i) {
@@ -90,10 +90,19 @@ SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::vector<FileToS
       out.Errors.push_back(e.what());
     }
   }
+  // Every copy is whole: from here on the new set is the one a kill must lead to.
+  bool failed = !out.Ok();
+  if (!failed) {
+    try {
+      WriteFileSafely(fs, commitPath, "Tapestrel: the files beside this one are being replaced.\r\n");
+    } catch (const EFileError& e) {
+      out.Errors.push_back(e.what());
+      failed = true;
+    }
+  }
   // Replace the files one by one, each old one copied aside first; when one cannot be
   // replaced (another program holds it), those already replaced get their old contents
   // back, so the files never disagree with each other.
-  bool failed = !out.Ok();
   std::vector<size_t> replaced;
   std::vector<bool> existed(files.size(), false);
   for (size_t i = 0; i < files.size() && !failed; ++i) {
@@ -111,6 +120,9 @@ SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::vector<FileToS
     }
   }
   if (failed) {
+    // The old set it is, from now on also after a kill: the record goes before anything
+    // is put back.
+    if (fs.FileExists(commitPath) && !fs.RemoveFile(commitPath)) out.AnyReplaced = true;
     auto keepUnsaved = [&](const std::string& from, const std::string& path, bool move) {
       const std::string unsaved = path + kUnsavedSuffix;
       try {
@@ -140,8 +152,26 @@ SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::vector<FileToS
       if (written[i] && fs.FileExists(temp)) keepUnsaved(temp, files[i].Path, true);
     }
   }
+  // The old copies go before the record: with the record gone and an old copy left, a
+  // later start would put the old contents back.
   for (const FileToSave& f : files) fs.RemoveFile(f.Path + kOldSuffix);
+  if (!failed) fs.RemoveFile(commitPath);
   return out;
+}
+
+void FinishInterruptedSave(IFileSystem& fs, const std::string& commitPath, const std::vector<std::string>& paths) {
+  fs.RemoveFile(commitPath + kTempSuffix);  // a record never completed decided nothing
+  if (fs.FileExists(commitPath)) {
+    for (const std::string& path : paths)
+      if (fs.FileExists(path + kTempSuffix)) fs.MoveReplace(path + kTempSuffix, path);
+    for (const std::string& path : paths) fs.RemoveFile(path + kOldSuffix);
+    fs.RemoveFile(commitPath);
+    return;
+  }
+  for (const std::string& path : paths) {
+    if (fs.FileExists(path + kOldSuffix)) fs.MoveReplace(path + kOldSuffix, path);
+    fs.RemoveFile(path + kTempSuffix);
+  }
 }
 
 std::string BackupFile(IFileSystem& fs, const std::string& folder, const std::string& name) {

@@ -90,12 +90,14 @@ class IFileSystem {
 void WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource& chunks);
 void WriteFileSafely(IFileSystem& fs, const std::string& path, const std::string& data);
 
-// Replaces several files that must stay consistent with each other, all or none: each is
-// first written whole to "<path>.tmp"; only when every copy was written (and ready, when
-// given, does not throw) are they moved over the old files, each old one copied to
-// "<path>.old" first so that a replacement that fails can be undone. When anything
-// fails, the old files stay (or come back) and this session's data is kept as
-// "<path>.unsaved".
+// Replaces several files that must stay consistent with each other, all or none, also
+// when the program is killed part-way: each is first written whole to "<path>.tmp"; only
+// when every copy was written (and ready, when given, does not throw) is the commit record
+// written, which decides for the new set; then the copies are moved over the old files,
+// each old one copied to "<path>.old" first so that a replacement that fails can be
+// undone, and the record is removed last. When anything fails, the old files stay (or
+// come back) and this session's data is kept as "<path>.unsaved". After a kill,
+// FinishInterruptedSave makes the set whole again.
 struct FileToSave {
   std::string Path;
   std::string Data;
@@ -109,8 +111,13 @@ struct SaveTogetherOutcome {
 constexpr const char* kTempSuffix = ".tmp";
 constexpr const char* kUnsavedSuffix = ".unsaved";
 constexpr const char* kOldSuffix = ".old";
-SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::vector<FileToSave>& files,
-                                      const std::function<void()>& ready = {});
+SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::string& commitPath,
+                                      const std::vector<FileToSave>& files, const std::function<void()>& ready = {});
+// Run before the files of a set are read: with the commit record there, the replacement
+// that was cut short is finished from the copies ("<path>.tmp"); without it, any file
+// already replaced gets its old contents back ("<path>.old") and the copies go. Either
+// way the set is whole, old or new, and no copy of ours is left.
+void FinishInterruptedSave(IFileSystem& fs, const std::string& commitPath, const std::vector<std::string>& paths);
 
 // Copies folder + name to the first free name "<name>.bak", "<name>.bak2", ... beside it
 // and returns that name. Throws EFileError when no copy could be made.

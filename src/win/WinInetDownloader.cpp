@@ -55,13 +55,18 @@ void RunFetch(const std::shared_ptr<Fetch>& fetch, const std::string& agent, con
     if (request.get() &&
         HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) &&
         status == 200) {
+      // A server that declares a length and closes early has sent part of the file, which
+      // would read as a different one: only the whole file counts.
+      DWORD declared = 0, declaredSize = sizeof declared;
+      const bool hasLength = HttpQueryInfoA(request.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                                            &declared, &declaredSize, nullptr) != FALSE;
       std::string data;
       char buffer[4096];
       for (;;) {
         DWORD got = 0;
         if (!InternetReadFile(request.get(), buffer, sizeof buffer, &got)) break;
         if (got == 0) {
-          body = std::move(data);
+          if (!hasLength || data.size() == declared) body = std::move(data);
           break;
         }
         data.append(buffer, got);

@@ -262,15 +262,103 @@ TEST_F(DataTest, SaveIsAllOrNothing) {
   }
 }
 
-// A save that was killed leaves its copies behind; the next start clears them away.
-TEST_F(DataTest, StaleCopiesOfAKilledSaveAreRemovedAtStart) {
+// A file system that the program is killed on at its n-th change (1-based; 0: never).
+struct Killed {};
+class KillableFileSystem : public test::MemoryFileSystem {
+ public:
+  int killAt = 0, steps = 0;
+  using MemoryFileSystem::WriteFile;
+  void WriteFile(const std::string& path, const ChunkSource& chunks) override {
+    Step();
+    MemoryFileSystem::WriteFile(path, chunks);
+  }
+  void MoveReplace(const std::string& from, const std::string& to) override {
+    Step();
+    MemoryFileSystem::MoveReplace(from, to);
+  }
+  bool RemoveFile(const std::string& path) override {
+    if (Has(path)) Step();  // removing nothing changes nothing
+    return MemoryFileSystem::RemoveFile(path);
+  }
+  bool Copy(const std::string& from, const std::string& to, bool overwrite) override {
+    Step();
+    return MemoryFileSystem::Copy(from, to, overwrite);
+  }
+
+ private:
+  void Step() {
+    if (++steps == killAt) throw Killed{};
+  }
+};
+
+// The files refer to each other (the library holds category numbers): a save killed at
+// any step of the file system leaves, once the next start has run, the whole old set or
+// the whole new set, and no copy of ours behind.
+TEST(SaveKilled, AtAnyStepTheNextStartHasTheOldSetOrTheNew) {
+  KillableFileSystem fs;
+  fs.Put(kPaths.AppPath + "setting.cfg", RecordToBytes(MakeDefaultSetting()));
+  fs.Put(kPaths.AppPath + "category.cfg", RecordToBytes(MakeDefaultCategories()));
+  fs.Put(kPaths.AppPath + "liboption.cfg", RecordToBytes(MakeDefaultLibOption()));
+  TLibOption lib;
+  TBGCategories cat;
+  TBGSetting set;
+  TBGList list(TBGList::Ownership::Owns);
+  TBGItem current;
+  ASSERT_TRUE(LoadAllData(fs, kPaths, lib, cat, set, list, current).Loaded);
+  const std::vector<std::string> names = DataFilePaths(kPaths);
+  ASSERT_EQ(SaveAllData(fs, kPaths, lib, cat, set, list, current, false), "");
+  std::map<std::string, test::MemoryFileSystem::File> oldFiles = fs.files;
+  std::vector<std::string> oldSet, newSet;
+  for (const std::string& n : names) oldSet.push_back(fs.Get(n));
+
+  cat.Names[1] = "Sea";
+  cat.Count = 2;
+  set.Interval = 77;
+  list.Add(new TBGItem{"C:\\sea.jpg", 1, 10, 10, 100, bgpTile, "", "", "", ""});
+  newSet = {RecordToBytes(lib), RecordToBytes(cat), RecordToBytes(set), BGLibText(list, current)};
+
+  bool completed = false;
+  for (int killAt = 1; !completed; ++killAt) {
+    SCOPED_TRACE(killAt);
+    fs.files = oldFiles;
+    fs.steps = 0;
+    fs.killAt = killAt;
+    try {
+      EXPECT_EQ(SaveAllData(fs, kPaths, lib, cat, set, list, current, false), "");
+      completed = true;
+    } catch (const Killed&) {
+    }
+    fs.killAt = 0;
+    TLibOption lib2;
+    TBGCategories cat2;
+    TBGSetting set2;
+    TBGList list2(TBGList::Ownership::Owns);
+    TBGItem current2;
+    ASSERT_TRUE(LoadAllData(fs, kPaths, lib2, cat2, set2, list2, current2).Loaded);
+    std::vector<std::string> now;
+    for (const std::string& n : names) now.push_back(fs.Get(n));
+    EXPECT_TRUE(now == oldSet || now == newSet);
+    if (completed) {
+      EXPECT_EQ(now, newSet);
+    }
+    for (const auto& [key, file] : fs.files)
+      EXPECT_TRUE(file.path.find(".tmp") == std::string::npos && file.path.find(".old") == std::string::npos &&
+                  file.path.find(".commit") == std::string::npos)
+          << file.path;
+    ASSERT_LT(killAt, 100);
+  }
+}
+
+// Copies of a wallpaper being written are cleared away; files not ours are left alone.
+TEST_F(DataTest, StaleCopiesAreRemovedAtStart) {
   const std::string dir = kPaths.DataPath;
-  const char* const stale[] = {"setting.cfg.tmp", "bglib.cfg.tmp", "bgfile.bmp.tmp", "category.cfg.old"};
-  for (const char* name : stale) fs.Put(dir + name, "partial");
+  fs.Put(dir + "bgfile.bmp.tmp", "partial");
+  fs.Put(dir + "setting.cfg.tmp", "partial");  // no commit record: the save had not begun replacing
   fs.Put(dir + "photo.jpg.tmp", "not ours");
   ASSERT_TRUE(Load().Loaded);
-  for (const char* name : stale) EXPECT_FALSE(fs.Has(dir + name)) << name;
+  for (const char* name : {"bgfile.bmp.tmp", "setting.cfg.tmp"}) EXPECT_FALSE(fs.Has(dir + name)) << name;
   EXPECT_TRUE(fs.Has(dir + "photo.jpg.tmp"));
+  EXPECT_EQ(set, MakeDefaultSetting());
 }
 
 // A name with a line break (a damaged favorite made current) would become extra records.

@@ -6,7 +6,8 @@
   update_server.py stop <state-file>    stops it
 
 On the http port it serves /newer/update.ini, /same/update.ini and /nosection/update.ini
-(anything else is 404); the silent port accepts connections and never answers; nothing
+(anything else is 404), and /truncated/update.ini, which declares the length of the newer
+file and closes cleanly after part of it; the silent port accepts connections and never answers; nothing
 listens on the closed port. It ends by itself after ten minutes at the most.
 """
 import http.server
@@ -26,6 +27,14 @@ FILES = {
 
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
+        if self.path == "/truncated/update.ini":
+            body = FILES["/newer/update.ini"]
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[:61])  # ends inside the address: "url=https://tapestre"
+            self.close_connection = True
+            return
         body = FILES.get(self.path)
         if body is None:
             self.send_error(404)

@@ -90,14 +90,15 @@ TEST_F(UpdateTest, ANewerVersionShowsTheIconWithItsBalloonTheSameHidesIt) {
   EXPECT_FALSE(form->TrayIconUpdate.Visible());
 }
 
-// A check that fails stores nothing and shows nothing; one that never gets an answer ends
-// by its time-out.
+// A check that fails stores nothing and shows nothing (a download cut short is a failure,
+// not a shorter file); one that never gets an answer ends by its time-out.
 TEST_F(UpdateTest, FailedChecksChangeNothing) {
   struct Case {
     const char* name;
     std::string url;
   } cases[] = {
       {"404", Url("http", "/missing/update.ini")},
+      {"a download shorter than it said", Url("http", "/truncated/update.ini")},
       {"a server that never answers", Url("silent", "/update.ini")},
       {"a closed port", Url("closed", "/update.ini")},
       {"not a web address", "file:///C:/windows/win.ini"},
