@@ -8,6 +8,7 @@
 #include "model/Text.h"
 #include "render/PictureLoader.h"
 #include "resources/resource.h"
+#include "win/MessageBoxes.h"
 #include "win/PicturePreview.h"
 
 namespace tap {
@@ -120,6 +121,13 @@ void TFrmAddBG::ShowPage(int page) {
   EnableWindow(GetDlgItem(Handle(), IDC_ADD_NEXT), page_ < count - 1);
 }
 
+void TFrmAddBG::CancelClick() {
+  if (busy_) return;
+  if (choicesMade_ && !win::AskConfirm("All your changes will be discarded.\rAre you sure you want to discard them?"))
+    return;
+  EndModal(IDCANCEL);
+}
+
 bool TFrmAddBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG: {
@@ -145,7 +153,7 @@ bool TFrmAddBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) 
       Prepare();
       return true;
     case WM_CLOSE:
-      if (!busy_) EndModal(IDCANCEL);
+      CancelClick();
       return true;
     case WM_DESTROY:
       tooltip_.Destroy();
@@ -158,7 +166,7 @@ bool TFrmAddBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) 
           EndModal(IDOK);
           return true;
         case IDCANCEL:
-          if (!busy_) EndModal(IDCANCEL);
+          CancelClick();
           return true;
         case IDC_ADD_PREV:
           ShowPage(page_ - 1);
@@ -167,10 +175,16 @@ bool TFrmAddBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) 
           ShowPage(page_ + 1);
           return true;
         case IDC_ADD_POS:
-          if (HIWORD(wParam) == CBN_SELCHANGE && page_ < working_->Count()) (*working_)[page_]->Position = ChosenPosition();
+          if (HIWORD(wParam) == CBN_SELCHANGE && page_ < working_->Count()) {
+            (*working_)[page_]->Position = ChosenPosition();
+            choicesMade_ = true;
+          }
           return true;
         case IDC_ADD_CATEG:
-          if (HIWORD(wParam) == CBN_SELCHANGE && page_ < working_->Count()) (*working_)[page_]->Category = ChosenCategory();
+          if (HIWORD(wParam) == CBN_SELCHANGE && page_ < working_->Count()) {
+            (*working_)[page_]->Category = ChosenCategory();
+            choicesMade_ = true;
+          }
           return true;
       }
       return false;

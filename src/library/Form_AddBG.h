@@ -37,6 +37,8 @@ class TFrmAddBG : public win::Dialog {
  private:
   void Prepare();
   void ShowControls(bool pages);
+  // Cancel, Esc or the close box: asks first when the user chose anything for a picture.
+  void CancelClick();
   TBGPos ChosenPosition() const;
   int32_t ChosenCategory() const;
 
@@ -47,6 +49,7 @@ class TFrmAddBG : public win::Dialog {
   TBGList* working_ = nullptr;
   int page_ = 0, highest_ = 0;
   bool prepared_ = false, busy_ = false;
+  bool choicesMade_ = false;  // a position or category was chosen for a picture
   HFONT bold_ = nullptr;
   win::Tooltip tooltip_;  // the file name's: its folder
   std::string folder_;

@@ -188,8 +188,8 @@ bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
         case IDOK:  // Enter: the visible default
           if (IsWindowVisible(GetDlgItem(Handle(), IDC_SRCH_SEARCH))) BtnSearchClick();
           return true;
-        case IDCANCEL:  // Close, and Esc while the settings show
-          if (!searching_ && IsWindowVisible(GetDlgItem(Handle(), IDCANCEL))) EndModal(IDCANCEL);
+        case IDCANCEL:  // Close, and Esc whenever no search runs (as the close box)
+          if (!searching_) EndModal(IDCANCEL);
           return true;
       }
       return false;

@@ -85,10 +85,11 @@ void AppendIntTag(std::string& out, int32_t number, std::string_view tag) {
 }
 
 void AppendLine(std::string& out, const TBGItem& item) {
-  // No file system has a name with a line break; written out, it would split into extra
-  // records at the next start (a damaged favorite becomes the current background so).
-  const bool breaks = item.FileName.find_first_of("\r\n") != std::string::npos;
-  AppendTag(out, breaks ? std::string_view() : std::string_view(item.FileName), "fn");
+  // No Windows file name holds a line break, "<" or ">"; written out, such a name would
+  // split into extra records or read back as other tags at the next start (a damaged
+  // favorite becomes the current background so). It is written empty: none.
+  const bool foreign = item.FileName.find_first_of("\r\n<>") != std::string::npos;
+  AppendTag(out, foreign ? std::string_view() : std::string_view(item.FileName), "fn");
   AppendIntTag(out, item.Category, "ctg");
   AppendIntTag(out, item.Width, "w");
   AppendIntTag(out, item.Height, "h");

@@ -361,15 +361,23 @@ TEST_F(DataTest, StaleCopiesAreRemovedAtStart) {
   EXPECT_EQ(set, MakeDefaultSetting());
 }
 
-// A name with a line break (a damaged favorite made current) would become extra records.
-TEST_F(DataTest, ANameWithALineBreakIsNeverWritten) {
-  current.FileName = "C:\\a.jpg\r\n<fn>C:\\b.jpg</fn><ctg>0</ctg><w>1</w><h>1</h><sz>1</sz><pos>0</pos>";
-  list.Add(new TBGItem{});
-  ASSERT_EQ(Save(false), "");
-  FreeBGList(list);
-  ASSERT_TRUE(Load().Loaded);
-  EXPECT_EQ(list.Count(), 1);
-  EXPECT_EQ(current.FileName, "");
+// A name no Windows file has (a line break, "<" or ">": a damaged favorite made current)
+// would come back as extra records or another name and category: it is never written.
+TEST_F(DataTest, ANameNoFileCanHaveIsNeverWritten) {
+  for (const char* name : {"C:\\a.jpg\r\n<fn>C:\\b.jpg</fn><ctg>0</ctg><w>1</w><h>1</h><sz>1</sz><pos>0</pos>",
+                           "C:\\a.jpg</fn><ctg>5</ctg><fn>C:\\evil.jpg", "C:\\a<b.jpg", "C:\\a>b.jpg"}) {
+    SCOPED_TRACE(name);
+    current.FileName = name;
+    current.Category = 0;
+    FreeBGList(list);
+    list.Add(new TBGItem{});
+    ASSERT_EQ(Save(false), "");
+    FreeBGList(list);
+    ASSERT_TRUE(Load().Loaded);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(current.FileName, "");
+    EXPECT_EQ(current.Category, 0);
+  }
 }
 
 }  // namespace

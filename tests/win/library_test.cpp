@@ -195,15 +195,31 @@ TEST_F(LibraryTest, TheWizardAddsOnceAndUpdatesInPlace) {
   EXPECT_EQ(form->BGList[2]->Width, 64);
   EXPECT_EQ(ListView_GetItemCount(w.List()), 3);
 
-  // Cancel adds nothing, though every file was read.
-  win::Dialog::OnNextModal([](win::Dialog& d) {
-    auto& wizard = static_cast<TFrmAddBG&>(d);
-    for (int i = 0; i < 100 && !wizard.Prepared(); ++i) PumpMessages(20);
-    SendMessageA(d.Handle(), WM_COMMAND, IDCANCEL, 0);
-  });
+  // Cancel adds nothing, though every file was read. With nothing chosen it asks nothing;
+  // once a position was chosen, Esc asks first, and No keeps the wizard.
   known = Picture("Another", 50);
-  SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_ADD, 0);
-  EXPECT_EQ(form->BGList.Count(), 3);
+  for (bool chosen : {false, true}) {
+    std::vector<std::string> boxes;
+    win::Dialog::OnNextModal([&](win::Dialog& d) {
+      auto& wizard = static_cast<TFrmAddBG&>(d);
+      for (int i = 0; i < 100 && !wizard.Prepared(); ++i) PumpMessages(20);
+      if (chosen) {
+        SendDlgItemMessageA(d.Handle(), IDC_ADD_POS, CB_SETCURSEL, bgpCenter, 0);
+        SendMessageA(d.Handle(), WM_COMMAND, MAKEWPARAM(IDC_ADD_POS, CBN_SELCHANGE), 0);
+        AnswerMessageBoxes(boxes, IDNO);
+        SendMessageA(d.Handle(), WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(boxes, std::vector<std::string>{
+                             "All your changes will be discarded.\rAre you sure you want to discard them?"});
+        EXPECT_TRUE(IsWindowVisible(d.Handle()));
+        AnswerMessageBoxes(boxes, IDYES);
+      }
+      SendMessageA(d.Handle(), WM_COMMAND, IDCANCEL, 0);
+    });
+    SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_ADD, 0);
+    FailOnMessageBoxes();
+    EXPECT_EQ(boxes.size(), chosen ? 2u : 0u);
+    EXPECT_EQ(form->BGList.Count(), 3);
+  }
 }
 
 // Delete asks about the file by name; "library only" leaves the files on disk, "both"
@@ -478,7 +494,9 @@ TEST_F(LibraryTest, SearchingTheComputer) {
     char text[128] = {};
     GetDlgItemTextA(d.Handle(), IDC_SRCH_STATUS, text, sizeof text);
     status = text;
-    SendMessageA(d.Handle(), WM_CLOSE, 0, 0);
+    SendMessageA(d.Handle(), WM_COMMAND, IDCANCEL, 0);  // Esc closes the ended search too
+    EXPECT_FALSE(IsWindowVisible(d.Handle()));
+    if (IsWindowVisible(d.Handle())) SendMessageA(d.Handle(), WM_CLOSE, 0, 0);
   });
   w.BtnSearchClick();
   EXPECT_EQ(boxes, std::vector<std::string>{"Are you sure you want to abort the search?"});
