@@ -51,3 +51,8 @@ endif()
 add_test(NAME model_includes_nothing_above
   COMMAND sh -c "! grep -nE '#include [<\"](render|app|library|settings|update|win)/|#include <windows' src/model/*"
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+# The tray program composes the windows, never the reverse; the update check needs the
+# model alone (its downloader and file system are handed to it).
+add_test(NAME layers_include_only_below
+  COMMAND sh -c "! grep -nE '#include \"app/' src/library/* src/settings/* src/update/* src/render/* src/win/* && ! grep -nE '#include \"(render|app|library|settings|win)/' src/update/*"
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})

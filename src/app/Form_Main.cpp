@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "BuildConfig.h"
-#include "app/AppIds.h"
+#include "model/AppIds.h"
 #include "app/Changer.h"
 #include "app/Help.h"
-#include "app/Hotkeys.h"
+#include "model/Hotkeys.h"
 #include "app/Resolutions.h"
 #include "app/Startup.h"
 #include "app/TrayMenu.h"
@@ -141,8 +141,8 @@ void TFrmMain::StartUpdateCheck() {
 void TFrmMain::StartUpdateCheck(std::shared_ptr<UpdateMailbox> mailbox) {
   const UpdateCheckSite site = options_.UpdateSite.value_or(UpdateCheckSite{kUpdateFileUrl, kProductHomeUrl});
   TThdUpdateCheck::Start(std::move(mailbox),
-                         std::make_unique<win::WinInetDownloader>(kAppTitle, options_.UpdateTimeoutMs), site,
-                         Paths.DataPath);
+                         std::make_unique<win::WinInetDownloader>(kAppTitle, options_.UpdateTimeoutMs),
+                         std::make_unique<win::Win32FileSystem>(), site, Paths.DataPath);
 }
 
 void TFrmMain::TimerUpdateTimer() {

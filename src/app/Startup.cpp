@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppIds.h"
+#include "model/AppIds.h"
 #include "model/BGInfo.h"
 #include "model/LibraryFile.h"
 #include "model/Text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppIds.h"
+#include "model/AppIds.h"
 #include "app/Form_Main.h"
 #include "win/Dialog.h"
 #include "win/Idle.h"

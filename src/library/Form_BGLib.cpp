@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/AppIds.h"
+#include "model/AppIds.h"
 #include "library/Form_AddBG.h"
 #include "library/Form_LibOption.h"
 #include "library/Form_WorkDialogs.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/AppIds.h"
+#include "model/AppIds.h"
 #include "library/Form_WorkDialogs.h"
 #include "library/LibraryLogic.h"
 #include "resources/resource.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/AppIds.h"
+#include "model/AppIds.h"
 #include "library/LibraryDialogs.h"
 #include "library/LibraryLogic.h"
 #include "model/Text.h"

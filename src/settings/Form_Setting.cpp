@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppIds.h"
+#include "model/AppIds.h"
 #include "model/BGInfo.h"
 #include "model/DateUtil.h"
 #include "model/RecordFiles.h"

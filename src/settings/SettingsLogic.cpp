@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Hotkeys.h"
+#include "model/Hotkeys.h"
 #include "model/BGInfo.h"
 #include "model/RecordFiles.h"
 #include "model/Records.h"

@@ -2,8 +2,6 @@
 
 #include <thread>
 
-#include "win/Win32FileSystem.h"
-
 namespace tap {
 
 void UpdateMailbox::Deliver(const UpdateCheckResult& result) {
@@ -37,13 +35,13 @@ void UpdateMailbox::SetBusy() {
 }
 
 void TThdUpdateCheck::Start(std::shared_ptr<UpdateMailbox> mailbox, std::unique_ptr<IDownloader> downloader,
-                            UpdateCheckSite site, std::string folder) {
+                            std::unique_ptr<IFileSystem> fs, UpdateCheckSite site, std::string folder) {
   mailbox->SetBusy();
-  std::thread([mailbox, downloader = std::move(downloader), site = std::move(site), folder = std::move(folder)] {
+  std::thread([mailbox, downloader = std::move(downloader), fs = std::move(fs), site = std::move(site),
+               folder = std::move(folder)] {
     UpdateCheckResult result;
     try {
-      win::Win32FileSystem fs;
-      result = CheckForUpdate(*downloader, fs, site, folder);
+      result = CheckForUpdate(*downloader, *fs, site, folder);
     } catch (...) {
       result = UpdateCheckResult{};  // a failed check: nothing is stored
     }

@@ -39,9 +39,10 @@ class UpdateMailbox {
 
 class TThdUpdateCheck {
  public:
-  // Starts the check at once; the thread ends by itself.
+  // Starts the check at once; the thread ends by itself, owning what it was given (it may
+  // outlive the window that started it).
   static void Start(std::shared_ptr<UpdateMailbox> mailbox, std::unique_ptr<IDownloader> downloader,
-                    UpdateCheckSite site, std::string folder);
+                    std::unique_ptr<IFileSystem> fs, UpdateCheckSite site, std::string folder);
 };
 
 }  // namespace tap

@@ -52,21 +52,6 @@ bool IsNewerVersion(const std::string& candidate, const std::string& current) {
   return candidate.compare(current) > 0;
 }
 
-bool IsWebAddress(const std::string& address) {
-  const std::string lower = LowerAscii(address);
-  size_t host = 0;
-  if (lower.rfind("http://", 0) == 0)
-    host = 7;
-  else if (lower.rfind("https://", 0) == 0)
-    host = 8;
-  else
-    return false;
-  if (host >= address.size() || address[host] == '/' || address[host] == '\\') return false;
-  for (unsigned char c : address)
-    if (c <= ' ' || c == '"' || c == '<' || c == '>' || c == '\\' || c == '`' || c >= 0x7F) return false;
-  return true;
-}
-
 bool UpdateCheckDue(TDateTime lastCheckTime, TDateTime now) { return now - lastCheckTime > 1.0; }
 
 void StoreUpdateCheck(TBGSetting& setting, const UpdateCheckResult& result, TDateTime now) {

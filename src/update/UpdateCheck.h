@@ -4,20 +4,13 @@
 
 #include <string>
 
+#include "model/Download.h"
 #include "model/FileSystem.h"
 #include "model/Records.h"
 
 namespace tap {
 
 extern const char* const kAppVersion;  // "1.12"
-
-// Fetches a web address into a local file. Implemented with the platform's web client.
-class IDownloader {
- public:
-  virtual ~IDownloader() = default;
-  // True only when the whole file arrived and was written.
-  virtual bool DownloadToFile(const std::string& url, const std::string& path) = 0;
-};
 
 struct UpdateCheckResult {
   bool Success = false;
@@ -38,12 +31,6 @@ UpdateCheckResult CheckForUpdate(IDownloader& downloader, IFileSystem& fs, const
 // A plain comparison of the texts, byte by byte (the product site chooses its version
 // texts to suit it): "1.13", "1.2", "2.0" and "1.12a" are newer than "1.12"; "1.100" is not.
 bool IsNewerVersion(const std::string& candidate, const std::string& current = kAppVersion);
-
-// Whether an address may be opened or copied as a web address: http:// or https:// with
-// a host, and nothing a shell could take for something else (no blanks, quotes or
-// control characters). Anything else (a file path, a program, another scheme) is only
-// ever shown as text.
-bool IsWebAddress(const std::string& address);
 
 // The automatic check runs at a tick when more than a day has passed since the last
 // successful one.

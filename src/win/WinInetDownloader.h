@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "update/UpdateCheck.h"
+#include "model/Download.h"
 
 namespace tap::win {
 

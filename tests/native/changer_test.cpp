@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Changer.h"
-#include "app/Hotkeys.h"
+#include "model/Hotkeys.h"
 #include "app/Resolutions.h"
 #include "app/TrayMenu.h"
 #include "model/BGInfo.h"

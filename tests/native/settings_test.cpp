@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/Hotkeys.h"
+#include "model/Hotkeys.h"
 #include "model/Records.h"
 #include "settings/SettingsLogic.h"
 

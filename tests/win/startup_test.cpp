@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Support.h"
-#include "app/AppIds.h"
+#include "model/AppIds.h"
 #include "app/Form_Main.h"
 #include "model/Defaults.h"
 #include "model/LibraryFile.h"

@@ -1,4 +1,4 @@
-#include "app/Hotkeys.h"
+#include "model/Hotkeys.h"
 
 #include "model/Text.h"
 
