@@ -1,5 +1,6 @@
 #include "model/LibraryFile.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -144,7 +145,10 @@ void ParseLine(std::string_view line, TBGItem& item) {
   UpdateBGTexts(item);
 }
 
-bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+// Blanks and control characters only (an old editor's end-of-file mark, ^Z, among them).
+bool IsBlank(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
 
 // Where the last line that is not blank ends; begin when every line is blank.
 const char* EndOfLastNonBlankLine(const char* begin, const char* end) {

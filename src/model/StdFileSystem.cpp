@@ -99,19 +99,18 @@ std::optional<uint64_t> StdFileSystem::FileSize(const std::string& path) {
 std::string StdFileSystem::ReadFile(const std::string& path, size_t maxBytes) {
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(Native(path).string().c_str(), "rb"));
   if (!f) Fail("open", path);
-  std::string data;
-  const auto size = OpenFileSize(f.get());
-  data.resize(size ? std::min<uint64_t>(*size, maxBytes) : std::min<size_t>(65536, maxBytes));
-  size_t have = 0;
-  for (;;) {
-    have += std::fread(data.data() + have, 1, data.size() - have, f.get());
-    if (have < data.size()) {
-      if (std::ferror(f.get())) Fail("read", path);
-      break;
-    }
-    if (have >= maxBytes) break;
-    data.resize(std::min<size_t>(maxBytes, data.size() * 2));  // the file grew, or its size was unknown
+  std::string data(static_cast<size_t>(std::min<uint64_t>(OpenFileSize(f.get()).value_or(0), maxBytes)), '\0');
+  size_t have = std::fread(data.data(), 1, data.size(), f.get());
+  // The file may have grown since its size was taken, or told none: the rest comes in
+  // pieces, so that a file read whole costs its size once (an empty one included).
+  char piece[64 * 1024];
+  while (have == data.size() && have < maxBytes && !std::ferror(f.get())) {
+    const size_t got = std::fread(piece, 1, std::min(sizeof piece, maxBytes - have), f.get());
+    if (got == 0) break;
+    data.append(piece, got);
+    have += got;
   }
+  if (std::ferror(f.get())) Fail("read", path);
   data.resize(have);
   return data;
 }

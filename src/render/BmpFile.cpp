@@ -327,14 +327,9 @@ std::string EncodeBmp(const TBitmap& bmp) {
 namespace detail {
 
 bool ProbeBmp(std::string_view data, uint64_t fileSize, PictureInfo& info) {
+  // The headers and the palette; run-length codes are the decoder's to walk.
   Header h;
   if (!ParseHeader(data, fileSize, h)) return false;
-  if (h.compression == kRLE8 || h.compression == kRLE4) {
-    if (data.size() < fileSize) return false;  // the runs must be walked in full
-    const auto* p = reinterpret_cast<const uint8_t*>(data.data());
-    if (!WalkRle(p + h.offBits, data.size() - h.offBits, h.bpp, h.width, h.height, RleState{}, false, &NoPixel, &NoRow))
-      return false;
-  }
   info.Width = h.width;
   info.Height = h.height;
   return true;

@@ -131,6 +131,13 @@ bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos positio
     } else {
       DrawScaled(*rows, target, p.X, p.Y, p.W, p.H);
     }
+    // A picture that cannot be decoded to its end is not shown, even where the damage lies
+    // in rows the screen does not show.
+    rows->ReadToEnd();
+    if (rows->Damaged()) {
+      target = TBitmap();
+      return false;
+    }
     return true;
   } catch (const std::bad_alloc&) {
     target = TBitmap();

@@ -105,20 +105,24 @@ class GifRows : public RowSource {
   }
   int Width() const override { return width_; }
   int Height() const override { return height_; }
+  bool Damaged() const override { return !good_; }
   const uint32_t* Row(int y) override {
     std::fill(row_.begin(), row_.end(), background_);
     const int r = y - d_.Top;  // the frame's line on this row
-    if (r < 0 || r >= d_.Height) return row_.data();
-    const GifPixelType* line = nullptr;
-    if (d_.Interlace) {
-      if (lineRead_[static_cast<size_t>(r)]) line = &frameLines_[static_cast<size_t>(r) * d_.Width];
-    } else {
-      // Lines come in order; those of rows that were never asked for are read and passed.
-      while (good_ && nextLine_ <= r) {
+    if (r < 0) return row_.data();
+    // Lines come in order; those of rows that were never asked for (or lie below the
+    // canvas) are read and passed, so that damage anywhere in the frame is found.
+    if (!d_.Interlace)
+      while (good_ && nextLine_ <= std::min(r, d_.Height - 1)) {
         good_ = DGifGetLine(gif_.get(), line_.data(), d_.Width) != GIF_ERROR;
         ++nextLine_;
       }
-      if (good_ && nextLine_ == r + 1) line = line_.data();
+    if (r >= d_.Height) return row_.data();
+    const GifPixelType* line = nullptr;
+    if (d_.Interlace) {
+      if (lineRead_[static_cast<size_t>(r)]) line = &frameLines_[static_cast<size_t>(r) * d_.Width];
+    } else if (good_ && nextLine_ == r + 1) {
+      line = line_.data();
     }
     if (!line) return row_.data();  // damaged from here: the desktop colour shows
     for (int i = 0; i < d_.Width; ++i) {
@@ -153,28 +157,23 @@ class GifRows : public RowSource {
 }  // namespace
 
 bool ProbeGif(std::string_view data, PictureInfo& info) {
+  // The logical screen's size stands in the first 13 bytes; only where it says nothing is
+  // the first frame's descriptor needed. The pixels are the decoder's to check.
   Gif gif(data);
-  FirstFrame frame;
-  if (!gif.get() || !SeekFirstImage(gif.get(), frame)) return false;
-  int w, h;
-  if (!CanvasSize(gif.get(), w, h)) return false;
-  if (!gif.get()->Image.ColorMap && !gif.get()->SColorMap) return false;
-  // The compressed pixels are walked block by block, not decoded.
-  int codeSize = 0;
-  GifByteType* block = nullptr;
-  if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) return false;
-  while (block) {
-    if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) return false;
+  GifFileType* g = gif.get();
+  if (!g) return false;
+  int w = g->SWidth, h = g->SHeight;
+  if (w <= 0 || h <= 0) {
+    FirstFrame frame;
+    if (!SeekFirstImage(g, frame) || !CanvasSize(g, w, h)) return false;
   }
+  if (!SaneSize(w, h)) return false;
   info.Width = w;
   info.Height = h;
   return true;
 }
 
 std::unique_ptr<RowSource> OpenGifRows(std::string data, const LoadOptions& options) {
-  // The blocks are walked first, so what opens is what the quick reader calls readable.
-  PictureInfo info;
-  if (!ProbeGif(data, info)) return nullptr;
   auto rows = std::make_unique<GifRows>(std::move(data), options.Background);
   if (!rows->Open()) return nullptr;
   return rows;

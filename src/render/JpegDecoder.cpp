@@ -22,10 +22,26 @@ namespace {
 struct ErrorManager {
   jpeg_error_mgr pub;
   jmp_buf jump;
+  bool damaged = false;  // the entropy data was corrupt or cut short
 };
 
 void OnError(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
-void OnMessage(j_common_ptr) {}  // corrupt or truncated entropy data is shown as far as it goes
+void OnMessage(j_common_ptr) {}
+// libjpeg decodes past damage in the entropy data with a warning; those warnings mark the
+// picture damaged. Others (stray bytes between markers, which many cameras write) do not.
+void OnEmit(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+      reinterpret_cast<ErrorManager*>(cinfo->err)->damaged = true;
+      break;
+    default:
+      break;
+  }
+}
 
 // A source over bytes in memory that remembers whether it ran out, so a caller holding
 // only the file's beginning can tell "needs more" from "damaged".
@@ -56,16 +72,59 @@ void SkipInput(j_decompress_ptr cinfo, long count) {
 }
 void TermSource(j_decompress_ptr) {}
 
+// A source over a file read piece by piece, whose skipped segments (large EXIF thumbnails,
+// colour profiles) are passed over without being read: the headers alone cost a few reads.
+struct FileSource {
+  jpeg_source_mgr pub;
+  IFileReader* file = nullptr;
+  uint64_t pos = 0;  // of the next piece
+  bool ranOut = false;
+  JOCTET buffer[4096];
+};
+
+boolean FillFromFile(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+  size_t got = 0;
+  try {
+    got = src->pos < src->file->Size() ? src->file->ReadAt(src->pos, src->buffer, sizeof src->buffer) : 0;
+  } catch (const EFileError&) {
+    got = 0;
+  }
+  if (got == 0) {
+    src->ranOut = true;
+    src->pub.next_input_byte = kFakeEOI;
+    src->pub.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  src->pos += got;
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = got;
+  return TRUE;
+}
+void SkipInFile(j_decompress_ptr cinfo, long count) {
+  auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+  if (count <= 0) return;
+  if (static_cast<size_t>(count) <= src->pub.bytes_in_buffer) {
+    src->pub.next_input_byte += count;
+    src->pub.bytes_in_buffer -= static_cast<size_t>(count);
+    return;
+  }
+  src->pos += static_cast<uint64_t>(count) - src->pub.bytes_in_buffer;
+  src->pub.bytes_in_buffer = 0;
+}
+
 struct Decompressor {
   jpeg_decompress_struct cinfo{};
   ErrorManager err{};
   Source src{};
   jpeg_progress_mgr progress{};
   bool cmyk = false;
+  jpeg_source_mgr* source = &src.pub;  // what the headers and rows are read from
   explicit Decompressor(std::string_view data) {
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = &OnError;
     err.pub.output_message = &OnMessage;
+    err.pub.emit_message = &OnEmit;
     src.pub.init_source = &InitSource;
     src.pub.fill_input_buffer = &FillInput;
     src.pub.skip_input_data = &SkipInput;
@@ -108,8 +167,6 @@ int Orientation(j_decompress_ptr cinfo) {
 
 bool SwapsSides(int orientation) { return orientation >= 5; }
 
-// Reads the headers. False when they cannot be read; ranOut then tells whether the data
-// simply ended.
 // A progressive (or any multi-scan) picture keeps every DCT coefficient until its last
 // scan: two bytes a sample of each component, at the component's own resolution.
 uint64_t CoefficientBytes(const jpeg_decompress_struct& c) {
@@ -141,11 +198,11 @@ void OnProgress(j_common_ptr cinfo) {
 }
 
 // Reads the headers. False when they cannot be read, or when the picture would need more
-// memory than a picture may take; ranOut then tells whether the data simply ended.
+// memory than a picture may take.
 bool ReadHeader(Decompressor& d) {
   if (setjmp(d.err.jump)) return false;
   jpeg_create_decompress(&d.cinfo);
-  d.cinfo.src = &d.src.pub;
+  d.cinfo.src = d.source;
   // The coefficient buffer is libjpeg's only large allocation; past this it fails cleanly
   // instead of taking the machine's memory.
   d.cinfo.mem->max_memory_to_use = static_cast<long>(kMaxJpegCoefficientBytes + (16 << 20));
@@ -237,9 +294,9 @@ void Finish(Decompressor& d) {
 
 constexpr uint32_t kGrey = RGBPixel(128, 128, 128);
 
-// Damage past the headers does not make a picture unreadable: what was decoded stands and
-// the rest stays grey, as with a file that was cut short. So a JPEG is readable exactly
-// when its headers are, which the quick reader can tell without decoding.
+// Damage past the headers (a file cut short, corrupt entropy data) shows grey from there
+// on and marks the picture damaged; the quick reader, which reads the headers alone,
+// cannot tell.
 class JpegRows : public RowSource {
  public:
   explicit JpegRows(std::string data) : data_(std::move(data)), d_(data_) {}
@@ -260,6 +317,7 @@ class JpegRows : public RowSource {
   bool StoredFitsWhole() const { return FitsWhole(d_.cinfo.image_width, d_.cinfo.image_height); }
   int Width() const override { return static_cast<int>(d_.cinfo.output_width); }
   int Height() const override { return static_cast<int>(d_.cinfo.output_height); }
+  bool Damaged() const override { return !good_ || d_.err.damaged || d_.src.ranOut; }
   const uint32_t* Row(int y) override {
     while (next_ <= y) {
       if (good_) good_ = ReadRow(d_, row_.data(), cmykRow_);
@@ -282,17 +340,24 @@ class JpegRows : public RowSource {
 
 }  // namespace
 
-int ProbeJpeg(std::string_view data, bool wholeFile, PictureInfo& info) {
-  Decompressor d(data);
-  if (!ReadHeader(d)) return (d.src.ranOut && !wholeFile) ? -1 : 0;
-  if (d.src.ranOut && !wholeFile) return -1;  // the headers were cut by the end of what was read
+bool ProbeJpeg(IFileReader& file, PictureInfo& info) {
+  Decompressor d({});
+  FileSource src{};
+  src.pub.init_source = &InitSource;
+  src.pub.fill_input_buffer = &FillFromFile;
+  src.pub.skip_input_data = &SkipInFile;
+  src.pub.resync_to_restart = &jpeg_resync_to_restart;
+  src.pub.term_source = &TermSource;
+  src.file = &file;
+  d.source = &src.pub;
+  if (!ReadHeader(d) || src.ranOut) return false;
   const int orientation = Orientation(&d.cinfo);
   // A picture not stored upright is turned whole, so it must fit whole.
-  if (orientation > 1 && !FitsWhole(d.cinfo.image_width, d.cinfo.image_height)) return 0;
+  if (orientation > 1 && !FitsWhole(d.cinfo.image_width, d.cinfo.image_height)) return false;
   const bool swap = SwapsSides(orientation);
   info.Width = static_cast<int>(swap ? d.cinfo.image_height : d.cinfo.image_width);
   info.Height = static_cast<int>(swap ? d.cinfo.image_width : d.cinfo.image_height);
-  return 1;
+  return true;
 }
 
 std::unique_ptr<RowSource> OpenJpegRows(std::string data, const LoadOptions& options) {

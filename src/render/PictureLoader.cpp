@@ -37,6 +37,8 @@ bool DecodePicture(int type, std::string_view data, const LoadOptions& options, 
       const uint32_t* r = rows->Row(y);
       std::copy(r, r + bmp.Width, bmp.Row(y));
     }
+    rows->ReadToEnd();
+    if (rows->Damaged()) return false;
     out = std::move(bmp);
     return true;
   } catch (const std::bad_alloc&) {
@@ -46,19 +48,41 @@ bool DecodePicture(int type, std::string_view data, const LoadOptions& options, 
 }
 
 bool ProbePicture(int type, std::string_view data, PictureInfo& info) {
+  MemoryFileReader file(data);
+  return detail::ProbePicture(type, file, info);
+}
+
+namespace detail {
+
+bool ProbePicture(int type, IFileReader& file, PictureInfo& info) {
+  const uint64_t size = file.Size();
+  // The first bytes of the file, or all of it when it is shorter.
+  auto head = [&file, size](uint64_t most) {
+    std::string data(static_cast<size_t>(std::min(size, most)), '\0');
+    data.resize(file.ReadAt(0, data.data(), data.size()));
+    return data;
+  };
   switch (type) {
     case bgtBitmap:
-      return detail::ProbeBmp(data, data.size(), info);
-    case bgtGIF:
-      return detail::ProbeGif(data, info);
+      // The headers and a palette of 256 colours at the most.
+      return ProbeBmp(head(4096), size, info);
+    case bgtGIF: {
+      // The screen's size and the global palette; only where the screen has no size is
+      // the first frame's descriptor needed, which may follow long extensions, so the
+      // whole file is read then.
+      if (ProbeGif(head(1024), info)) return true;
+      return size > 1024 && ProbeGif(head(size), info);
+    }
     case bgtJPEG:
-      return detail::ProbeJpeg(data, true, info) == 1;
+      return ProbeJpeg(file, info);
     case bgtPNG:
-      return detail::ProbePng(data, info);
+      return ProbePng(file, info);
     default:
       return false;
   }
 }
+
+}  // namespace detail
 
 bool LoadPicture(IFileSystem& fs, const std::string& fileName, const LoadOptions& options, TBitmap& out) {
   const TBGType type = GetBGType(fileName);
@@ -114,6 +138,8 @@ bool LoadPictureFitted(IFileSystem& fs, const std::string& fileName, int boxWidt
     TBitmap fitted;
     fitted.Resize(w, h, background);
     DrawScaled(*rows, fitted, 0, 0, w, h);
+    rows->ReadToEnd();
+    if (rows->Damaged()) return false;
     out = std::move(fitted);
     return true;
   } catch (const EFileError&) {
@@ -125,38 +151,10 @@ bool LoadPictureFitted(IFileSystem& fs, const std::string& fileName, int boxWidt
 
 bool ReadPictureInfo(IFileSystem& fs, const std::string& fileName, PictureInfo& info) {
   const TBGType type = GetBGType(fileName);
+  if (type == bgtOther) return false;
   try {
-    switch (type) {
-      case bgtJPEG: {
-        // The headers usually sit in the first few kilobytes; read more only when needed.
-        for (size_t want = 64 * 1024;; want *= 4) {
-          const std::string head = fs.ReadFile(fileName, want);
-          const bool whole = head.size() < want;
-          const int r = detail::ProbeJpeg(head, whole, info);
-          if (r >= 0 || whole) return r == 1;
-        }
-      }
-      case bgtBitmap: {
-        // The headers and palette come first; compressed pixels are walked in full.
-        const std::unique_ptr<IFileReader> file = fs.OpenRead(fileName);
-        const uint64_t size = file->Size();
-        auto read = [&file](uint64_t n) {
-          std::string data(static_cast<size_t>(n), '\0');
-          data.resize(file->ReadAt(0, data.data(), data.size()));
-          return data;
-        };
-        const std::string head = read(std::min<uint64_t>(size, 64 * 1024));
-        if (detail::ProbeBmp(head, size, info)) return true;
-        if (head.size() == size) return false;
-        return detail::ProbeBmp(read(size), size, info);
-      }
-      case bgtGIF:
-        return ProbePicture(type, fs.ReadFile(fileName), info);
-      case bgtPNG:
-        return detail::ProbePng(*fs.OpenRead(fileName), info);
-      default:
-        return false;
-    }
+    // The headers alone: a few reads, whatever the file's size.
+    return detail::ProbePicture(type, *fs.OpenRead(fileName), info);
   } catch (const EFileError&) {
     return false;
   } catch (const std::bad_alloc&) {

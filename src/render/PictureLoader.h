@@ -54,8 +54,9 @@ struct LoadOptions {
   int MinHeight = 0;
 };
 
-// Learns size and readability from headers and the file's structure, without decoding the
-// pixels where the format allows. Agrees with LoadPicture on readable versus unreadable.
+// Learns a picture's size from its headers alone (a few small reads, whatever the file's
+// size), without decoding: a picture LoadPicture reads has this size, but one whose data
+// is damaged past sound headers is known only once it is decoded.
 bool ReadPictureInfo(IFileSystem& fs, const std::string& fileName, PictureInfo& info);
 bool LoadPicture(IFileSystem& fs, const std::string& fileName, const LoadOptions& options, TBitmap& out);
 bool ReadPictureSize(IFileSystem& fs, const std::string& fileName, int32_t& width, int32_t& height);
@@ -65,7 +66,8 @@ void ReadBGInfo(TBGItem& item, const std::string& fileName, IFileSystem& fs,
                 std::optional<uint64_t> knownSize = std::nullopt);
 // The picture row by row, decoded as the rows are asked for, so that it is never held
 // whole (but where its format stores it so: interlaced, or sideways). Nothing when it
-// cannot be read. Damage past what the quick reader checks shows as far as it goes.
+// cannot be read; damage met while decoding shows as the background from there on and is
+// told by the source's Damaged(), after which the picture counts as unreadable.
 std::unique_ptr<RowSource> OpenPictureRows(IFileSystem& fs, const std::string& fileName, const LoadOptions& options);
 
 // The picture shrunk proportionally to fit a box of boxWidth x boxHeight (a smaller one is
@@ -104,7 +106,8 @@ inline uint32_t Over(uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint32_t bg) {
   return RGBPixel(mix(r, PixR(bg)), mix(g, PixG(bg)), mix(b, PixB(bg)));
 }
 
-// Each decoder's rows; nothing when the quick reader would call the picture unreadable.
+// Each decoder's rows; nothing when the headers cannot be read (a picture the quick reader
+// refuses never opens).
 std::unique_ptr<RowSource> OpenBmpRows(std::string data, const LoadOptions& options);
 bool ProbeBmp(std::string_view data, uint64_t fileSize, PictureInfo& info);
 std::unique_ptr<RowSource> OpenGifRows(std::string data, const LoadOptions& options);
@@ -114,8 +117,9 @@ std::unique_ptr<RowSource> OpenPngRows(std::unique_ptr<IFileReader> file, const 
 bool ProbePng(std::string_view data, PictureInfo& info);
 bool ProbePng(IFileReader& file, PictureInfo& info);
 std::unique_ptr<RowSource> OpenJpegRows(std::string data, const LoadOptions& options);
-// Returns 1 when readable, 0 when not, -1 when data ended before the headers did (more is needed).
-int ProbeJpeg(std::string_view data, bool wholeFile, PictureInfo& info);
+bool ProbeJpeg(IFileReader& file, PictureInfo& info);
+// The quick reader: a picture's size from its headers alone, by picture type.
+bool ProbePicture(int type, IFileReader& file, PictureInfo& info);
 }  // namespace detail
 
 }  // namespace tap

@@ -91,8 +91,8 @@ void OverBackground(uint32_t* row, size_t count, uint32_t background) {
 }
 
 // Rows decoded as they are asked for; an interlaced picture, whose passes each span the
-// whole picture, is decoded whole at the start. Damage in the compressed data shows the
-// background from there on.
+// whole picture, is decoded whole at the start. Damage in the compressed data (or its
+// checksums) shows the background from there on and marks the picture damaged.
 class PngRows : public RowSource {
  public:
   PngRows(std::unique_ptr<IFileReader> file, uint32_t background) : file_(std::move(file)), background_(background) {
@@ -113,6 +113,7 @@ class PngRows : public RowSource {
   }
   int Width() const override { return static_cast<int>(width_); }
   int Height() const override { return static_cast<int>(height_); }
+  bool Damaged() const override { return !good_; }
   const uint32_t* Row(int y) override {
     if (interlaced_) return whole_.Row(y);
     while (next_ <= y) {
@@ -157,7 +158,10 @@ class PngRows : public RowSource {
     return true;
   }
   void ReadWhole() {
-    if (setjmp(png_jmpbuf(reader_.png))) return;
+    if (setjmp(png_jmpbuf(reader_.png))) {
+      good_ = false;
+      return;
+    }
     png_read_image(reader_.png, rows_.data());
   }
 
@@ -177,67 +181,22 @@ class PngRows : public RowSource {
 }  // namespace
 
 bool ProbePng(IFileReader& file, PictureInfo& info) {
+  // The signature and the header chunk, which must come first: 33 bytes, whatever the
+  // file's size. What follows is the decoder's to check.
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  StreamReader in;
-  in.file = &file;
-  uint8_t signature[8];
-  if (!in.Read(signature, 8) || std::memcmp(signature, kSignature, 8) != 0) return false;
-  // Walks the chunks as the decoder would meet them, checking what it would refuse: the
-  // structure, the checksums of the critical chunks, their order and the header's values.
-  // Bodies are read piece by piece; only the header's is kept.
-  bool header = false, palette = false, data_ = false, end = false;
-  int colorType = -1;
-  std::vector<uint8_t> piece(64 * 1024);
-  while (!end) {
-    uint8_t head[8];
-    if (!in.Read(head, 8)) return false;
-    const uint32_t len = Be32(head);
-    if (len > 0x7FFFFFFFu) return false;
-    const uint8_t* type = head + 4;
-    for (int i = 0; i < 4; ++i)  // libpng refuses any other chunk name
-      if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z'))) return false;
-    const bool critical = !(type[0] & 0x20);
-    auto is = [&](const char* t) { return std::memcmp(type, t, 4) == 0; };
-    uint8_t body[13] = {};
-    uLong crc = crc32(crc32(0, nullptr, 0), type, 4);
-    for (uint32_t left = len; left > 0;) {
-      const size_t n = std::min<size_t>(left, piece.size());
-      if (!in.Read(piece.data(), n)) return false;
-      if (is("IHDR") && len == sizeof body) std::memcpy(body, piece.data(), sizeof body);  // one piece
-      crc = crc32(crc, piece.data(), static_cast<uInt>(n));
-      left -= static_cast<uint32_t>(n);
-    }
-    uint8_t stored[4];
-    if (!in.Read(stored, 4)) return false;
+  uint8_t head[33];
+  if (file.ReadAt(0, head, sizeof head) != sizeof head || std::memcmp(head, kSignature, 8) != 0) return false;
+  if (Be32(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
 #ifndef TAP_FUZZING
-    if (critical && crc != Be32(stored)) return false;
+  if (crc32(crc32(0, nullptr, 0), head + 12, 17) != Be32(head + 29)) return false;
 #endif
-    if (!header && !is("IHDR")) return false;
-    if (is("IHDR")) {
-      if (header || len != 13) return false;
-      header = true;
-      const uint32_t w = Be32(body), h = Be32(body + 4);
-      const int depth = body[8];
-      colorType = body[9];
-      if (!SaneSize(w, h) || !ValidDepth(colorType, depth) || body[10] != 0 || body[11] != 0 || body[12] > 1)
-        return false;
-      if (body[12] == 1 && !FitsWhole(w, h)) return false;  // interlaced: held whole
-      info.Width = static_cast<int>(w);
-      info.Height = static_cast<int>(h);
-    } else if (is("PLTE")) {
-      if (palette || data_ || !(colorType & PNG_COLOR_MASK_COLOR)) return false;
-      if (colorType == 3 && (len == 0 || len % 3 != 0 || len > 768)) return false;
-      palette = true;
-    } else if (is("IDAT")) {
-      if (colorType == 3 && !palette) return false;
-      data_ = true;
-    } else if (is("IEND")) {
-      if (!data_) return false;
-      end = true;
-    } else if (critical) {
-      return false;  // a critical chunk no decoder knows
-    }
-  }
+  const uint8_t* body = head + 16;
+  const uint32_t w = Be32(body), h = Be32(body + 4);
+  const int depth = body[8], colorType = body[9];
+  if (!SaneSize(w, h) || !ValidDepth(colorType, depth) || body[10] != 0 || body[11] != 0 || body[12] > 1) return false;
+  if (body[12] == 1 && !FitsWhole(w, h)) return false;  // interlaced: held whole
+  info.Width = static_cast<int>(w);
+  info.Height = static_cast<int>(h);
   return true;
 }
 
@@ -247,7 +206,7 @@ bool ProbePng(std::string_view data, PictureInfo& info) {
 }
 
 std::unique_ptr<RowSource> OpenPngRows(std::unique_ptr<IFileReader> file, const LoadOptions& options) {
-  // The chunks are walked first, so what opens is what the quick reader calls readable.
+  // The header as the quick reader reads it; the rest is checked as it is decoded.
   PictureInfo info;
   if (!ProbePng(*file, info)) return nullptr;
   auto rows = std::make_unique<PngRows>(std::move(file), options.Background);

@@ -15,6 +15,13 @@ class RowSource {
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   virtual const uint32_t* Row(int y) = 0;
+  // Whether decoding met damage (data cut short or corrupt) in the rows read so far; the
+  // rows from there on show the background. A picture that is damaged does not load.
+  virtual bool Damaged() const { return false; }
+  // Decodes the rest of the picture, so that Damaged() tells about all of it.
+  void ReadToEnd() {
+    if (Height() > 0) Row(Height() - 1);
+  }
 };
 
 // The rows of a picture in memory.

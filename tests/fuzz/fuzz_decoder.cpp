@@ -54,13 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.MinHeight = 3;
   tap::TBitmap bmp;
   if (tap::DecodePicture(FUZZ_TYPE, bytes, options, bmp)) {
+    // The quick reader reads headers alone: a picture that decodes, it must call readable.
     if (!probed || bmp.Width <= 0 || bmp.Height <= 0 || bmp.Pixels.size() != size_t(bmp.Width) * size_t(bmp.Height))
       __builtin_trap();
   } else {
-    // Too large to hold whole, or unreadable: read row by row, as the wallpaper is. The
-    // quick reader must agree on which.
+    // Too large to hold whole, damaged, or unreadable: read row by row, as the wallpaper
+    // is. What opens, the quick reader must call readable.
     auto rows = tap::OpenPictureRows(FUZZ_TYPE, expanded, options);
-    if (!rows != !probed) __builtin_trap();
+    if (rows && !probed) __builtin_trap();
     volatile uint32_t sink = 0;
     for (int y = 0; rows && y < rows->Height(); ++y) sink = sink + rows->Row(y)[rows->Width() - 1];
   }

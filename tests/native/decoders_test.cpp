@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "MemoryFileSystem.h"
 #include "Pictures.h"
 #include "model/BGInfo.h"
+#include "model/StdFileSystem.h"
 #include "render/BmpFile.h"
+#include "render/Compose.h"
 #include "render/PictureLoader.h"
 
 namespace tap {
@@ -26,14 +29,23 @@ int MaxDiff(uint32_t a, uint32_t b) {
 
 // The loader and the quick reader must agree on every prefix of a picture's file, the
 // empty one included, and on the same file under a wrong extension.
-void ExpectAgreementOnEveryCut(int type, const std::string& data) {
+// The quick reader reads headers alone, the decoder everything. On every cut of a file:
+// what decodes, the quick reader calls readable at the same size; and no cut into the
+// picture's data decodes (a file cut short does not load). Only the spare bytes that
+// follow the data may go: by default PNG's closing chunk, GIF's closing byte.
+void ExpectAgreementOnEveryCut(int type, const std::string& data, std::optional<size_t> spareBytes = {}) {
+  const size_t spare = spareBytes.value_or(type == bgtPNG ? 12 : type == bgtGIF ? 1 : 0);
   for (size_t n = 0; n <= data.size(); ++n) {
     const std::string cut = data.substr(0, n);
     TBitmap bmp;
     PictureInfo info;
     const bool decoded = Decode(type, cut, bmp);
-    ASSERT_EQ(ProbePicture(type, cut, info), decoded) << "type " << type << ", first " << n << " of " << data.size();
+    const bool probed = ProbePicture(type, cut, info);
+    if (n + spare < data.size()) {
+      ASSERT_FALSE(decoded) << "type " << type << ", first " << n << " of " << data.size();
+    }
     if (decoded) {
+      ASSERT_TRUE(probed) << "type " << type << ", first " << n << " of " << data.size();
       ASSERT_EQ(info.Width, bmp.Width);
       ASSERT_EQ(info.Height, bmp.Height);
     }
@@ -288,11 +300,12 @@ TEST(Png, DamageAndAbsurdSizes) {
   huge[16] = 0x01;  // width 16 million (the checksum is then wrong too)
   std::string badData = good;
   badData[good.size() - 20] ^= 0x40;  // inside IDAT: its checksum fails
-  for (const std::string& data : {badHeaderCrc, huge, badData}) {
+  // Damage in the data is found by decoding alone (the quick reader reads the header).
+  for (const auto& [data, headerSound] : {std::pair{badHeaderCrc, false}, {huge, false}, {badData, true}}) {
     TBitmap bmp;
     PictureInfo info;
     EXPECT_FALSE(Decode(bgtPNG, data, bmp));
-    EXPECT_FALSE(ProbePicture(bgtPNG, data, info));
+    EXPECT_EQ(ProbePicture(bgtPNG, data, info), headerSound);
   }
 }
 
@@ -336,7 +349,9 @@ TEST(Gif, FirstFramePalettesTransparencyInterlace) {
   EXPECT_EQ(out.At(2, 0), kGreen);  // index 1
   EXPECT_EQ(out.At(2, 1), kBack);  // index 3 is transparent
   EXPECT_EQ(out.At(1, 8), kRed);   // row 8: indexes 16, 17 -> 0, 1
-  ExpectAgreementOnEveryCut(bgtGIF, data);
+  // Only the first frame is shown: the second one and the closing byte may be cut away.
+  const std::string firstOnly = test::MakeGif(4, 9, pal, {f});
+  ExpectAgreementOnEveryCut(bgtGIF, data, data.size() - (firstOnly.size() - 1));
 
   f.localPalette = true;  // reversed: index 0 is white
   f.transparent = -1;
@@ -453,14 +468,16 @@ TEST(Jpeg, ProgressivePicturesAreBoundedByTheirMemory) {
 }
 
 // Each scan walks the whole picture: a picture with hundreds of repeated scans stops at the
-// bound, showing grey like any damage past the headers.
+// bound, and does not load, like any damage past the headers.
 TEST(Jpeg, ScansAreBounded) {
   test::JpegOptions progressive;
   progressive.progressive = true;
   const std::string data = test::MakeJpeg(Pattern(16, 16), progressive);
-  const size_t lastScan = data.rfind("\xFF\xDA");
+  // The first scan (the DC coefficients' first pass) again and again: sound data that
+  // libjpeg only warns about as an odd progression.
+  const size_t firstScan = data.find("\xFF\xDA");
   const size_t eoi = data.rfind("\xFF\xD9");
-  const std::string scan = data.substr(lastScan, eoi - lastScan);
+  const std::string scan = data.substr(firstScan, data.find("\xFF\xDA", firstScan + 2) - firstScan);
   struct Case {
     int extraScans;
     bool decoded;
@@ -470,8 +487,7 @@ TEST(Jpeg, ScansAreBounded) {
     for (int i = 0; i < c.extraScans; ++i) many += scan;
     many += data.substr(eoi);
     TBitmap out;
-    ASSERT_TRUE(Decode(bgtJPEG, many, out)) << c.extraScans;
-    EXPECT_EQ(out.At(15, 15) == RGBPixel(128, 128, 128), !c.decoded) << c.extraScans;
+    EXPECT_EQ(Decode(bgtJPEG, many, out), c.decoded) << c.extraScans;
   }
 }
 
@@ -496,6 +512,136 @@ TEST(Loader, HeadersFarIntoTheFileAreReadByTheQuickReader) {
   ReadBGInfo(item, "C:\\p\\far.jpg", fs);
   EXPECT_EQ(item.DimText, "10 x 6");
   EXPECT_EQ(item.FileSize, static_cast<int32_t>(data.size()));
+}
+
+// A file system that counts the bytes read through it.
+class CountingFileSystem : public test::MemoryFileSystem {
+ public:
+  uint64_t bytesRead = 0;
+  std::unique_ptr<IFileReader> OpenRead(const std::string& path) override {
+    class Reader : public IFileReader {
+     public:
+      Reader(std::string data, uint64_t& count) : data_(std::move(data)), inner_(data_), count_(count) {}
+      uint64_t Size() const override { return inner_.Size(); }
+      size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+        const size_t got = inner_.ReadAt(offset, buffer, n);
+        count_ += got;
+        return got;
+      }
+
+     private:
+      std::string data_;
+      MemoryFileReader inner_;
+      uint64_t& count_;
+    };
+    if (!Has(path)) throw EFileError("Cannot open file \"" + path + "\".");
+    return std::make_unique<Reader>(Get(path), bytesRead);
+  }
+  std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) override {
+    std::string data = MemoryFileSystem::ReadFile(path, maxBytes);
+    bytesRead += data.size();
+    return data;
+  }
+};
+
+// Noise compresses badly, so the files below are large for their sides.
+std::vector<uint32_t> NoisyRgba(int w, int h) {
+  std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+  uint32_t x = 12345;
+  for (uint32_t& p : out) p = (x = x * 1103515245u + 12345u) | 0xFF;
+  return out;
+}
+
+// A picture's size comes from its headers alone: a few kilobytes read, whatever the
+// file's size (a search meets thousands of camera pictures).
+TEST(Loader, TheQuickReaderReadsHeadersOnly) {
+  CountingFileSystem fs;
+  test::JpegOptions padded;
+  padded.padding = 60000;  // a large segment before the frame header, passed over unread
+  test::GifFrame frame;
+  frame.w = frame.h = 600;
+  for (uint32_t i = 0, x = 1; i < 600 * 600; ++i) frame.indexes.push_back(static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24));
+  std::vector<uint32_t> palette;
+  for (int i = 0; i < 256; ++i) palette.push_back(RGBPixel(static_cast<uint8_t>(i), 0, 0));
+  const struct {
+    const char* name;
+    std::string data;
+    size_t mostRead;
+  } cases[] = {
+      {"C:\\big.png", test::MakePng(600, 600, NoisyRgba(600, 600)), 64},
+      {"C:\\big.jpg", test::MakeJpeg(Pattern(600, 600), padded), 16 * 1024},
+      {"C:\\big.bmp", EncodeBmp(Pattern(600, 600)), 4096},
+      {"C:\\big.gif", test::MakeGif(600, 600, palette, {frame}), 1024},
+  };
+  for (const auto& c : cases) {
+    ASSERT_GT(c.data.size(), 100000u) << c.name;
+    fs.Put(c.name, c.data);
+    fs.bytesRead = 0;
+    PictureInfo info;
+    ASSERT_TRUE(ReadPictureInfo(fs, c.name, info)) << c.name;
+    EXPECT_EQ(info.Width, 600) << c.name;
+    EXPECT_LE(fs.bytesRead, c.mostRead) << c.name;
+    // Composing reads the picture once, and its headers again at the most once.
+    fs.bytesRead = 0;
+    TBitmap target;
+    ASSERT_TRUE(ComposePicture(fs, c.name, bgpStretch, 64, 48, kBack, target)) << c.name;
+    EXPECT_LE(fs.bytesRead, c.data.size() + 2 * c.mostRead) << c.name;
+  }
+}
+
+// A picture that cannot be decoded to its end does not load anywhere: not as the
+// wallpaper (also where the damage lies in rows the screen does not show), not in a
+// preview. Its headers are sound, so the quick reader, which a search uses, still reads
+// its size: the damage is found the first time the picture is decoded.
+TEST(Loader, DamagedPicturesDoNotLoad) {
+  test::MemoryFileSystem fs;
+  const std::string png = test::MakePng(64, 64, NoisyRgba(64, 64));
+  std::string corruptPng = png;
+  corruptPng[png.size() / 2] ^= 0x40;  // inside the compressed data: its checksum fails
+  const std::string jpeg = test::MakeJpeg(Pattern(64, 64));
+  std::string garbledJpeg = jpeg;
+  for (size_t i = jpeg.size() / 2; i < jpeg.size() / 2 + 40; ++i) garbledJpeg[i] = static_cast<char>(0xFF);
+  test::GifFrame frame;
+  frame.w = frame.h = 64;
+  for (int i = 0; i < 64 * 64; ++i) frame.indexes.push_back(static_cast<uint8_t>(i % 4));
+  const std::string gif = test::MakeGif(64, 64, {kRed, kGreen, kBlue, kWhite}, {frame});
+  const struct {
+    const char* name;
+    std::string data;
+  } cases[] = {
+      {"C:\\corrupt.png", corruptPng},
+      {"C:\\cut.png", png.substr(0, png.size() * 2 / 3)},
+      {"C:\\cut.jpg", jpeg.substr(0, jpeg.size() * 2 / 3)},
+      {"C:\\garbled.jpg", garbledJpeg},
+      {"C:\\cut.gif", gif.substr(0, gif.size() * 2 / 3)},
+  };
+  for (const auto& c : cases) {
+    fs.Put(c.name, c.data);
+    PictureInfo info;
+    EXPECT_TRUE(ReadPictureInfo(fs, c.name, info)) << c.name;
+    TBitmap out;
+    EXPECT_FALSE(LoadPicture(fs, c.name, {}, out)) << c.name;
+    EXPECT_FALSE(LoadPictureFitted(fs, c.name, 16, 16, kBack, out)) << c.name;
+    for (TBGPos position : {bgpStretch, bgpCenter, bgpTile})
+      EXPECT_FALSE(ComposePicture(fs, c.name, position, 8, 8, kBack, out)) << c.name << " " << int{position};
+    EXPECT_TRUE(out.Pixels.empty()) << c.name;
+  }
+}
+
+// A file read whole costs its size once; an empty one reads as empty (it once never
+// returned).
+TEST(Loader, TheDiskReadsEmptyAndLargeFilesWhole) {
+  const std::string dir = ::testing::TempDir();
+  StdFileSystem fs;
+  for (size_t size : {size_t{0}, size_t{1}, size_t{65536}, size_t{300001}}) {
+    const std::string path = dir + "tapestrel-read-" + std::to_string(size);
+    std::string data(size, 'x');
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i * 31);
+    fs.WriteFile(path, data);
+    EXPECT_EQ(fs.ReadFile(path), data) << size;
+    EXPECT_EQ(fs.ReadFile(path, 1000), data.substr(0, 1000)) << size;
+    fs.RemoveFile(path);
+  }
 }
 
 }  // namespace

@@ -178,6 +178,7 @@ TEST(LibraryFile, BlankLinesAreNoRecords) {
       {"a trailing empty line", r + "\r\n" + g + "\r\n" + b + "\r\n\r\n", "B.jpg", 0},
       {"CR CR LF endings", r + "\r\r\n" + g + "\r\r\n" + b + "\r\r\n", "B.jpg", 0},
       {"blanks and breaks around", "\n  \r\n" + r + "\n\t\n" + g + "\r\n\r\n" + b + "\n \n\r\n", "B.jpg", 0},
+      {"an end-of-file mark (^Z) as the last line", r + "\r\n" + g + "\r\n" + b + "\r\n\x1A", "B.jpg", 0},
       {"a damaged last line", r + "\r\n" + g + "\r\n" + b + "\r\n<fn>x</fn><ctg>?</ctg>\r\n\r\n", "", 1},
   };
   for (const Case& c : cases) {
