@@ -214,6 +214,7 @@
 #define IDC_SRCH_PROGRESS 892
 #define IDC_SRCH_STOP 893
 #define IDC_SRCH_NEW 894
+#define IDC_SRCH_LEFTOUT 895  // the ended search: pictures left out for their names
 
 #define IDD_MANCATEG 900
 #define IDC_MAN_LIST 901

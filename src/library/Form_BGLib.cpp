@@ -291,15 +291,7 @@ void TFrmBGLib::ShowPreview() {
   const bool loaded = LoadPictureFitted(*env_.FileSystem, item.FileName, box.right, box.bottom,
                                         RGBPixel(GetRValue(face), GetGValue(face), GetBValue(face)), picture);
   win::SetPreviewPicture(preview, std::move(picture));
-  // A picture that now reads (or no longer does) gets its facts read again.
-  const bool known = int64_t{item.Width} * item.Height > 0;
-  if (loaded != known) {
-    {
-      auto lock = LockRecords();
-      ReadBGInfo(item, item.FileName, *env_.FileSystem);
-    }
-    RefreshList();
-  }
+  if (ApplyPreviewOutcome(item, loaded, *env_.FileSystem)) RefreshList();
 }
 
 // --- Sorting and moving ---
@@ -385,10 +377,7 @@ void TFrmBGLib::EndDrag(bool drop, POINT screen) {
 void TFrmBGLib::BtnAddBGClick() {
   std::vector<std::string> refused;
   const std::vector<std::string> files = win::OpenPictureFiles(Handle(), true, &refused);
-  for (const std::string& name : refused)
-    win::ShowError("\"%s\" cannot be added.\rIts name holds characters that this program cannot store, and the "
-                   "disk gives no short name for it. Please rename the file and add it again.",
-                   name.c_str());
+  for (const std::string& name : refused) win::ShowError("%s", UnstorableNameText(name, "added").c_str());
   if (files.empty()) return;
   TBGList working(TBGList::Ownership::Owns);
   TFrmAddBG wizard(*env_.FileSystem, *env_.Categories, env_.Images);

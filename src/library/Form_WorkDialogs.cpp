@@ -48,6 +48,7 @@ void TFrmSearchBG::ShowPanel(bool panel) {
   for (int id = IDC_SRCH_STATUS; id <= IDC_SRCH_STOP; ++id)
     ShowWindow(GetDlgItem(Handle(), id), panel ? SW_SHOW : SW_HIDE);
   ShowWindow(GetDlgItem(Handle(), IDC_SRCH_NEW), SW_HIDE);
+  ShowWindow(GetDlgItem(Handle(), IDC_SRCH_LEFTOUT), SW_HIDE);
 }
 
 void TFrmSearchBG::BtnSearchClick() {
@@ -107,14 +108,15 @@ void TFrmSearchBG::SearchDone(bool completed) {
   win::EnableCloseBox(Handle(), true);
   ShowWindow(GetDlgItem(Handle(), IDC_SRCH_STOP), SW_HIDE);
   ShowWindow(GetDlgItem(Handle(), IDC_SRCH_NEW), SW_SHOW);
+  const SearchProgress p = monitor_->Snapshot();
+  SetDlgItemTextA(Handle(), IDC_SRCH_STATUS, completed ? "Search is completed." : "Search is stopped.");
+  const std::string lost = NamesLostText(p);
+  SetDlgItemTextA(Handle(), IDC_SRCH_LEFTOUT, lost.c_str());
+  ShowWindow(GetDlgItem(Handle(), IDC_SRCH_LEFTOUT), lost.empty() ? SW_HIDE : SW_SHOW);
   if (completed) {
-    SetDlgItemTextA(Handle(), IDC_SRCH_STATUS, "Search is completed.");
-    const SearchProgress p = monitor_->Snapshot();
     SetDlgItemTextA(Handle(), IDC_SRCH_TOTAL, std::to_string(p.Processed).c_str());  // entries gone meanwhile
     SetDlgItemTextA(Handle(), IDC_SRCH_PERCENT, "100.0%");
     SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, 1000, 0);
-  } else {
-    SetDlgItemTextA(Handle(), IDC_SRCH_STATUS, "Search is stopped.");
   }
   if (libraryWindow_) SendMessageA(libraryWindow_, kWmBGLibRefresh, 0, 0);
 }

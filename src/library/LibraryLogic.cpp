@@ -9,6 +9,7 @@
 
 #include "model/BGInfo.h"
 #include "model/Text.h"
+#include "render/PictureLoader.h"
 
 namespace tap {
 
@@ -70,6 +71,18 @@ LibraryStatus StatusFor(int libraryCount, int currentCount, int selected) {
   s.SetBG = s.Shell = selected == 1;
   s.RenameCaption = selected > 1 ? "Batch Rename" : "Rename...";
   return s;
+}
+
+bool ApplyPreviewOutcome(TBGItem& item, bool loaded, IFileSystem& fs) {
+  auto lock = LockRecords();
+  const bool known = int64_t{item.Width} * item.Height > 0;
+  if (loaded == known) return false;
+  ReadBGInfo(item, item.FileName, fs);
+  if (!loaded && int64_t{item.Width} * item.Height > 0) {
+    item.Width = item.Height = 0;
+    UpdateBGTexts(item);
+  }
+  return true;
 }
 
 // --- Adding ---

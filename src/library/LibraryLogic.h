@@ -32,6 +32,12 @@ void FindBackgrounds(const TBGList& library, const TBGCategories& categories, st
 // A cell's text by its column's caption.
 std::string ColumnText(const TBGItem& item, const std::string& caption, const TBGCategories& categories);
 
+// The preview's verdict on its record, under the records' lock: a picture that now loads
+// (or no longer does) has its facts read again, and one that does not load counts as 0 x 0
+// (unreadable) even where its headers are sound (its data is damaged). True when the
+// record changed.
+bool ApplyPreviewOutcome(TBGItem& item, bool loaded, IFileSystem& fs);
+
 // Row backgrounds as Windows colours ($00BBGGRR).
 constexpr uint32_t kRowUnreadable = 0xB4FFFF;  // pale yellow
 constexpr uint32_t kRowAlternate = 0xFFFFDC;   // pale cyan

@@ -75,8 +75,15 @@ std::string ShortenForDisplay(const std::string& folder) {
   return folder.substr(0, 30) + "......" + folder.substr(folder.size() - 20);
 }
 
+std::string NamesLostText(const SearchProgress& progress) {
+  if (progress.NamesLost <= 0) return {};
+  return Format("%lld picture(s) left out: their names hold characters that this program cannot store. "
+                "Rename them to add them.",
+                static_cast<long long>(progress.NamesLost));
+}
+
 bool IsSearchableFolder(const DirEntry& entry) {
-  if (!entry.IsDirectory || entry.IsReparsePoint) return false;
+  if (!entry.IsDirectory || entry.IsReparsePoint || entry.NameLost) return false;
   const std::string name = LowerAscii(entry.Name);
   return name != "." && name != ".." && name != "recycled" && name != "recycler" &&
          name != "system volume information";
@@ -132,6 +139,11 @@ class Search {
       });
       if (IsSearchableFolder(e)) {
         Walk(folder + e.Name + "\\");
+        continue;
+      }
+      if (e.NameLost) {
+        if (!e.IsDirectory && GetBGType(e.Name) != bgtOther)
+          monitor_.Update([](SearchProgress& p) { ++p.NamesLost; });
         continue;
       }
       // One file that cannot be handled is left out; the rest of its folder is not.

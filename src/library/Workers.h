@@ -89,6 +89,7 @@ struct SearchProgress {
   int64_t Updated = 0;
   int64_t Added = 0;
   int64_t Unreadable = 0;  // pictures that could not be read, left out
+  int64_t NamesLost = 0;   // pictures left out: their names cannot be stored (see DirEntry)
   std::string Status = "Initializing...";
 };
 using SearchMonitor = Monitor<SearchProgress>;
@@ -102,6 +103,10 @@ std::string ShortenForDisplay(const std::string& folder);
 // Whether the walk goes into an entry: a folder that is not ".", "..", a recycle bin or
 // "System Volume Information", and not a junction or link (which may loop).
 bool IsSearchableFolder(const DirEntry& entry);
+
+// Once a search has ended: how many pictures it left out for names that cannot be
+// stored; empty when none.
+std::string NamesLostText(const SearchProgress& progress);
 
 // Counts, then searches the tree. New pictures (not in the library by a case-insensitive
 // name, at least MinSize bytes when SkipSmall, readable) are appended in category 0 with

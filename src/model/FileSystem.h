@@ -25,6 +25,9 @@ struct DirEntry {
   // A junction or symbolic link: a walk of the tree does not follow it, as it may loop.
   bool IsReparsePoint = false;
   uint64_t Size = 0;  // of a file, as the listing gives it
+  // The name cannot be held in the ANSI code page and the disk gives no short name for it:
+  // Name is only as near as the code page comes, and no file opens by it.
+  bool NameLost = false;
 };
 
 // A file's bytes handed over piece by piece: each call gives the next piece, an empty one

@@ -295,7 +295,9 @@ void TFrmSetting::ShowFavorite(const std::string& fileName) {
 }
 
 void TFrmSetting::BtnChgFavClick() {
-  const std::vector<std::string> files = win::OpenPictureFiles(Handle(), false);
+  std::vector<std::string> refused;
+  const std::vector<std::string> files = win::OpenPictureFiles(Handle(), false, &refused);
+  for (const std::string& name : refused) win::ShowError("%s", UnstorableNameText(name, "chosen").c_str());
   if (!files.empty()) ShowFavorite(files.front());
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "win/Win32Util.h"
+
 namespace tap::win {
 
 const char* const kPictureFilter =
@@ -21,28 +23,6 @@ OpenPictureHook& Hook() {
 }  // namespace
 
 void SetOpenPictureHook(OpenPictureHook hook) { Hook() = std::move(hook); }
-
-namespace {
-// The ANSI form of a name, or nothing when the code page cannot hold it exactly.
-std::optional<std::string> ToAnsi(const std::wstring& name) {
-  BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0, nullptr, &lossy);
-  if (n <= 0 || lossy) return std::nullopt;
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, out.data(), n, nullptr, &lossy);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
-
-// The name as near as the code page comes, for messages.
-std::string NearestAnsi(const std::wstring& name) {
-  const int n = WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(std::max(n, 1)), '\0');
-  WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, out.data(), n, nullptr, nullptr);
-  out.resize(out.size() - 1);
-  return out;
-}
-}  // namespace
 
 std::optional<std::string> AnsiPathOf(const std::wstring& name) {
   if (auto ansi = ToAnsi(name)) return ansi;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "model/RecordFiles.h"
 #include "win/Win32Util.h"
 
@@ -159,16 +161,34 @@ void Win32FileSystem::CreateDirectories(const std::string& path) {
 
 std::vector<DirEntry> Win32FileSystem::ListFolder(const std::string& folder) {
   std::vector<DirEntry> out;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((IncludeBackslash(folder) + "*").c_str(), &fd);
+  // The wide calls: the ANSI ones turn a name the code page cannot hold into "?"s, which
+  // no file opens by. Such a name is given by the short name the disk keeps for it.
+  std::wstring pattern;
+  const std::string ansiPattern = IncludeBackslash(folder) + "*";
+  const int n = MultiByteToWideChar(CP_ACP, 0, ansiPattern.c_str(), -1, nullptr, 0);
+  pattern.resize(static_cast<size_t>(std::max(n, 1)));
+  MultiByteToWideChar(CP_ACP, 0, ansiPattern.c_str(), -1, pattern.data(), n);
+  pattern.resize(pattern.size() - 1);
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return out;
   do {
-    const std::string name = fd.cFileName;
-    if (name == "." || name == "..") continue;
-    out.push_back({name, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                   (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
-                   uint64_t{fd.nFileSizeHigh} << 32 | fd.nFileSizeLow});
-  } while (FindNextFileA(h, &fd));
+    const std::wstring wide = fd.cFileName;
+    if (wide == L"." || wide == L"..") continue;
+    DirEntry e;
+    if (auto name = ToAnsi(wide)) {
+      e.Name = *name;
+    } else if (auto shortName = fd.cAlternateFileName[0] ? ToAnsi(fd.cAlternateFileName) : std::nullopt) {
+      e.Name = *shortName;
+    } else {
+      e.Name = NearestAnsi(wide);
+      e.NameLost = true;
+    }
+    e.IsDirectory = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    e.IsReparsePoint = (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    e.Size = uint64_t{fd.nFileSizeHigh} << 32 | fd.nFileSizeLow;
+    out.push_back(std::move(e));
+  } while (FindNextFileW(h, &fd));
   FindClose(h);
   return out;
 }

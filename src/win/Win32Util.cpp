@@ -1,5 +1,7 @@
 #include "win/Win32Util.h"
 
+#include <algorithm>
+
 #include "model/DateUtil.h"
 
 namespace tap::win {
@@ -39,6 +41,24 @@ TDateTime Now() {
   GetLocalTime(&st);
   const double time = (st.wHour * 3600000.0 + st.wMinute * 60000.0 + st.wSecond * 1000.0 + st.wMilliseconds) / 86400000.0;
   return static_cast<double>(DateSerial(st.wYear, st.wMonth, st.wDay)) + time;
+}
+
+std::optional<std::string> ToAnsi(const std::wstring& name) {
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0, nullptr, &lossy);
+  if (n <= 0 || lossy) return std::nullopt;
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, out.data(), n, nullptr, &lossy);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+std::string NearestAnsi(const std::wstring& name) {
+  const int n = WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(std::max(n, 1)), '\0');
+  WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, out.data(), n, nullptr, nullptr);
+  out.resize(out.size() - 1);
+  return out;
 }
 
 }  // namespace tap::win

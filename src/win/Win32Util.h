@@ -17,5 +17,9 @@ std::string ModuleFileName();
 std::optional<std::string> UserName();
 // The local date and time as a day serial.
 TDateTime Now();
+// The ANSI form of a name, or nothing when the code page cannot hold it exactly.
+std::optional<std::string> ToAnsi(const std::wstring& name);
+// The name as near as the code page comes (unheld characters become "?"), for messages.
+std::string NearestAnsi(const std::wstring& name);
 
 }  // namespace tap::win

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "MemoryFileSystem.h"
+#include "Pictures.h"
 #include "library/LibraryLogic.h"
 #include "model/BGInfo.h"
 
@@ -84,6 +85,24 @@ TEST(Library, CellsColoursAndStatus) {
     EXPECT_EQ(std::make_pair(s.SetBG, s.Shell), std::make_pair(c.single, c.single));
     EXPECT_EQ(s.RenameCaption, c.rename);
   }
+}
+
+// The preview decodes the picture, which the quick reader that filled the record did not:
+// a picture whose data is damaged turns 0 x 0 (pale yellow) though its headers are sound,
+// and a picture that loads again gets its facts back.
+TEST(Library, ThePreviewMarksPicturesThatDoNotLoad) {
+  test::MemoryFileSystem fs;
+  std::vector<uint32_t> pixels(40 * 30, 0x336699FFu);
+  const std::string png = test::MakePng(40, 30, pixels);
+  std::unique_ptr<TBGItem> item(Record("C:\\p.png", 0, 40, 30, static_cast<int>(png.size())));
+  fs.Put("C:\\p.png", png.substr(0, png.size() - 30));  // cut inside its data
+  EXPECT_FALSE(ApplyPreviewOutcome(*item, true, fs));   // loaded, as known: nothing to do
+  EXPECT_TRUE(ApplyPreviewOutcome(*item, false, fs));
+  EXPECT_EQ(item->DimText, "0 x 0");
+  EXPECT_EQ(RowColour(*item, 0, false), std::optional<uint32_t>(kRowUnreadable));
+  fs.Put("C:\\p.png", png);
+  EXPECT_TRUE(ApplyPreviewOutcome(*item, true, fs));
+  EXPECT_EQ(item->DimText, "40 x 30");
 }
 
 TEST(Library, WizardFinishAndMerge) {

@@ -179,6 +179,36 @@ TEST(Search, ALoopingLinkIsNotFollowed) {
   EXPECT_EQ(monitor.Snapshot().Total, 3);  // sub, pic.bmp, loop
 }
 
+// A file whose name cannot be stored (and has no short name) is left out, and counted
+// for the search's end, not passed over without a word.
+TEST(Search, NamesThatCannotBeStoredAreCounted) {
+  class LostNames : public test::MemoryFileSystem {
+   public:
+    std::vector<DirEntry> ListFolder(const std::string& folder) override {
+      std::vector<DirEntry> out = MemoryFileSystem::ListFolder(folder);
+      DirEntry lost;
+      lost.Name = "??.jpg";
+      lost.NameLost = true;
+      out.push_back(lost);
+      lost.Name = "??.txt";  // not a picture: not counted
+      out.push_back(lost);
+      return out;
+    }
+  } fs;
+  fs.Put("C:\\pics\\fine.bmp", Bitmap(12, 8, 20000));
+  TSearchBGFlags flags;
+  flags.Path = "C:\\pics";
+  TBGList lib(TBGList::Ownership::Owns);
+  SearchMonitor monitor;
+  EXPECT_TRUE(RunSearch(flags, lib, fs, monitor));
+  EXPECT_EQ(Names(lib), std::vector<std::string>{"fine.bmp"});
+  EXPECT_EQ(monitor.Snapshot().NamesLost, 1);
+  EXPECT_EQ(NamesLostText(monitor.Snapshot()),
+            "1 picture(s) left out: their names hold characters that this program cannot store. Rename them to add "
+            "them.");
+  EXPECT_EQ(NamesLostText(SearchProgress{}), "");
+}
+
 TEST(Update, RereadsInOrderAndStops) {
   test::MemoryFileSystem fs;
   std::vector<std::unique_ptr<TBGItem>> owned;

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "Support.h"
 #include "library/Form_AddBG.h"
 #include "library/Form_BGLib.h"
@@ -406,6 +408,23 @@ TEST_F(LibraryTest, NamesBeyondTheCodePageAreStoredByTheirShortName) {
   EXPECT_EQ(ansi->find('?'), std::string::npos);
   EXPECT_EQ(ReadAll(*ansi), bytes);  // the same file, through the ANSI calls
   EXPECT_FALSE(win::AnsiPathOf(folder + L"\u6771\u4eac-missing.bmp"));
+
+  // A search of the folder finds it too, by the same short name.
+  win::Win32FileSystem disk;
+  TSearchBGFlags flags;
+  flags.Path = dir.Path() + "pics";
+  flags.SkipSmall = false;
+  TBGList found(TBGList::Ownership::Owns);
+  SearchMonitor monitor;
+  ASSERT_TRUE(RunSearch(flags, found, disk, monitor));
+  std::vector<std::string> names;
+  for (const TBGItem* item : found) {
+    names.push_back(FileNameOnly(item->FileName));
+    EXPECT_EQ(ReadAll(item->FileName), bytes);  // the ANSI calls open it by that name
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{FileNameOnly(*ansi), "plain.bmp"}));
+  EXPECT_EQ(monitor.Snapshot().NamesLost, 0);
 }
 
 // A library of 100,000 backgrounds: opening, a column sort, selecting every row, a
