@@ -27,7 +27,6 @@ namespace tap {
 namespace {
 constexpr UINT_PTR kPreviewTimer = 1;
 constexpr UINT kPreviewDelayMs = 60;  // arrowing through the list decodes only where it stops
-constexpr int kMinWidth = 650, kMinHeight = 493;  // at 96 dpi
 
 // Columns to the right of the list keep their distance to the window's right edge.
 constexpr int kRightColumn[] = {IDC_LIB_FIND_LABEL, IDC_LIB_FIND,   IDC_LIB_FIND_NOW, IDC_LIB_CATEG,
@@ -52,6 +51,14 @@ HWND TFrmBGLib::List() const { return GetDlgItem(Handle(), IDC_LIB_LIST); }
 
 void TFrmBGLib::FormCreate() {
   dpi_ = win::WindowDpi(Handle());
+  // The window as its template lays it out (at the dialog font and the display's DPI) is
+  // as low as it may get, or the buttons anchored below would run into those above; only
+  // the list may give up width, down to a narrow column.
+  RECT made, listRect;
+  GetWindowRect(Handle(), &made);
+  GetWindowRect(List(), &listRect);
+  const LONG spareWidth = std::max<LONG>(0, listRect.right - listRect.left - MulDiv(200, dpi_, 96));
+  minSize_ = {made.right - made.left - spareWidth, made.bottom - made.top};
   win::SetAppWindow(Handle());
   HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP));
   SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -657,7 +664,7 @@ bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
       return true;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      info->ptMinTrackSize = {MulDiv(kMinWidth, dpi_, 96), MulDiv(kMinHeight, dpi_, 96)};
+      info->ptMinTrackSize = win::HeldToWorkArea(Handle(), minSize_);
       return true;
     }
     case WM_COMMAND:

@@ -119,6 +119,7 @@ class TFrmBGLib : public win::Dialog {
   HWND status_ = nullptr;
   int idleId_ = 0;
   int dpi_ = 96;
+  SIZE minSize_{};  // the window's least size, its template's
   std::vector<int> sortMark_;  // per shown column
   std::vector<std::string> captions_;  // per shown column
   bool suppressPreview_ = false;

@@ -19,6 +19,8 @@ namespace tap {
 namespace {
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT kProgressEveryMs = 100;  // the worker's progress reaches the controls this often
+// What the category table holds of a name; the name box takes no more.
+constexpr size_t kMaxCategoryName = decltype(TBGCategories::Names)::value_type::kCapacity;
 
 HICON SmallIcon(LPCSTR id) {
   return static_cast<HICON>(LoadImageA(nullptr, id, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
@@ -337,7 +339,7 @@ void TFrmManCateg::BtnCreateClick() {
     return;
   }
   std::string name;
-  if (!win::InputQuery(Handle(), "Create", "Category name: (max. 30 characters)", name)) return;
+  if (!win::InputQuery(Handle(), "Create", "Category name: (max. 30 characters)", name, kMaxCategoryName)) return;
   const CategoryNaming naming = CheckCategoryName(categories_, name);
   if (naming.Result == CategoryNaming::Refused) win::ShowError("%s", naming.Message.c_str());
   if (naming.Result != CategoryNaming::Accepted) return;
@@ -362,7 +364,7 @@ void TFrmManCateg::BtnRenameClick() {
   if (k < 1) return;
   const std::string old = categories_.Names[static_cast<size_t>(k)].Text();
   std::string name = old;
-  if (!win::InputQuery(Handle(), "Rename", "New name: (max. 30 characters)", name)) return;
+  if (!win::InputQuery(Handle(), "Rename", "New name: (max. 30 characters)", name, kMaxCategoryName)) return;
   const CategoryNaming naming = CheckCategoryName(categories_, name, k);
   if (naming.Result == CategoryNaming::Refused) win::ShowError("%s", naming.Message.c_str());
   if (naming.Result != CategoryNaming::Accepted) return;

@@ -78,7 +78,6 @@ struct FileSource {
   jpeg_source_mgr pub;
   IFileReader* file = nullptr;
   uint64_t pos = 0;  // of the next piece
-  bool ranOut = false;
   JOCTET buffer[4096];
 };
 
@@ -91,7 +90,6 @@ boolean FillFromFile(j_decompress_ptr cinfo) {
     got = 0;
   }
   if (got == 0) {
-    src->ranOut = true;
     src->pub.next_input_byte = kFakeEOI;
     src->pub.bytes_in_buffer = 2;
     return TRUE;
@@ -350,7 +348,8 @@ bool ProbeJpeg(IFileReader& file, PictureInfo& info) {
   src.pub.term_source = &TermSource;
   src.file = &file;
   d.source = &src.pub;
-  if (!ReadHeader(d) || src.ranOut) return false;
+  // As the decoder opens it: headers that read, however the data after them ends.
+  if (!ReadHeader(d)) return false;
   const int orientation = Orientation(&d.cinfo);
   // A picture not stored upright is turned whole, so it must fit whole.
   if (orientation > 1 && !FitsWhole(d.cinfo.image_width, d.cinfo.image_height)) return false;

@@ -107,6 +107,14 @@ void BringFormToFront(HWND hwnd) {
   SetForegroundWindow(hwnd);
 }
 
+POINT HeldToWorkArea(HWND hwnd, SIZE size) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (!GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) return {size.cx, size.cy};
+  return {std::min<LONG>(size.cx, mi.rcWork.right - mi.rcWork.left),
+          std::min<LONG>(size.cy, mi.rcWork.bottom - mi.rcWork.top)};
+}
+
 void EnableCloseBox(HWND hwnd, bool enabled) {
   EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }

@@ -64,6 +64,9 @@ std::string WindowText(HWND hwnd);
 // may lie outside them); the control's own position when the box holds no number.
 int SpinBoxValue(HWND spin);
 
+// A window size no larger than the work area of the monitor the window is on, so that a
+// least size never pushes the window's edges (and its buttons) off a small screen.
+POINT HeldToWorkArea(HWND hwnd, SIZE size);
 // Greys or restores the close item of a window's system menu (and its close box).
 void EnableCloseBox(HWND hwnd, bool enabled);
 // Brings a window to the front, restoring it when it is minimised.

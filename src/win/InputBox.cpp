@@ -8,14 +8,15 @@ namespace tap::win {
 namespace {
 class InputBox : public Dialog {
  public:
-  InputBox(const std::string& caption, const std::string& prompt, std::string& value)
-      : caption_(caption), prompt_(prompt), value_(value) {}
+  InputBox(const std::string& caption, const std::string& prompt, std::string& value, size_t maxLength)
+      : caption_(caption), prompt_(prompt), value_(value), maxLength_(maxLength) {}
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) override {
     if (msg == WM_INITDIALOG) {
       SetWindowTextA(Handle(), caption_.c_str());
       SetDlgItemTextA(Handle(), IDC_INPUT_PROMPT, prompt_.c_str());
+      if (maxLength_ > 0) SendDlgItemMessageA(Handle(), IDC_INPUT_TEXT, EM_LIMITTEXT, maxLength_, 0);
       SetDlgItemTextA(Handle(), IDC_INPUT_TEXT, value_.c_str());
       SendDlgItemMessageA(Handle(), IDC_INPUT_TEXT, EM_SETSEL, 0, -1);
       result = TRUE;
@@ -33,12 +34,14 @@ class InputBox : public Dialog {
  private:
   std::string caption_, prompt_;
   std::string& value_;
+  size_t maxLength_;
 };
 }  // namespace
 
-bool InputQuery(HWND owner, const std::string& caption, const std::string& prompt, std::string& value) {
+bool InputQuery(HWND owner, const std::string& caption, const std::string& prompt, std::string& value,
+                size_t maxLength) {
   std::string edited = value;
-  InputBox box(caption, prompt, edited);
+  InputBox box(caption, prompt, edited, maxLength);
   if (box.RunModal(IDD_INPUTBOX, owner) != IDOK) return false;
   value = edited;
   return true;

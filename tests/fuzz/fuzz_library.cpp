@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tap::TBGList first(tap::TBGList::Ownership::Owns);
   tap::TBGItem current;
   tap::LoadBGLib(fs, "C:\\d\\", first, current);
-  // A file name holding a line break or a tag's "<" cannot be written back as one line;
-  // such names never come from the file system.
+  // A file name holding a line break, "<" or ">" is written empty (it could not be read
+  // back as itself); such names never come from the file system.
   for (const tap::TBGItem* item : first)
-    if (item->FileName.find_first_of("\r\n<") != std::string::npos) return 0;
-  if (current.FileName.find_first_of("\r\n<") != std::string::npos) return 0;
+    if (item->FileName.find_first_of("\r\n<>") != std::string::npos) return 0;
+  if (current.FileName.find_first_of("\r\n<>") != std::string::npos) return 0;
 
   tap::SaveBGLib(fs, "C:\\d\\", first, current);
   tap::TBGList second(tap::TBGList::Ownership::Owns);

@@ -608,6 +608,47 @@ TEST_F(LibraryTest, ACategoryTableDeclaringTooManyIsReplacedAtStart) {
   EXPECT_EQ(saved, MakeDefaultCategories());
 }
 
+// At its least size the window's buttons stay clear of each other, and that size never
+// exceeds the screen's work area; a category name box takes no more than a name holds.
+TEST_F(LibraryTest, TheLeastSizeKeepsTheButtonsApartAndTheNameBoxItsLimit) {
+  WriteLibrary({{"One", 0}});
+  auto form = Start();
+  TFrmBGLib& w = Open(*form);
+  MINMAXINFO info{};
+  SendMessageA(w.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  GetMonitorInfoA(MonitorFromWindow(w.Handle(), MONITOR_DEFAULTTONEAREST), &mi);
+  EXPECT_LE(info.ptMinTrackSize.x, mi.rcWork.right - mi.rcWork.left);
+  EXPECT_LE(info.ptMinTrackSize.y, mi.rcWork.bottom - mi.rcWork.top);
+  ShowWindow(w.Handle(), SW_RESTORE);
+  SetWindowPos(w.Handle(), nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER);  // held to the least size
+  PumpMessages(50);
+  auto rectOf = [&w](int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(w.Handle(), id), &r);
+    return r;
+  };
+  RECT overlap;
+  for (int below : {IDC_LIB_HELP, IDC_LIB_CLOSE}) {
+    const RECT a = rectOf(below), b = rectOf(IDC_LIB_OPTIONS);
+    EXPECT_FALSE(IntersectRect(&overlap, &a, &b)) << below;
+  }
+
+  size_t limit = 0;
+  win::Dialog::OnNextModal([&limit](win::Dialog& d) {
+    auto& manage = static_cast<TFrmManCateg&>(d);
+    win::Dialog::OnNextModal([&limit](win::Dialog& box) {
+      limit = static_cast<size_t>(SendDlgItemMessageA(box.Handle(), IDC_INPUT_TEXT, EM_GETLIMITTEXT, 0, 0));
+      SendMessageA(box.Handle(), WM_COMMAND, IDCANCEL, 0);
+    });
+    manage.BtnCreateClick();
+    SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
+  });
+  SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_MANCATEG, 0);
+  EXPECT_EQ(limit, 30u);
+}
+
 // A disk on which every picture takes a while to look at, and that remembers whether a
 // picture was still being looked at once the library's file was being saved.
 class SlowPictureDisk : public win::Win32FileSystem {
