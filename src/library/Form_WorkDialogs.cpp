@@ -393,6 +393,9 @@ bool TFrmManCateg::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
       SendDlgItemMessageA(Handle(), IDC_MAN_ICON, STM_SETICON,
                           reinterpret_cast<WPARAM>(SmallIcon(reinterpret_cast<LPCSTR>(IDI_WARNING))), 0);
       FillRows();
+      // The last column takes the rest of the list's width (beside a scroll bar, once the
+      // rows are in), and never less than its caption.
+      SendMessageA(list, LVM_SETCOLUMNWIDTH, 1, LVSCW_AUTOSIZE_USEHEADER);
       UpdateButtons();
       result = TRUE;
       return true;
