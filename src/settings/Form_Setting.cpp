@@ -33,7 +33,8 @@ constexpr UINT kWmCheckResult = WM_APP + 20;  // the manual check's result is in
 constexpr const char* kPageCaptions[TFrmSetting::kPageCount] = {"General", "Favorite", "Calender",
                                                                 "Reminders", "Hotkeys", "Update"};
 constexpr int kChangerIds[] = {IDC_SET_CHANGER0, IDC_SET_CHANGER1, IDC_SET_CHANGER2, IDC_SET_CHANGER3};
-constexpr int kCalPreviewWidth = 405, kCalPreviewHeight = 101;  // at 96 dpi
+// At 96 dpi; tall enough for a style's card (96 pixels) placed a tenth of the way down.
+constexpr int kCalPreviewWidth = 405, kCalPreviewHeight = 110;
 constexpr int kReminderImage = win::imgReminder;
 
 // The picture the calendar preview is drawn on, at the preview's size.

@@ -220,6 +220,10 @@ TEST_F(SettingsTest, SaveWritesEveryFieldAndTheMainFormAppliesThem) {
   EXPECT_FALSE(IsEnabled(d, IDC_SET_MIN));
   EXPECT_EQ(Text(d, IDC_SET_CAL_STYLE), "Paper");  // a style that is gone: the first
   EXPECT_TRUE(win::PreviewHasPicture(d.Control(IDC_SET_CAL_IMG)));
+  if (const TBitmap* cal = win::PreviewPicture(d.Control(IDC_SET_CAL_IMG))) {
+    // The style's card (96 pixels high at 96 dpi), placed a tenth of the way down, shows whole.
+    EXPECT_GE(cal->Height, (cal->Height + 9) / 10 + MulDiv(96, win::WindowDpi(d.Handle()), 96));
+  }
   EXPECT_EQ(Text(d, IDC_SET_FAV_NAME), "nil");
   EXPECT_EQ(Text(d, IDC_SET_FAV_SIZE), "-");
 
