@@ -299,23 +299,28 @@ TEST(SaveKilled, AtAnyStepTheNextStartHasTheOldSetOrTheNew) {
   fs.Put(kPaths.AppPath + "setting.cfg", RecordToBytes(MakeDefaultSetting()));
   fs.Put(kPaths.AppPath + "category.cfg", RecordToBytes(MakeDefaultCategories()));
   fs.Put(kPaths.AppPath + "liboption.cfg", RecordToBytes(MakeDefaultLibOption()));
-  TLibOption lib;
-  TBGCategories cat;
-  TBGSetting set;
-  TBGList list(TBGList::Ownership::Owns);
-  TBGItem current;
-  ASSERT_TRUE(LoadAllData(fs, kPaths, lib, cat, set, list, current).Loaded);
+  // Everything the program loads at its start and saves at its end.
+  struct Data {
+    TLibOption lib;
+    TBGCategories cat;
+    TBGSetting set;
+    TBGList list{TBGList::Ownership::Owns};
+    TBGItem current;
+    bool Load(IFileSystem& fs) { return LoadAllData(fs, kPaths, lib, cat, set, list, current).Loaded; }
+    std::string Save(IFileSystem& fs) { return SaveAllData(fs, kPaths, lib, cat, set, list, current, false); }
+  } d;
+  ASSERT_TRUE(d.Load(fs));
   const std::vector<std::string> names = DataFilePaths(kPaths);
-  ASSERT_EQ(SaveAllData(fs, kPaths, lib, cat, set, list, current, false), "");
+  ASSERT_EQ(d.Save(fs), "");
   std::map<std::string, test::MemoryFileSystem::File> oldFiles = fs.files;
   std::vector<std::string> oldSet, newSet;
   for (const std::string& n : names) oldSet.push_back(fs.Get(n));
 
-  cat.Names[1] = "Sea";
-  cat.Count = 2;
-  set.Interval = 77;
-  list.Add(new TBGItem{"C:\\sea.jpg", 1, 10, 10, 100, bgpTile, "", "", "", ""});
-  newSet = {RecordToBytes(lib), RecordToBytes(cat), RecordToBytes(set), BGLibText(list, current)};
+  d.cat.Names[1] = "Sea";
+  d.cat.Count = 2;
+  d.set.Interval = 77;
+  d.list.Add(new TBGItem{"C:\\sea.jpg", 1, 10, 10, 100, bgpTile, "", "", "", ""});
+  newSet = {RecordToBytes(d.lib), RecordToBytes(d.cat), RecordToBytes(d.set), BGLibText(d.list, d.current)};
 
   bool completed = false;
   for (int killAt = 1; !completed; ++killAt) {
@@ -324,17 +329,13 @@ TEST(SaveKilled, AtAnyStepTheNextStartHasTheOldSetOrTheNew) {
     fs.steps = 0;
     fs.killAt = killAt;
     try {
-      EXPECT_EQ(SaveAllData(fs, kPaths, lib, cat, set, list, current, false), "");
+      EXPECT_EQ(d.Save(fs), "");
       completed = true;
     } catch (const Killed&) {
     }
     fs.killAt = 0;
-    TLibOption lib2;
-    TBGCategories cat2;
-    TBGSetting set2;
-    TBGList list2(TBGList::Ownership::Owns);
-    TBGItem current2;
-    ASSERT_TRUE(LoadAllData(fs, kPaths, lib2, cat2, set2, list2, current2).Loaded);
+    Data next;  // the next start
+    ASSERT_TRUE(next.Load(fs));
     std::vector<std::string> now;
     for (const std::string& n : names) now.push_back(fs.Get(n));
     EXPECT_TRUE(now == oldSet || now == newSet);
