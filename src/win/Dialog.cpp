@@ -115,6 +115,18 @@ POINT HeldToWorkArea(HWND hwnd, SIZE size) {
           std::min<LONG>(size.cy, mi.rcWork.bottom - mi.rcWork.top)};
 }
 
+void KeepOnWorkArea(HWND hwnd) {
+  RECT r;
+  if (!GetWindowRect(hwnd, &r)) return;
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (!GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) return;
+  const RECT& w = mi.rcWork;
+  const LONG x = std::max(w.left, std::min(r.left, w.right - (r.right - r.left)));
+  const LONG y = std::max(w.top, std::min(r.top, w.bottom - (r.bottom - r.top)));
+  if (x != r.left || y != r.top) SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void EnableCloseBox(HWND hwnd, bool enabled) {
   EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
@@ -176,6 +188,9 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     self->hwnd_ = nullptr;
     self->OnDestroyed();
   }
+  // A dialog made for a larger screen, or centred on one that has a taskbar, stays where it
+  // can be used.
+  if (msg == WM_INITDIALOG && !self->child_) KeepOnWorkArea(hwnd);
   if (handled && msg != WM_INITDIALOG) SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, result);
   return handled ? (msg == WM_INITDIALOG ? result : TRUE) : FALSE;
 }

@@ -67,6 +67,9 @@ int SpinBoxValue(HWND spin);
 // A window size no larger than the work area of the monitor the window is on, so that a
 // least size never pushes the window's edges (and its buttons) off a small screen.
 POINT HeldToWorkArea(HWND hwnd, SIZE size);
+// Moves a window into the work area of the monitor it is mostly on; one larger than that
+// area keeps its title bar and top-left corner on screen.
+void KeepOnWorkArea(HWND hwnd);
 // Greys or restores the close item of a window's system menu (and its close box).
 void EnableCloseBox(HWND hwnd, bool enabled);
 // Brings a window to the front, restoring it when it is minimised.

@@ -3,6 +3,7 @@
 
 #include "Support.h"
 #include "model/RecordFiles.h"
+#include "win/Dialog.h"
 #include "win/Menu.h"
 #include "win/Timer.h"
 #include "win/TrayIcon.h"
@@ -75,6 +76,33 @@ TEST(TrayIcon, BalloonTextsAreCut) {
   EXPECT_EQ(icon.LastBalloon().Text.size(), 255u);
   EXPECT_EQ(icon.LastBalloon().Icon, win::BalloonIcon::Error);
   icon.SetVisible(false);
+}
+
+// A window off the screen comes into the work area; one larger than the area keeps its
+// top-left corner (and title bar) on it.
+TEST(Windows, KeptOnTheWorkArea) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi));
+  const RECT w = mi.rcWork;
+  struct Case {
+    int x, y, width, height;
+    POINT expected;
+  } cases[] = {
+      {w.right - 100, w.bottom - 50, 300, 200, {w.right - 300, w.bottom - 200}},  // hanging off the corner
+      {w.left - 80, w.top - 40, 300, 200, {w.left, w.top}},
+      {w.left + 10, w.top + 20, 300, 200, {w.left + 10, w.top + 20}},  // inside: stays
+      {w.left + 50, w.top + 50, w.right - w.left + 400, w.bottom - w.top + 300, {w.left, w.top}},  // larger
+  };
+  for (const Case& c : cases) {
+    HWND h = CreateWindowExA(0, "STATIC", "", WS_POPUP, c.x, c.y, c.width, c.height, nullptr, nullptr, nullptr, nullptr);
+    win::KeepOnWorkArea(h);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, c.expected.x) << c.x << "," << c.y;
+    EXPECT_EQ(r.top, c.expected.y) << c.x << "," << c.y;
+    DestroyWindow(h);
+  }
 }
 
 TEST(Win32FileSystem, SafeWriteKeepsTheOldFileWhenTheReplaceFails) {
