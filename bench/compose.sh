@@ -50,12 +50,18 @@ scale_for() { # drawn-width drawn-height
 
 printf '\nComposing %s (median of %s runs)\n' "$photo" "$runs"
 printf '%-22s %9s %9s | %9s %9s %9s | %8s %8s %8s | %8s\n' case ours_ms ours_MB vips_ms im_ms djpeg_ms "/vips" "/im" "/djpeg" "mem/vips"
-for run in "Stretch 1920 1080 1920 1080" "Auto-fit 1920 1080 1620 1080" "Stretch 3840 2160 3840 2160"; do
+for run in "Stretch 1920 1080 1920 1080" "Auto-fit 1920 1080 1620 1080" "Fill 1920 1080 1920 1280" \
+  "Stretch 3840 2160 3840 2160"; do
   read -r mode w h dw dh <<<"$run"
-  bang='!'; [ "$mode" = Auto-fit ] && bang=''
+  # The peers' own words for each layout: stretched (!), fitted, or covering and cut (Fill).
+  case $mode in
+    Stretch) vips_size=(-s "${w}x${h}!"); im_size=(-resize "${w}x${h}!") ;;
+    Auto-fit) vips_size=(-s "${w}x${h}"); im_size=(-resize "${w}x${h}") ;;
+    Fill) vips_size=(-s "${w}x${h}" --smartcrop=centre); im_size=(-resize "${w}x${h}^" -gravity center -extent "${w}x${h}") ;;
+  esac
   measure "$compose" "$photo" "$mode" "${w}x${h}" 000000 "$work/ours.bmp"; ours=$ms; ours_kb=$kb
-  measure vipsthumbnail "$photo" -s "${w}x${h}${bang}" -o "$work/vips.ppm"; vips=$ms; vips_kb=$kb
-  measure convert "$photo" -resize "${w}x${h}${bang}" "$work/im.bmp"; im=$ms
+  measure vipsthumbnail "$photo" "${vips_size[@]}" -o "$work/vips.ppm"; vips=$ms; vips_kb=$kb
+  measure convert "$photo" "${im_size[@]}" "$work/im.bmp"; im=$ms
   scale=$(scale_for "$dw" "$dh")
   measure djpeg -scale "$scale" -bmp -outfile "$work/djpeg.bmp" "$photo"; dj=$ms
   printf '%-22s %9s %9s | %9s %9s %9s | %8s %8s %8s | %8s   (djpeg -scale %s)\n' "$mode ${w}x${h}" "$ours" \

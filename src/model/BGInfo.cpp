@@ -5,7 +5,7 @@
 namespace tap {
 
 const char* const kBGPosNames[kBGPosCount] = {"Auto",         "Auto-fit", "Center", "Fit-to-height",
-                                              "Fit-to-width", "Stretch",  "Tile"};
+                                              "Fit-to-width", "Stretch",  "Tile",   "Fill"};
 
 namespace {
 

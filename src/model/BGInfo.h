@@ -20,7 +20,7 @@ TBGType GetBGType(std::string_view fileName);
 std::string FileFolder(std::string_view fileName);
 std::string FileNameOnly(std::string_view fileName);
 std::string FileExtension(std::string_view fileName);
-// Sets name to the position's name; a code outside 0..6 leaves it unchanged.
+// Sets name to the position's name; a code outside 0..7 leaves it unchanged.
 void GetBGPosName(int code, std::string& name);
 void UpdateBGTexts(TBGItem& item);
 // Why a picture chosen in an open dialog is refused ("added", "chosen"): its name holds

@@ -19,8 +19,9 @@ enum : TBGPos {
   bgpFitToWidth = 4,
   bgpStretch = 5,
   bgpTile = 6,
+  bgpFill = 7,  // scaled to cover the screen, the overflow cropped evenly
 };
-constexpr int kBGPosCount = 7;
+constexpr int kBGPosCount = 8;
 
 // Picture type by extension; also the row icon index (-1 shows none).
 using TBGType = int32_t;

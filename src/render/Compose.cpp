@@ -75,6 +75,18 @@ Placement PlacePicture(TBGPos mode, int sW, int sH, int tW, int tH) {
     case bgpTile:
       p = {0, 0, sW, sH, false, true, true};
       break;
+    case bgpFill:
+      // The larger of the two fit factors: the side that fits exactly is the one whose
+      // screen-to-picture ratio is larger; the other overflows and is cut evenly (the odd
+      // pixel at the far edge). Compared in integers, so an exact fit stays exact.
+      if (int64_t{tW} * sH >= int64_t{tH} * sW) {
+        const int h = RoundQuotientTimes(tW, sW, sH);
+        p = {0, -Div2(h - tH), tW, h, false, false, true};
+      } else {
+        const int w = RoundQuotientTimes(tH, sH, sW);
+        p = {-Div2(w - tW), 0, w, tH, false, false, true};
+      }
+      break;
     default:
       p.Draws = false;
       break;

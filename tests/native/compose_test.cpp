@@ -56,7 +56,54 @@ TEST(Placement, RectanglesOfEachMode) {
     EXPECT_EQ(std::tie(p.X, p.Y, p.W, p.H, p.Fill), std::tie(c.want.X, c.want.Y, c.want.W, c.want.H, c.want.Fill))
         << int(c.mode) << " " << c.sW;
   }
-  EXPECT_FALSE(PlacePicture(7, 1, 1, 2, 2).Draws);
+  EXPECT_FALSE(PlacePicture(8, 1, 1, 2, 2).Draws);
+}
+
+// Fill: scaled by the larger fit factor to cover the screen, centred, the overflow cut
+// evenly (the odd pixel at the far edge), checked against a reference in plain doubles.
+TEST(Placement, FillCoversTheScreenAndCropsEvenly) {
+  struct Case {
+    const char* name;
+    int sW, sH, tW, tH;
+  } cases[] = {
+      {"wide", 4000, 1000, 1920, 1080},  {"tall", 1000, 4000, 1920, 1080}, {"exact fit", 3840, 2160, 1920, 1080},
+      {"same size", 1920, 1080, 1920, 1080}, {"one pixel", 1, 1, 1920, 1080}, {"odd overflow", 5, 2, 4, 4},
+      {"portrait screen", 3000, 2000, 1080, 1920}, {"nearly the screen's shape", 1001, 1000, 100, 100},
+      {"a half to round", 7, 4, 10, 10},
+  };
+  for (const Case& c : cases) {
+    const double scale = std::max(double(c.tW) / c.sW, double(c.tH) / c.sH);
+    const int w = static_cast<int>(std::nearbyint(c.sW * scale)), h = static_cast<int>(std::nearbyint(c.sH * scale));
+    const Placement p = PlacePicture(bgpFill, c.sW, c.sH, c.tW, c.tH);
+    EXPECT_EQ(p.W, w) << c.name;
+    EXPECT_EQ(p.H, h) << c.name;
+    EXPECT_GE(p.W, c.tW) << c.name;
+    EXPECT_GE(p.H, c.tH) << c.name;
+    EXPECT_TRUE(p.W == c.tW || p.H == c.tH) << c.name;   // one side fits exactly
+    EXPECT_EQ(p.X, -((p.W - c.tW) / 2)) << c.name;        // cut evenly
+    EXPECT_EQ(p.Y, -((p.H - c.tH) / 2)) << c.name;
+    EXPECT_TRUE(p.Draws && !p.Tile) << c.name;
+  }
+}
+
+// Through the whole pipeline: a picture of six coloured columns filled onto a square
+// shows the middle two, and onto a wide screen shows all six, scaled.
+TEST(Compose, FillCropsTheOverflowEvenly) {
+  test::MemoryFileSystem fs;
+  TBitmap stripes;
+  stripes.Resize(6, 2);
+  const uint32_t colors[6] = {RGBPixel(255, 0, 0),   RGBPixel(0, 255, 0),   RGBPixel(0, 0, 255),
+                              RGBPixel(255, 255, 0), RGBPixel(0, 255, 255), RGBPixel(255, 0, 255)};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 6; ++x) stripes.Row(y)[x] = colors[x];
+  fs.Put("C:\\stripes.bmp", EncodeBmp(stripes));
+  TBitmap out;
+  ASSERT_TRUE(ComposePicture(fs, "C:\\stripes.bmp", bgpFill, 2, 2, 0, out));
+  EXPECT_EQ(out.Pixels, (std::vector<uint32_t>{colors[2], colors[3], colors[2], colors[3]}));
+  ASSERT_TRUE(ComposePicture(fs, "C:\\stripes.bmp", bgpFill, 12, 3, 0, out));  // wider than the picture's shape
+  EXPECT_EQ(out.Width, 12);
+  EXPECT_EQ(out.Row(1)[0], colors[0]);
+  EXPECT_EQ(out.Row(1)[11], colors[5]);
 }
 
 TBitmap Solid(int w, int h, uint32_t color) {

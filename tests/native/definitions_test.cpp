@@ -104,7 +104,7 @@ TEST(BGInfo, DerivedTexts) {
 
 TEST(BGInfo, PositionNames) {
   std::string name = "unchanged";
-  GetBGPosName(7, name);
+  GetBGPosName(8, name);
   EXPECT_EQ(name, "unchanged");
   GetBGPosName(-1, name);
   EXPECT_EQ(name, "unchanged");
@@ -112,6 +112,8 @@ TEST(BGInfo, PositionNames) {
   EXPECT_EQ(name, "Fit-to-height");
   GetBGPosName(0, name);
   EXPECT_EQ(name, "Auto");
+  GetBGPosName(7, name);
+  EXPECT_EQ(name, "Fill");  // after Tile, everywhere positions are listed
 }
 
 TEST(BGInfo, ReadingAnUnreadablePictureKeepsItsSize) {

@@ -7,6 +7,7 @@
 #include "Support.h"
 #include "app/Form_Main.h"
 #include "render/BmpFile.h"
+#include "render/PictureLoader.h"
 
 namespace tap::test {
 namespace {
@@ -115,6 +116,38 @@ TEST_F(TrayTest, DoubleClickChangesTheBackgroundUnlessTheLibraryHoldsIt) {
   form->TrayIconMain.DoubleClick();
   EXPECT_EQ(form->CurBG.FileName, dir.Path() + "blue.bmp");
   EXPECT_TRUE(Exists(dir.Path() + "tester\\bgfile.bmp"));
+}
+
+// Fill from the tray: the picture covers the screen, cut evenly on both sides, and the
+// choice reaches the library file as position 7.
+TEST_F(TrayTest, FillFromTheTrayCoversTheScreen) {
+  TBitmap bands;  // red, green and blue columns
+  bands.Resize(3, 1);
+  bands.Row(0)[0] = RGBPixel(255, 0, 0), bands.Row(0)[1] = RGBPixel(0, 255, 0), bands.Row(0)[2] = RGBPixel(0, 0, 255);
+  WriteAll(dir.Path() + "bands.bmp", EncodeBmp(bands));
+  CreateDirectoryA((dir.Path() + "tester").c_str(), nullptr);
+  const std::string line = "<fn>" + dir.Path() + "bands.bmp</fn><ctg>0</ctg><w>3</w><h>1</h><sz>1</sz><pos>0</pos>\r\n";
+  WriteAll(dir.Path() + "tester\\bglib.cfg", line + line);  // in the library and the current background
+  auto form = Start();
+  win::PopupMenu& positions = *form->PopTray_BGPos->Submenu;
+  ASSERT_EQ(positions.Count(), 8);
+  EXPECT_EQ(positions.Item(7).Caption, "Fill");
+  positions.Item(7).OnClick();
+  TBitmap shown;
+  ASSERT_TRUE(DecodePicture(bgtBitmap, ReadAll(dir.Path() + "tester\\bgfile.bmp"), {}, shown));
+  const int w = shown.Width, h = shown.Height;
+  ASSERT_GT(w, h);  // a screen less than three times as wide as high: the sides are cut
+  for (int y : {0, h / 2, h - 1}) {  // no letterbox: every row is the picture's
+    EXPECT_EQ(shown.At(0, y), RGBPixel(255, 0, 0)) << y;
+    EXPECT_EQ(shown.At(w / 2, y), RGBPixel(0, 255, 0)) << y;
+    EXPECT_EQ(shown.At(w - 1, y), RGBPixel(0, 0, 255)) << y;
+  }
+  // The cut is even: as many red columns on the left as blue ones on the right.
+  int red = 0, blue = 0;
+  for (int x = 0; x < w; ++x) red += shown.At(x, 0) == RGBPixel(255, 0, 0), blue += shown.At(x, 0) == RGBPixel(0, 0, 255);
+  EXPECT_LE(std::abs(red - blue), 1);
+  form.reset();
+  EXPECT_NE(ReadAll(dir.Path() + "tester\\bglib.cfg").find("<pos>7</pos>"), std::string::npos);
 }
 
 // The screen's mode at the start is offered, and checked, even when it is not 4:3.
