@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/AppIds.h"
 #include "app/Form_Main.h"
+#include "model/AppIds.h"
 #include "win/Dialog.h"
 #include "win/Idle.h"
 #include "win/Win32Util.h"

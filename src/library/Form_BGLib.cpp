@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/AppIds.h"
 #include "library/Form_AddBG.h"
 #include "library/Form_LibOption.h"
 #include "library/Form_WorkDialogs.h"
 #include "library/LibraryDialogs.h"
 #include "library/LibraryLogic.h"
+#include "model/AppIds.h"
 #include "model/BGInfo.h"
 #include "model/RecordFiles.h"
 #include "model/Text.h"

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "model/AppIds.h"
 #include "library/Form_WorkDialogs.h"
 #include "library/LibraryLogic.h"
+#include "model/AppIds.h"
 #include "resources/resource.h"
 #include "win/Idle.h"
 #include "win/ImageList.h"

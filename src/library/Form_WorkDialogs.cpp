@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "model/AppIds.h"
 #include "library/LibraryDialogs.h"
 #include "library/LibraryLogic.h"
+#include "model/AppIds.h"
 #include "model/Text.h"
 #include "resources/resource.h"
 #include "win/Idle.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "model/Hotkeys.h"
 #include "model/BGInfo.h"
+#include "model/Hotkeys.h"
 #include "model/RecordFiles.h"
 #include "model/Records.h"
 #include "model/Text.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/Changer.h"
-#include "model/Hotkeys.h"
 #include "app/Resolutions.h"
 #include "app/TrayMenu.h"
 #include "model/BGInfo.h"
 #include "model/Defaults.h"
+#include "model/Hotkeys.h"
 
 namespace tap {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Support.h"
-#include "model/AppIds.h"
 #include "app/Form_Main.h"
+#include "model/AppIds.h"
 #include "model/Defaults.h"
 #include "model/LibraryFile.h"
 #include "win/MessageBoxes.h"
