@@ -47,6 +47,9 @@ TimerIntervals IntervalsFor(const TBGSetting& setting);
 // The texts of the changer's notices.
 std::string NoBackgroundFileText(const std::string& categoryCaption);
 extern const char* const kNoBackgroundFileTitle;
+// The library is empty at start-up: a click on the balloon leads to the pictures.
+extern const char* const kEmptyLibraryTitle;
+extern const char* const kEmptyLibraryText;
 extern const char* const kNoFavoriteTitle;
 extern const char* const kNoFavoriteText;
 

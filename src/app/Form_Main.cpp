@@ -18,6 +18,7 @@
 #include "render/PictureLoader.h"
 #include "resources/resource.h"
 #include "win/Clipboard.h"
+#include "win/FileDialogs.h"
 #include "win/GdiTextPainter.h"
 #include "win/ImageList.h"
 #include "win/MessageBoxes.h"
@@ -35,6 +36,7 @@ constexpr UINT kWmAboutClosed = WM_APP + 10;
 constexpr UINT kWmUpdateResult = WM_APP + 11;  // the update worker's result is in its mailbox
 constexpr UINT kWmSettingsClosed = WM_APP + 12;
 constexpr UINT kWmLibraryGone = WM_APP + 13;
+constexpr UINT kWmOpenPicturesSearch = WM_APP + 14;  // after the empty library's balloon was clicked
 }
 
 TFrmMain::TFrmMain(MainFormOptions options) : options_(std::move(options)) {
@@ -64,6 +66,11 @@ bool TFrmMain::FormCreate() {
   TrayIconMain.SetHint(kAppTitle);
   TrayIconMain.SetPopupMenu(&PopTray, Handle());
   TrayIconMain.OnClick = [this] { TrayIconMain.PopupAtCursor(Handle()); };
+  TrayIconMain.OnBalloonClick = [this] {
+    if (!emptyLibraryOffered_ || TrayIconMain.LastBalloon().Title != kEmptyLibraryTitle) return;
+    emptyLibraryOffered_ = false;  // once a session
+    PostMessageA(Handle(), kWmOpenPicturesSearch, 0, 0);  // the icon's message is answered first
+  };
   TrayIconMain.SetVisible(true);
   TrayIconUpdate.SetHint(kUpdateTrayHint);
   TrayIconUpdate.SetPopupMenu(&PopUpdate, Handle());
@@ -108,6 +115,16 @@ bool TFrmMain::FormCreate() {
     const Date today = DecodeDate(static_cast<int64_t>(options_.Clock()));
     PurgeExpiredReminders(Setting, today);
   }
+  // An empty library (the first start, or every picture deleted) leads to the pictures,
+  // unless the start ends at once or a balloon of the start (damaged data, a hotkey taken)
+  // is up. Either balloon also stands for the start's change when it has nothing to show:
+  // an empty list is not told over it.
+  const bool startBalloon = TrayIconMain.BalloonTimeLeft() > 0;
+  if (BGList.Count() == 0 && !IsAutoExitRequest(options_.Args) && !startBalloon) {
+    TrayIconMain.ShowBalloon(kEmptyLibraryTitle, kEmptyLibraryText, win::BalloonIcon::Info);
+    emptyLibraryOffered_ = true;
+  }
+  emptyListTold_ = startBalloon || emptyLibraryOffered_;
   StartupChangeRule();
 
   TimerMidnight.SetOnTimer([this] {
@@ -366,8 +383,27 @@ void TFrmMain::ShowHelpTopic(const std::string& topic) {
 }
 
 void TFrmMain::PopTray_ChangeBGClick() {
-  if (!TakeNextBackground(CurList, CurBG, Setting.Sequence, Random)) return;
+  if (!TakeNextBackground(CurList, CurBG, Setting.Sequence, Random)) {
+    // Said once, not at every tick of the timer.
+    if (!emptyListTold_)
+      TrayIconMain.ShowBalloon(kNoBackgroundFileTitle, NoBackgroundFileText(CurrentCategoryCaption()),
+                               win::BalloonIcon::Info);
+    emptyListTold_ = true;
+    return;
+  }
+  emptyListTold_ = false;
   ComposeWallpaper(CurBG);
+}
+
+std::string TFrmMain::CurrentCategoryCaption() {
+  const win::PopupMenu& menu = *PopTray_Categ->Submenu;
+  const auto index = CategoryCheck(Categories);
+  return index && *index >= 0 && *index < menu.Count() ? menu.Item(*index).Caption : std::string();
+}
+
+void TFrmMain::OpenPicturesSearch() {
+  PopTray_BGLibClick();
+  if (Library && Library->Handle()) Library->SearchIn(win::PicturesFolder());
 }
 
 void TFrmMain::PopTray_ClearBGClick() {
@@ -397,7 +433,8 @@ void TFrmMain::SwitchCategoryClick(int index) {
   win::PopupMenu& menu = *PopTray_Categ->Submenu;
   Categories.Current = CategoryOfItem(index, menu.Count());
   FilterByCategory(BGList, CurList, Categories.Current);
-  if (CurList.Count() == 0)
+  emptyListTold_ = CurList.Count() == 0;
+  if (emptyListTold_)
     TrayIconMain.ShowBalloon(kNoBackgroundFileTitle, NoBackgroundFileText(menu.Item(index).Caption),
                              win::BalloonIcon::Info);
 }
@@ -586,6 +623,10 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kWmBGLibClosed:
       PopTray_Categ->Enabled = PopTray_ChangeBG->Enabled = true;
       BuildCategoryMenu();
+      emptyListTold_ = false;  // the library may have changed
+      return 0;
+    case kWmOpenPicturesSearch:
+      OpenPicturesSearch();
       return 0;
     case kWmUpdateResult:
       UpdateCheckArrived();

@@ -176,6 +176,13 @@ class TFrmMain : public win::Window {
   std::optional<DesktopState> composed_;   // the desktop when the wallpaper was last composed
   std::optional<DisplayMode> startupMode_;  // offered in the resolution menu as the way back
   std::shared_ptr<UpdateMailbox> updateMailbox_;
+  // The empty library's balloon of the start is up, and its click leads to the pictures.
+  bool emptyLibraryOffered_ = false;
+  // The change found the current list empty and said so; it says so again only after the
+  // list may have changed.
+  bool emptyListTold_ = false;
+  void OpenPicturesSearch();
+  std::string CurrentCategoryCaption();
 };
 
 }  // namespace tap

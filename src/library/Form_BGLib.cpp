@@ -486,9 +486,11 @@ void TFrmBGLib::BtnLibOptionClick() {
   }
 }
 
-void TFrmBGLib::BtnSearchClick() {
+void TFrmBGLib::BtnSearchClick() { SearchIn({}); }
+
+void TFrmBGLib::SearchIn(const std::string& folder) {
   TFrmSearchBG dialog(*env_.Library, *env_.FileSystem, Handle());
-  dialog.Execute(Handle());
+  dialog.Execute(Handle(), folder);
 }
 
 void TFrmBGLib::PopLib_RenameClick() {

@@ -86,6 +86,8 @@ class TFrmBGLib : public win::Dialog {
   void PopLib_RenameClick();
   void BtnManCategClick();
   void BtnSearchClick();
+  // The search dialog with a folder already in "Search in:".
+  void SearchIn(const std::string& folder);
   void BtnLibOptionClick();
   void LVColumnClick(int column);
   // Moves the selected rows after the target row; false when the drop is refused.

@@ -41,7 +41,10 @@ void TFrmSearchBG::StopWorker() {
   worker_.StopAndJoin();
 }
 
-void TFrmSearchBG::Execute(HWND owner) { RunModal(IDD_SEARCHBG, owner); }
+void TFrmSearchBG::Execute(HWND owner, const std::string& folder) {
+  initialFolder_ = folder.empty() ? "C:\\" : folder;
+  RunModal(IDD_SEARCHBG, owner);
+}
 
 void TFrmSearchBG::ShowPanel(bool panel) {
   for (int id = IDC_SRCH_DIR_LABEL; id <= IDC_SRCH_SEARCH; ++id)
@@ -153,7 +156,7 @@ void TFrmSearchBG::BtnBrowseClick() {
 bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG:
-      SetDlgItemTextA(Handle(), IDC_SRCH_DIR, "C:\\");
+      SetDlgItemTextA(Handle(), IDC_SRCH_DIR, initialFolder_.c_str());
       CheckDlgButton(Handle(), IDC_SRCH_UPDATE, BST_CHECKED);
       CheckDlgButton(Handle(), IDC_SRCH_SKIP, BST_CHECKED);
       SendDlgItemMessageA(Handle(), IDC_SRCH_SIZE_SPIN, UDM_SETRANGE32, 0, 1000);

@@ -23,7 +23,8 @@ class TFrmSearchBG : public win::Dialog {
   TFrmSearchBG(TBGList& library, IFileSystem& fs, HWND libraryWindow)
       : library_(library), fs_(fs), libraryWindow_(libraryWindow) {}
   ~TFrmSearchBG() override;
-  void Execute(HWND owner);
+  // Opens with folder in "Search in:" ("C:\" when empty).
+  void Execute(HWND owner, const std::string& folder = {});
 
   // Handlers, reachable for tests.
   void BtnSearchClick();
@@ -47,6 +48,7 @@ class TFrmSearchBG : public win::Dialog {
   std::unique_ptr<SearchMonitor> monitor_;
   RecordWorker worker_;
   bool searching_ = false;
+  std::string initialFolder_;
 };
 
 class TFrmUpdateBG : public win::Dialog {

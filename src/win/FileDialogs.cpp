@@ -1,6 +1,8 @@
 #include "win/FileDialogs.h"
 
 #include <commdlg.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <optional>
@@ -30,6 +32,15 @@ std::optional<std::string> AnsiPathOf(const std::wstring& name) {
   const DWORD n = GetShortPathNameW(name.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
   if (n == 0 || n >= shortName.size()) return std::nullopt;
   return ToAnsi(std::wstring(shortName.data(), n));
+}
+
+std::string PicturesFolder() {
+  PWSTR path = nullptr;
+  std::string out;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &path)) && path)
+    out = AnsiPathOf(path).value_or(std::string());
+  CoTaskMemFree(path);
+  return out;
 }
 
 std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect, std::vector<std::string>* refused) {

@@ -25,6 +25,8 @@ std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect, std::vec
 // The name by which the ANSI calls open a file: itself when the code page holds it, else
 // its short (8.3) form; nothing when neither serves.
 std::optional<std::string> AnsiPathOf(const std::wstring& name);
+// The user's Pictures folder, as the ANSI calls open it; empty when the system has none.
+std::string PicturesFolder();
 
 // Lets a test answer the dialog: called instead of it, it returns the chosen files.
 using OpenPictureHook = std::function<std::vector<std::string>(bool multiSelect)>;

@@ -129,6 +129,10 @@ void TrayIcon::DoubleClick() {
 
 void TrayIcon::RightClick() { PopupAtCursor(menuOwner_ ? menuOwner_ : Handle()); }
 
+void TrayIcon::BalloonClick() {
+  if (OnBalloonClick) OnBalloonClick();
+}
+
 LRESULT TrayIcon::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kCallbackMessage) {
     switch (static_cast<UINT>(lParam)) {
@@ -149,8 +153,10 @@ LRESULT TrayIcon::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       case WM_RBUTTONUP:
         RightClick();
         break;
-      case NIN_BALLOONTIMEOUT:
       case NIN_BALLOONUSERCLICK:
+        BalloonClick();
+        [[fallthrough]];
+      case NIN_BALLOONTIMEOUT:
         if (balloonShownAt_) {
           balloonShownAt_ = 0;
           if (OnBalloonClosed) OnBalloonClosed();

@@ -46,6 +46,7 @@ class TrayIcon : public Window {
   // How much longer the balloon shown last stays up (0 when none is showing).
   unsigned BalloonTimeLeft() const;
   std::function<void()> OnBalloonClosed;  // timed out or clicked away
+  std::function<void()> OnBalloonClick;   // the balloon itself was clicked (before it closes)
 
   // Opens the menu at the cursor: owner becomes the foreground window first, and an empty
   // message is posted to it after the menu has closed, so the menu closes properly when
@@ -64,6 +65,7 @@ class TrayIcon : public Window {
   void Click();
   void DoubleClick();
   void RightClick();
+  void BalloonClick();
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

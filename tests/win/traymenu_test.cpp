@@ -7,6 +7,9 @@
 #include "Support.h"
 #include "app/Form_Main.h"
 #include "render/BmpFile.h"
+#include "win/Dialog.h"
+#include "win/FileDialogs.h"
+#include "resources/resource.h"
 #include "render/PictureLoader.h"
 
 namespace tap::test {
@@ -148,6 +151,55 @@ TEST_F(TrayTest, FillFromTheTrayCoversTheScreen) {
   EXPECT_LE(std::abs(red - blue), 1);
   form.reset();
   EXPECT_NE(ReadAll(dir.Path() + "tester\\bglib.cfg").find("<pos>7</pos>"), std::string::npos);
+}
+
+// An empty library at the start offers the pictures: a click on the balloon opens the
+// library window and its search with the Pictures folder in "Search in:", once.
+TEST_F(TrayTest, AnEmptyLibraryLeadsToThePictures) {
+  auto form = Start();
+  ASSERT_EQ(form->BGList.Count(), 0);
+  EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "Your Background Library Is Empty");
+  int searches = 0;
+  std::string folder;
+  win::Dialog::OnNextModal([&](win::Dialog& d) {
+    ++searches;
+    folder = win::WindowText(GetDlgItem(d.Handle(), IDC_SRCH_DIR));
+    SendMessageA(d.Handle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  form->TrayIconMain.BalloonClick();
+  PumpMessages(100);
+  EXPECT_EQ(searches, 1);
+  const std::string pictures = win::PicturesFolder();
+  EXPECT_EQ(folder, pictures.empty() ? "C:\\" : pictures);
+  ASSERT_TRUE(form->Library && form->Library->Handle());
+  form->TrayIconMain.BalloonClick();  // once a session
+  PumpMessages(100);
+  win::Dialog::OnNextModal(nullptr);
+  EXPECT_EQ(searches, 1);
+}
+
+// "Change Background" with an empty current list says so once, not at every tick.
+TEST_F(TrayTest, AnEmptyListIsToldOnce) {
+  WriteLibrary();
+  auto form = Start();
+  form->Categories.Names[1] = "Empty";
+  form->Categories.Count = 2;
+  form->BuildCategoryMenu();
+  form->SwitchCategoryClick(1);
+  EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "No Background File");
+  for (int tick = 0; tick < 3; ++tick) {
+    form->TrayIconMain.ShowBalloon("", "", win::BalloonIcon::None);  // forget it
+    form->PopTray_ChangeBG->OnClick();
+    EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "") << tick;  // already said
+  }
+  form->SwitchCategoryClick(0);  // a list with a picture, then empty again
+  form->PopTray_ChangeBG->OnClick();
+  form->Categories.Current = 1;
+  FilterByCategory(form->BGList, form->CurList, 1);
+  form->PopTray_ChangeBG->OnClick();
+  EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "No Background File");
+  EXPECT_EQ(form->TrayIconMain.LastBalloon().Text,
+            "There is no background file in \"Empty\".\rPlease add some backgrounds or switch to another category.");
 }
 
 // The screen's mode at the start is offered, and checked, even when it is not 4:3.
