@@ -1,5 +1,6 @@
 #include "library/Form_BGLib.h"
 
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "render/PictureLoader.h"
 #include "resources/resource.h"
 #include "win/FileDialogs.h"
+#include "win/Win32Util.h"
 #include "win/Idle.h"
 #include "win/InputBox.h"
 #include "win/MessageBoxes.h"
@@ -92,6 +94,7 @@ void TFrmBGLib::FormCreate() {
   SetupColumns();
   RefreshList();
   FillCategoryBox();
+  DragAcceptFiles(Handle(), TRUE);  // pictures and folders dragged from the shell
   idleId_ = win::AddIdleUpdater([this] { UpdateStatus(); });
 }
 
@@ -385,6 +388,34 @@ void TFrmBGLib::BtnAddBGClick() {
   std::vector<std::string> refused;
   const std::vector<std::string> files = win::OpenPictureFiles(Handle(), true, &refused);
   for (const std::string& name : refused) win::ShowError("%s", UnstorableNameText(name, "added").c_str());
+  AddFiles(files);
+}
+
+void TFrmBGLib::DropFiles(HDROP drop) {
+  std::vector<DroppedItem> items;
+  std::vector<std::string> refused;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring name(static_cast<size_t>(DragQueryFileW(drop, i, nullptr, 0)) + 1, L'\0');
+    name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (auto ansi = win::AnsiPathOf(name))
+      items.push_back({*ansi, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)});
+    else
+      refused.push_back(win::NearestAnsi(name));
+  }
+  DragFinish(drop);
+  // A drop while a dialog of the window is up is not taken (the window is disabled then).
+  if (!IsWindowEnabled(Handle())) return;
+  const DroppedItems d = SortDropped(items);
+  for (const std::string& name : refused) win::ShowError("%s", UnstorableNameText(name, "added").c_str());
+  AddFiles(d.Pictures);
+  if (const std::string text = IgnoredDropText(d.Ignored); !text.empty()) win::ShowError("%s", text.c_str());
+  for (const std::string& folder : d.Folders)
+    if (Handle()) SearchIn(folder, true);
+}
+
+void TFrmBGLib::AddFiles(const std::vector<std::string>& files) {
   if (files.empty()) return;
   TBGList working(TBGList::Ownership::Owns);
   TFrmAddBG wizard(*env_.FileSystem, *env_.Categories, env_.Images);
@@ -488,9 +519,9 @@ void TFrmBGLib::BtnLibOptionClick() {
 
 void TFrmBGLib::BtnSearchClick() { SearchIn({}); }
 
-void TFrmBGLib::SearchIn(const std::string& folder) {
+void TFrmBGLib::SearchIn(const std::string& folder, bool startAtOnce) {
   TFrmSearchBG dialog(*env_.Library, *env_.FileSystem, Handle());
-  dialog.Execute(Handle(), folder);
+  dialog.Execute(Handle(), folder, startAtOnce);
 }
 
 void TFrmBGLib::PopLib_RenameClick() {
@@ -663,6 +694,9 @@ bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
       return true;
     case WM_SIZE:
       Layout();
+      return true;
+    case WM_DROPFILES:
+      DropFiles(reinterpret_cast<HDROP>(wParam));
       return true;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 #include <commctrl.h>
 
 #include <functional>
@@ -86,8 +87,11 @@ class TFrmBGLib : public win::Dialog {
   void PopLib_RenameClick();
   void BtnManCategClick();
   void BtnSearchClick();
-  // The search dialog with a folder already in "Search in:".
-  void SearchIn(const std::string& folder);
+  // The search dialog with a folder already in "Search in:", started at once if asked.
+  void SearchIn(const std::string& folder, bool startAtOnce = false);
+  // Files and folders dropped from the shell: pictures through the wizard, each folder
+  // through the search, the rest counted and named in a message.
+  void DropFiles(HDROP drop);
   void BtnLibOptionClick();
   void LVColumnClick(int column);
   // Moves the selected rows after the target row; false when the drop is refused.
@@ -100,6 +104,7 @@ class TFrmBGLib : public win::Dialog {
 
  private:
   void FormCreate();
+  void AddFiles(const std::vector<std::string>& files);
   void FormDestroy();
   void BuildPopup();
   void FillCategoryBox();

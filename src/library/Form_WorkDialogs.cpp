@@ -41,8 +41,9 @@ void TFrmSearchBG::StopWorker() {
   worker_.StopAndJoin();
 }
 
-void TFrmSearchBG::Execute(HWND owner, const std::string& folder) {
+void TFrmSearchBG::Execute(HWND owner, const std::string& folder, bool startAtOnce) {
   initialFolder_ = folder.empty() ? "C:\\" : folder;
+  startAtOnce_ = startAtOnce;
   RunModal(IDD_SEARCHBG, owner);
 }
 
@@ -164,6 +165,7 @@ bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
       FillBGPosCombo(GetDlgItem(Handle(), IDC_SRCH_POS), bgpAuto);
       SendDlgItemMessageA(Handle(), IDC_SRCH_INFO_ICON, STM_SETICON,
                           reinterpret_cast<WPARAM>(SmallIcon(reinterpret_cast<LPCSTR>(IDI_INFORMATION))), 0);
+      if (startAtOnce_) PostMessageA(Handle(), WM_COMMAND, IDC_SRCH_SEARCH, 0);  // once the dialog is up
       result = TRUE;
       return true;
     case WM_TIMER:

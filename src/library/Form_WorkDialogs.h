@@ -23,8 +23,9 @@ class TFrmSearchBG : public win::Dialog {
   TFrmSearchBG(TBGList& library, IFileSystem& fs, HWND libraryWindow)
       : library_(library), fs_(fs), libraryWindow_(libraryWindow) {}
   ~TFrmSearchBG() override;
-  // Opens with folder in "Search in:" ("C:\" when empty).
-  void Execute(HWND owner, const std::string& folder = {});
+  // Opens with folder in "Search in:" ("C:\" when empty); with startAtOnce the search
+  // begins as soon as the dialog is up.
+  void Execute(HWND owner, const std::string& folder = {}, bool startAtOnce = false);
 
   // Handlers, reachable for tests.
   void BtnSearchClick();
@@ -49,6 +50,7 @@ class TFrmSearchBG : public win::Dialog {
   RecordWorker worker_;
   bool searching_ = false;
   std::string initialFolder_;
+  bool startAtOnce_ = false;
 };
 
 class TFrmUpdateBG : public win::Dialog {

@@ -87,6 +87,25 @@ bool ApplyPreviewOutcome(TBGItem& item, bool loaded, IFileSystem& fs) {
 
 // --- Adding ---
 
+DroppedItems SortDropped(const std::vector<DroppedItem>& items) {
+  DroppedItems d;
+  for (const DroppedItem& item : items) {
+    if (item.IsFolder)
+      d.Folders.push_back(item.Path);
+    else if (GetBGType(item.Path) != bgtOther)
+      d.Pictures.push_back(item.Path);
+    else
+      ++d.Ignored;
+  }
+  return d;
+}
+
+std::string IgnoredDropText(int ignored) {
+  if (ignored <= 0) return {};
+  return Format("%d dropped file(s) were not added: only Windows bitmap, GIF, JPEG and PNG pictures can be.",
+                ignored);
+}
+
 void FinishWizard(TBGList& working, int highestShown, TBGPos position, int32_t category) {
   for (int i = std::max(highestShown + 1, 0); i < working.Count(); ++i) {
     working[i]->Position = position;

@@ -56,6 +56,21 @@ LibraryStatus StatusFor(int libraryCount, int currentCount, int selected);
 
 // --- Adding ---
 
+// What a drop of files and folders from the shell brings: pictures go to the wizard, in
+// the order dropped; folders to the search; anything else is ignored and counted.
+struct DroppedItems {
+  std::vector<std::string> Pictures;
+  std::vector<std::string> Folders;
+  int Ignored = 0;
+};
+struct DroppedItem {
+  std::string Path;
+  bool IsFolder = false;
+};
+DroppedItems SortDropped(const std::vector<DroppedItem>& items);
+// The message for dropped files that are no pictures; empty when there were none.
+std::string IgnoredDropText(int ignored);
+
 // Finish: the records after the highest page shown take the choices on screen.
 void FinishWizard(TBGList& working, int highestShown, TBGPos position, int32_t category);
 // Moves the working list's records into the library: a file already there (any letter

@@ -105,6 +105,23 @@ TEST(Library, ThePreviewMarksPicturesThatDoNotLoad) {
   EXPECT_EQ(item->DimText, "40 x 30");
 }
 
+// A drop from the shell: pictures (by extension, in the order dropped) to the wizard,
+// folders to the search, the rest counted for the message.
+TEST(Library, DroppedFilesAreSorted) {
+  const DroppedItems d = SortDropped({{"C:\\a.JPG", false},
+                                      {"C:\\notes.txt", false},
+                                      {"C:\\Holiday", true},
+                                      {"C:\\b.png", false},
+                                      {"C:\\folder.jpg", true},  // a folder named like a picture
+                                      {"C:\\noext", false}});
+  EXPECT_EQ(d.Pictures, (std::vector<std::string>{"C:\\a.JPG", "C:\\b.png"}));
+  EXPECT_EQ(d.Folders, (std::vector<std::string>{"C:\\Holiday", "C:\\folder.jpg"}));
+  EXPECT_EQ(d.Ignored, 2);
+  EXPECT_EQ(IgnoredDropText(2),
+            "2 dropped file(s) were not added: only Windows bitmap, GIF, JPEG and PNG pictures can be.");
+  EXPECT_EQ(IgnoredDropText(0), "");
+}
+
 TEST(Library, WizardFinishAndMerge) {
   struct Case {
     int pages, highestShown;

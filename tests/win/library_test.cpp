@@ -4,8 +4,10 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "Support.h"
 #include "library/Form_AddBG.h"
@@ -647,6 +649,73 @@ TEST_F(LibraryTest, TheLeastSizeKeepsTheButtonsApartAndTheNameBoxItsLimit) {
   });
   SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_MANCATEG, 0);
   EXPECT_EQ(limit, 30u);
+}
+
+// Files and a folder dragged from the shell onto the window: the two pictures go through
+// the wizard, the folder through the search, which starts at once; the text file is
+// counted in a message. While a dialog of the window is up, a drop is not taken.
+TEST_F(LibraryTest, DroppedPicturesAndFoldersAreTakenIn) {
+  WriteLibrary({{"Old", 0}});
+  auto form = Start();
+  TFrmBGLib& w = Open(*form);
+  const std::string a = Picture("DropA", 30), b = Picture("DropB", 40);
+  WriteAll(dir.Path() + "notes.txt", "text");
+  CreateDirectoryA((dir.Path() + "more").c_str(), nullptr);
+  TBitmap p;
+  p.Resize(50, 20);
+  WriteAll(dir.Path() + "more\\inside.bmp", EncodeBmp(p) + std::string(12000, '\0'));
+  // A drop as the shell builds it: DROPFILES, then wide names, each ended by a NUL, and one
+  // more NUL.
+  auto makeDrop = [](const std::vector<std::string>& paths) {
+    std::wstring names;
+    for (const std::string& path : paths) {
+      for (char c : path) names.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+      names.push_back(L'\0');
+    }
+    names.push_back(L'\0');
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
+    df->pFiles = sizeof(DROPFILES);
+    df->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+    GlobalUnlock(mem);
+    return reinterpret_cast<HDROP>(mem);
+  };
+  std::vector<std::string> boxes;
+  AnswerMessageBoxes(boxes, IDOK);
+  int wizardPages = 0;
+  std::string searched, status;
+  win::Dialog::OnNextModal([&](win::Dialog& d) {
+    auto& wizard = static_cast<TFrmAddBG&>(d);
+    for (int i = 0; i < 100 && !wizard.Prepared(); ++i) PumpMessages(20);
+    char text[64] = {};
+    GetDlgItemTextA(d.Handle(), IDC_ADD_TITLE, text, sizeof text);
+    wizardPages = std::string(text) == "Background 1 of 2" ? 2 : -1;
+    win::Dialog::OnNextModal([&](win::Dialog& s) {
+      auto& search = static_cast<TFrmSearchBG&>(s);
+      searched = win::WindowText(GetDlgItem(s.Handle(), IDC_SRCH_DIR));
+      for (int i = 0; i < 200 && !search.Searching(); ++i) PumpMessages(10);  // it starts by itself
+      for (int i = 0; i < 300 && search.Searching(); ++i) PumpMessages(20);
+      status = win::WindowText(GetDlgItem(s.Handle(), IDC_SRCH_STATUS));
+      SendMessageA(s.Handle(), WM_COMMAND, IDCANCEL, 0);
+    });
+    SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);  // Finish
+  });
+  SendMessageA(w.Handle(), WM_DROPFILES,
+               reinterpret_cast<WPARAM>(makeDrop({a, dir.Path() + "notes.txt", dir.Path() + "more", b})), 0);
+  win::Dialog::OnNextModal(nullptr);
+  EXPECT_EQ(wizardPages, 2);
+  EXPECT_EQ(searched, dir.Path() + "more");
+  EXPECT_EQ(status, "Search is completed.");
+  EXPECT_EQ(boxes, std::vector<std::string>{
+                       "1 dropped file(s) were not added: only Windows bitmap, GIF, JPEG and PNG pictures can be."});
+  EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Old", "DropA", "DropB", "inside"}));
+
+  // With the window disabled, as under a dialog of its own, nothing is taken.
+  EnableWindow(w.Handle(), FALSE);
+  SendMessageA(w.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({Picture("Late", 20)})), 0);
+  EnableWindow(w.Handle(), TRUE);
+  EXPECT_EQ(form->BGList.Count(), 4);
 }
 
 // A disk on which every picture takes a while to look at, and that remembers whether a
