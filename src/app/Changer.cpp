@@ -31,6 +31,10 @@ bool TakeNextBackground(const TBGList& current, TBGItem& currentBG, int32_t sequ
   return true;
 }
 
+bool OfferPicturesAtStart(int libraryCount, bool autoExit, bool startBalloonUp) {
+  return libraryCount == 0 && !autoExit && !startBalloonUp;
+}
+
 int32_t CategoryOfItem(int itemIndex, int itemCount) { return itemIndex + 1 == itemCount ? -1 : itemIndex; }
 
 bool SetCurrentPosition(TBGItem& currentBG, const TBGList& current, TBGPos position) {

@@ -50,6 +50,28 @@ extern const char* const kNoBackgroundFileTitle;
 // The library is empty at start-up: a click on the balloon leads to the pictures.
 extern const char* const kEmptyLibraryTitle;
 extern const char* const kEmptyLibraryText;
+// Whether the start offers the pictures: an empty library, a start that does not end at
+// once ("autoexit"), and no other balloon of the start (damaged data, a hotkey taken) up.
+bool OfferPicturesAtStart(int libraryCount, bool autoExit, bool startBalloonUp);
+
+// Whether "Change Background", finding the current list empty, says so: once, and again
+// only after the list may have changed, so the interval timer does not repeat it.
+class EmptyListNotice {
+ public:
+  // The change found the list empty: true when it is to be said now.
+  bool Found() {
+    const bool tell = !told_;
+    told_ = true;
+    return tell;
+  }
+  // Said otherwise (a category switch, a balloon of the start that stands for it).
+  void Told() { told_ = true; }
+  // A change found pictures, the category changed, the library window closed.
+  void ListMayHaveChanged() { told_ = false; }
+
+ private:
+  bool told_ = false;
+};
 extern const char* const kNoFavoriteTitle;
 extern const char* const kNoFavoriteText;
 

@@ -115,16 +115,15 @@ bool TFrmMain::FormCreate() {
     const Date today = DecodeDate(static_cast<int64_t>(options_.Clock()));
     PurgeExpiredReminders(Setting, today);
   }
-  // An empty library (the first start, or every picture deleted) leads to the pictures,
-  // unless the start ends at once or a balloon of the start (damaged data, a hotkey taken)
-  // is up. Either balloon also stands for the start's change when it has nothing to show:
-  // an empty list is not told over it.
+  // An empty library (the first start, or every picture deleted) leads to the pictures.
+  // That balloon, or another of the start, also stands for the start's change when it has
+  // nothing to show: an empty list is not told over it.
   const bool startBalloon = TrayIconMain.BalloonTimeLeft() > 0;
-  if (BGList.Count() == 0 && !IsAutoExitRequest(options_.Args) && !startBalloon) {
+  if (OfferPicturesAtStart(BGList.Count(), IsAutoExitRequest(options_.Args), startBalloon)) {
     TrayIconMain.ShowBalloon(kEmptyLibraryTitle, kEmptyLibraryText, win::BalloonIcon::Info);
     emptyLibraryOffered_ = true;
   }
-  emptyListTold_ = startBalloon || emptyLibraryOffered_;
+  if (startBalloon || emptyLibraryOffered_) emptyList_.Told();
   StartupChangeRule();
 
   TimerMidnight.SetOnTimer([this] {
@@ -384,14 +383,12 @@ void TFrmMain::ShowHelpTopic(const std::string& topic) {
 
 void TFrmMain::PopTray_ChangeBGClick() {
   if (!TakeNextBackground(CurList, CurBG, Setting.Sequence, Random)) {
-    // Said once, not at every tick of the timer.
-    if (!emptyListTold_)
+    if (emptyList_.Found())
       TrayIconMain.ShowBalloon(kNoBackgroundFileTitle, NoBackgroundFileText(CurrentCategoryCaption()),
                                win::BalloonIcon::Info);
-    emptyListTold_ = true;
     return;
   }
-  emptyListTold_ = false;
+  emptyList_.ListMayHaveChanged();
   ComposeWallpaper(CurBG);
 }
 
@@ -433,10 +430,12 @@ void TFrmMain::SwitchCategoryClick(int index) {
   win::PopupMenu& menu = *PopTray_Categ->Submenu;
   Categories.Current = CategoryOfItem(index, menu.Count());
   FilterByCategory(BGList, CurList, Categories.Current);
-  emptyListTold_ = CurList.Count() == 0;
-  if (emptyListTold_)
+  emptyList_.ListMayHaveChanged();
+  if (CurList.Count() == 0) {
     TrayIconMain.ShowBalloon(kNoBackgroundFileTitle, NoBackgroundFileText(menu.Item(index).Caption),
                              win::BalloonIcon::Info);
+    emptyList_.Told();
+  }
 }
 
 void TFrmMain::PositionItemClick(int index) {
@@ -623,7 +622,7 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kWmBGLibClosed:
       PopTray_Categ->Enabled = PopTray_ChangeBG->Enabled = true;
       BuildCategoryMenu();
-      emptyListTold_ = false;  // the library may have changed
+      emptyList_.ListMayHaveChanged();
       return 0;
     case kWmOpenPicturesSearch:
       OpenPicturesSearch();

@@ -178,9 +178,7 @@ class TFrmMain : public win::Window {
   std::shared_ptr<UpdateMailbox> updateMailbox_;
   // The empty library's balloon of the start is up, and its click leads to the pictures.
   bool emptyLibraryOffered_ = false;
-  // The change found the current list empty and said so; it says so again only after the
-  // list may have changed.
-  bool emptyListTold_ = false;
+  EmptyListNotice emptyList_;
   void OpenPicturesSearch();
   std::string CurrentCategoryCaption();
 };

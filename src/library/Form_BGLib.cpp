@@ -18,11 +18,11 @@
 #include "render/PictureLoader.h"
 #include "resources/resource.h"
 #include "win/FileDialogs.h"
-#include "win/Win32Util.h"
 #include "win/Idle.h"
 #include "win/InputBox.h"
 #include "win/MessageBoxes.h"
 #include "win/PicturePreview.h"
+#include "win/Win32Util.h"
 
 namespace tap {
 
@@ -392,6 +392,11 @@ void TFrmBGLib::BtnAddBGClick() {
 }
 
 void TFrmBGLib::DropFiles(HDROP drop) {
+  // A drop while a dialog of the window is up is not taken (the window is disabled then).
+  if (!IsWindowEnabled(Handle())) {
+    DragFinish(drop);
+    return;
+  }
   std::vector<DroppedItem> items;
   std::vector<std::string> refused;
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -405,8 +410,6 @@ void TFrmBGLib::DropFiles(HDROP drop) {
       refused.push_back(win::NearestAnsi(name));
   }
   DragFinish(drop);
-  // A drop while a dialog of the window is up is not taken (the window is disabled then).
-  if (!IsWindowEnabled(Handle())) return;
   const DroppedItems d = SortDropped(items);
   for (const std::string& name : refused) win::ShowError("%s", UnstorableNameText(name, "added").c_str());
   AddFiles(d.Pictures);

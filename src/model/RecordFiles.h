@@ -70,6 +70,7 @@ std::string LoadRecordFile(IFileSystem& fs, const TPaths& paths, T& record) {
     throw EFileError("Cannot use file \"" + userFile + "\". It " + damage + ".");
   return notice;
 }
+
 // Both attempt every file even when an earlier one failed, then throw EFileError naming
 // every file that failed, one per line. LoadConfig returns the notices of damaged files
 // that were replaced by their defaults, one per line (empty when none were).

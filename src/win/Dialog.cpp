@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "model/Text.h"
@@ -107,21 +108,27 @@ void BringFormToFront(HWND hwnd) {
   SetForegroundWindow(hwnd);
 }
 
-POINT HeldToWorkArea(HWND hwnd, SIZE size) {
+namespace {
+// The work area of the monitor the window is mostly on (the nearest one, if none).
+std::optional<RECT> WorkAreaOf(HWND hwnd) {
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
-  if (!GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) return {size.cx, size.cy};
-  return {std::min<LONG>(size.cx, mi.rcWork.right - mi.rcWork.left),
-          std::min<LONG>(size.cy, mi.rcWork.bottom - mi.rcWork.top)};
+  if (!GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) return std::nullopt;
+  return mi.rcWork;
+}
+}  // namespace
+
+POINT HeldToWorkArea(HWND hwnd, SIZE size) {
+  const auto w = WorkAreaOf(hwnd);
+  if (!w) return {size.cx, size.cy};
+  return {std::min<LONG>(size.cx, w->right - w->left), std::min<LONG>(size.cy, w->bottom - w->top)};
 }
 
 void KeepOnWorkArea(HWND hwnd) {
   RECT r;
-  if (!GetWindowRect(hwnd, &r)) return;
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  if (!GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) return;
-  const RECT& w = mi.rcWork;
+  const auto area = WorkAreaOf(hwnd);
+  if (!GetWindowRect(hwnd, &r) || !area) return;
+  const RECT& w = *area;
   const LONG x = std::max(w.left, std::min(r.left, w.right - (r.right - r.left)));
   const LONG y = std::max(w.top, std::min(r.top, w.bottom - (r.bottom - r.top)));
   if (x != r.left || y != r.top) SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

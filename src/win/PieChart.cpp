@@ -12,6 +12,7 @@ using std::min;
 #include <gdiplus.h>
 
 #include "win/ControlState.h"
+#include "win/Win32Util.h"
 
 namespace tap::win {
 
@@ -31,15 +32,6 @@ const Gdiplus::Color kPalette[] = {
     {255, 78, 121, 167}, {255, 242, 142, 43}, {255, 225, 87, 89},  {255, 118, 183, 178},
     {255, 89, 161, 79},  {255, 237, 201, 72}, {255, 176, 122, 161}, {255, 255, 157, 167},
     {255, 156, 117, 95}, {255, 186, 176, 172}, {255, 95, 160, 220}, {255, 160, 203, 90}};
-
-std::wstring Wide(const std::string& s) {
-  std::wstring w;
-  const int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, nullptr, 0);
-  w.resize(static_cast<size_t>(std::max(n, 1)));
-  MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, w.data(), n);
-  w.resize(w.size() - 1);
-  return w;
-}
 
 struct Label {
   std::wstring Text;
@@ -88,7 +80,7 @@ void Draw(HWND hwnd, HDC dc, const RECT& rc) {
     const double mid = (angle + sweep / 2.0) * kPi / 180.0;
     const float dx = static_cast<float>(std::cos(mid)), dy = static_cast<float>(std::sin(mid));
     Label l;
-    l.Text = Wide(s.Mark);
+    l.Text = ToWide(s.Mark);
     l.Anchor = Gdiplus::PointF(c.X + dx * (radius - 4 * scale), c.Y + dy * (radius - 4 * scale));
     l.Elbow = Gdiplus::PointF(c.X + dx * (radius + 14 * scale), c.Y + dy * (radius + 14 * scale));
     l.Right = dx >= 0;

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include "win/Registry.h"
+#include "win/Win32Util.h"
 
 namespace tap::win {
 
@@ -40,15 +41,7 @@ bool SetWallpaperActiveDesktop(const std::string& path) {
   options.dwSize = sizeof options;
   options.dwStyle = WPSTYLE_STRETCH;
   desktop->SetWallpaperOptions(&options, 0);
-  std::wstring wide;
-  if (!path.empty()) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    wide.resize(n > 0 ? static_cast<size_t>(n) : 1);
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), n);
-  } else {
-    wide.assign(1, L'\0');
-  }
-  desktop->SetWallpaper(wide.c_str(), 0);
+  desktop->SetWallpaper(ToWide(path).c_str(), 0);
   desktop->ApplyChanges(AD_APPLY_SAVE | AD_APPLY_HTMLGEN | AD_APPLY_REFRESH);
   desktop->Release();
   return true;

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
 #include "model/RecordFiles.h"
 #include "win/Win32Util.h"
 
@@ -163,14 +161,8 @@ std::vector<DirEntry> Win32FileSystem::ListFolder(const std::string& folder) {
   std::vector<DirEntry> out;
   // The wide calls: the ANSI ones turn a name the code page cannot hold into "?"s, which
   // no file opens by. Such a name is given by the short name the disk keeps for it.
-  std::wstring pattern;
-  const std::string ansiPattern = IncludeBackslash(folder) + "*";
-  const int n = MultiByteToWideChar(CP_ACP, 0, ansiPattern.c_str(), -1, nullptr, 0);
-  pattern.resize(static_cast<size_t>(std::max(n, 1)));
-  MultiByteToWideChar(CP_ACP, 0, ansiPattern.c_str(), -1, pattern.data(), n);
-  pattern.resize(pattern.size() - 1);
   WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
+  HANDLE h = FindFirstFileW(ToWide(IncludeBackslash(folder) + "*").c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return out;
   do {
     const std::wstring wide = fd.cFileName;

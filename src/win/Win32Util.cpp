@@ -43,6 +43,14 @@ TDateTime Now() {
   return static_cast<double>(DateSerial(st.wYear, st.wMonth, st.wDay)) + time;
 }
 
+std::wstring ToWide(const std::string& text) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring w(static_cast<size_t>(std::max(n, 1)), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, w.data(), n);
+  w.resize(w.size() - 1);
+  return w;
+}
+
 std::optional<std::string> ToAnsi(const std::wstring& name) {
   BOOL lossy = FALSE;
   const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0, nullptr, &lossy);

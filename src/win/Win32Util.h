@@ -17,6 +17,8 @@ std::string ModuleFileName();
 std::optional<std::string> UserName();
 // The local date and time as a day serial.
 TDateTime Now();
+// A text in the ANSI code page as the wide calls take it.
+std::wstring ToWide(const std::string& text);
 // The ANSI form of a name, or nothing when the code page cannot hold it exactly.
 std::optional<std::string> ToAnsi(const std::wstring& name);
 // The name as near as the code page comes (unheld characters become "?"), for messages.

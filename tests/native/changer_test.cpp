@@ -224,5 +224,31 @@ TEST(Changer, RecomposeOnlyWhenTheDesktopWouldShowIt) {
   EXPECT_EQ(MillisecondsToNextDay(-1.25), 18u * 3600 * 1000 + 1000);  // before 1899 too
 }
 
+// The start offers the pictures only for an empty library, a start that stays, and no
+// other balloon of the start.
+TEST(Changer, OfferingThePicturesAtStart) {
+  struct Case {
+    int count;
+    bool autoExit, balloonUp, offered;
+  } cases[] = {{0, false, false, true}, {1, false, false, false}, {0, true, false, false}, {0, false, true, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(OfferPicturesAtStart(c.count, c.autoExit, c.balloonUp), c.offered)
+        << c.count << c.autoExit << c.balloonUp;
+}
+
+// An empty list is said once, however often the timer finds it, and again after the list
+// may have changed; what was said otherwise is not said again.
+TEST(Changer, AnEmptyListIsSaidOnce) {
+  EmptyListNotice n;
+  EXPECT_TRUE(n.Found());
+  EXPECT_FALSE(n.Found());
+  EXPECT_FALSE(n.Found());
+  n.ListMayHaveChanged();
+  EXPECT_TRUE(n.Found());
+  n.ListMayHaveChanged();
+  n.Told();
+  EXPECT_FALSE(n.Found());
+}
+
 }  // namespace
 }  // namespace tap
