@@ -23,11 +23,42 @@ int ChooseNextBackground(const TBGList& current, const TBGItem& currentBG, int32
   return i > n - 1 ? 0 : i;
 }
 
-bool TakeNextBackground(const TBGList& current, TBGItem& currentBG, int32_t sequence, std::mt19937& random) {
+std::vector<int> ChooseNextBackgrounds(const TBGList& current, const TBGItem& afterBG, int count, int32_t sequence,
+                                       std::mt19937& random) {
+  std::vector<int> chosen;
+  const int n = current.Count();
+  const int first = ChooseNextBackground(current, afterBG, sequence, random);
+  if (first < 0 || count <= 0) return chosen;
+  chosen.push_back(first);
+  if (sequence == 0) {
+    for (int k = 1; k < count; ++k) chosen.push_back((first + k) % n);
+    return chosen;
+  }
+  // The draws not yet taken, so that no picture shows twice while there are enough.
+  std::vector<int> left;
+  for (int i = 0; i < n; ++i)
+    if (i != first) left.push_back(i);
+  for (int k = 1; k < count; ++k) {
+    if (left.empty()) {
+      chosen.push_back(std::uniform_int_distribution<int>(0, n - 1)(random));
+      continue;
+    }
+    const size_t pick = std::uniform_int_distribution<size_t>(0, left.size() - 1)(random);
+    chosen.push_back(left[pick]);
+    left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
+  }
+  return chosen;
+}
+
+bool TakeNextBackgrounds(const TBGList& current, TBGItem& currentBG, std::vector<TBGItem>& others, int monitorCount,
+                         int32_t sequence, std::mt19937& random) {
   auto lock = LockRecords();
-  const int i = ChooseNextBackground(current, currentBG, sequence, random);
-  if (i < 0) return false;
-  currentBG = *current[i];
+  const TBGItem& after = others.empty() ? currentBG : others.back();
+  const std::vector<int> chosen = ChooseNextBackgrounds(current, after, monitorCount, sequence, random);
+  if (chosen.empty()) return false;
+  currentBG = *current[chosen[0]];
+  others.clear();
+  for (size_t k = 1; k < chosen.size(); ++k) others.push_back(*current[chosen[k]]);
   return true;
 }
 
@@ -84,7 +115,8 @@ bool NeedsRecompose(const std::optional<DesktopState>& composed, const DesktopSt
                     bool haveBackground) {
   if (!haveBackground) return false;
   if (!composed) return true;
-  if (composed->Width != now.Width || composed->Height != now.Height) return true;
+  if (composed->Width != now.Width || composed->Height != now.Height || composed->Monitors != now.Monitors)
+    return true;
   return calendarOn && (composed->Day != now.Day || composed->BitsPerPixel != now.BitsPerPixel);
 }
 

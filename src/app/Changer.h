@@ -5,9 +5,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "model/Definitions.h"
 #include "model/Records.h"
+#include "render/Desktop.h"
 
 namespace tap {
 
@@ -15,9 +17,18 @@ namespace tap {
 // Sequential: after the first entry with the current background's file name, from the
 // start when there is none or it was the last. Shuffle: uniformly at random.
 int ChooseNextBackground(const TBGList& current, const TBGItem& currentBG, int32_t sequence, std::mt19937& random);
-// Chooses the next background and copies it into the current background, under the
-// records' lock (a worker may be rewriting records). False for an empty list.
-bool TakeNextBackground(const TBGList& current, TBGItem& currentBG, int32_t sequence, std::mt19937& random);
+// Indexes in the current list of the backgrounds for count monitors, empty for an empty
+// list. The first is the one ChooseNextBackground gives after afterBG; sequentially the
+// others follow it in the list (wrapping round); shuffled, they are further draws, none
+// repeated while the list has enough.
+std::vector<int> ChooseNextBackgrounds(const TBGList& current, const TBGItem& afterBG, int count, int32_t sequence,
+                                       std::mt19937& random);
+// Chooses the next backgrounds and copies them: the first into the current background (the
+// primary monitor's), the rest into others (the other monitors', when each shows a
+// different one). The next change goes on after the last one shown. Under the records'
+// lock, as a worker may be rewriting records; false for an empty list.
+bool TakeNextBackgrounds(const TBGList& current, TBGItem& currentBG, std::vector<TBGItem>& others, int monitorCount,
+                         int32_t sequence, std::mt19937& random);
 
 // The category of the clicked item of "Switch Category": its index, or -1 for the last
 // item ("All Backgrounds").
@@ -79,12 +90,14 @@ extern const char* const kNoFavoriteText;
 struct DesktopState {
   int Width = 0, Height = 0, BitsPerPixel = 0;
   int64_t Day = 0;  // whole days of the local date
+  std::vector<MonitorRect> Monitors;
   bool operator==(const DesktopState&) const = default;
 };
 // Whether the current background must be composed again now that the date, the display
 // or the power state may have changed: only a background that is shown, and only when the
-// screen's size changed, or the calendar is on and its date or the colour depth changed
-// (or nothing is known of the last composition). It is never another background.
+// screen's size or the monitors (added, removed, moved or resized) changed, or the calendar
+// is on and its date or the colour depth changed (or nothing is known of the last
+// composition). It is never another background.
 bool NeedsRecompose(const std::optional<DesktopState>& composed, const DesktopState& now, bool calendarOn,
                     bool haveBackground);
 // Milliseconds from the local time now (days) until just after the next midnight.

@@ -208,7 +208,7 @@ DesktopState TFrmMain::CurrentDesktop() {
   const int bits = screen ? GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) : 0;
   if (screen) ReleaseDC(nullptr, screen);
   return {desktop_->ScreenWidth(), desktop_->ScreenHeight(), bits,
-          static_cast<int64_t>(std::floor(options_.Clock()))};
+          static_cast<int64_t>(std::floor(options_.Clock())), desktop_->Monitors()};
 }
 
 void TFrmMain::ArmMidnightTimer() {
@@ -222,7 +222,7 @@ void TFrmMain::RefreshDesktop() {
 }
 
 bool TFrmMain::LoadData() {
-  const LoadAllOutcome out = LoadAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG);
+  const LoadAllOutcome out = LoadAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, MonitorSetting);
   if (!out.Loaded) {
     win::ShowError("%s", out.Error.c_str());
     return false;
@@ -381,8 +381,15 @@ void TFrmMain::ShowHelpTopic(const std::string& topic) {
     win::OpenWithShell(url);
 }
 
+int TFrmMain::BackgroundsPerChange() {
+  if (MonitorSetting.Mode != MonitorMode::Different) return 1;
+  return std::max<int>(1, static_cast<int>(LayOutDesktop(desktop_->Monitors()).Monitors.size()));
+}
+
 void TFrmMain::PopTray_ChangeBGClick() {
-  if (!TakeNextBackground(CurList, CurBG, Setting.Sequence, Random)) {
+  const int count = BackgroundsPerChange();
+  if (count == 1) OtherBGs.clear();
+  if (!TakeNextBackgrounds(CurList, CurBG, OtherBGs, count, Setting.Sequence, Random)) {
     if (emptyList_.Found())
       TrayIconMain.ShowBalloon(kNoBackgroundFileTitle, NoBackgroundFileText(CurrentCategoryCaption()),
                                win::BalloonIcon::Info);
@@ -524,7 +531,22 @@ void TFrmMain::ComposeWallpaper(const TBGItem& record) {
     calendar.Today = DecodeDate(static_cast<int64_t>(options_.Clock()));
     calendar.Dpi = win::WindowDpi(nullptr);  // the card grows with the display's scaling
     composed_ = CurrentDesktop();
-    for (const Notice& n : tap::ComposeWallpaper(record, Setting, Paths.DataPath, *fs_, *desktop_, calendar))
+    std::vector<const TBGItem*> records{&record};
+    const int count = BackgroundsPerChange();
+    if (count > 1) {
+      // Monitors that have shown nothing of their own yet (after the start, or one added)
+      // take the backgrounds that follow.
+      if (static_cast<int>(OtherBGs.size()) < count - 1) {
+        auto lock = LockRecords();
+        const TBGItem& after = OtherBGs.empty() ? record : OtherBGs.back();
+        for (int i : ChooseNextBackgrounds(CurList, after, count - 1 - static_cast<int>(OtherBGs.size()),
+                                           Setting.Sequence, Random))
+          OtherBGs.push_back(*CurList[i]);
+      }
+      for (const TBGItem& other : OtherBGs) records.push_back(&other);
+    }
+    for (const Notice& n :
+         tap::ComposeWallpaper(records, Setting, MonitorSetting, Paths.DataPath, *fs_, *desktop_, calendar))
       TrayIconMain.ShowBalloon(n.Title, n.Text, win::BalloonIcon::Error);
   } catch (const EFileError& e) {
     win::ShowError("%s", e.what());
@@ -576,7 +598,7 @@ void TFrmMain::FormDestroy() {
   if (Library) Library->Close();
   if (dataLoaded_) {
     const std::string errors =
-        SaveAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, libraryNeedsBackup_);
+        SaveAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, MonitorSetting, libraryNeedsBackup_);
     if (!errors.empty()) win::ShowError("%s", errors.c_str());
   }
   About.reset();

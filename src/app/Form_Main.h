@@ -63,6 +63,9 @@ class TFrmMain : public win::Window {
   TLibOption LibOption;
   TBGCategories Categories;
   TBGSetting Setting;
+  TMonitorSetting MonitorSetting;
+  // What the other monitors show when each shows a different background.
+  std::vector<TBGItem> OtherBGs;
   std::vector<std::string> CalStyles;
   TPaths Paths;
 
@@ -162,6 +165,9 @@ class TFrmMain : public win::Window {
   void StartupChangeRule();
   void EndAutoExit();
   DesktopState CurrentDesktop();
+  // The monitors a change fills with backgrounds of their own: all of them when each
+  // shows a different one, else one.
+  int BackgroundsPerChange();
   void ArmMidnightTimer();
 
   MainFormOptions options_;

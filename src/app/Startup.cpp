@@ -13,11 +13,12 @@ namespace tap {
 
 std::vector<std::string> DataFilePaths(const TPaths& paths) {
   return {paths.DataPath + TLibOption::kFileName, paths.DataPath + TBGCategories::kFileName,
-          paths.DataPath + TBGSetting::kFileName, paths.DataPath + kLibraryFileName};
+          paths.DataPath + TBGSetting::kFileName, paths.DataPath + kLibraryFileName,
+          paths.DataPath + TMonitorSetting::kFileName};
 }
 
 LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
-                           TBGSetting& setting, TBGList& library, TBGItem& current) {
+                           TBGSetting& setting, TBGList& library, TBGItem& current, TMonitorSetting& monitors) {
   LoadAllOutcome out;
   // A save that was killed part-way is finished or undone, so the files read below belong
   // together (one instance runs at a time, so nothing is writing them now).
@@ -43,6 +44,14 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
     out.Error = Format("%s cannot start because its background library cannot be read:\r\r%s", kAppTitle, e.what());
     return out;
   }
+  // A small file of ours that older versions never wrote: missing or unreadable, it is
+  // the defaults, and the next save writes it whole.
+  monitors = TMonitorSetting{};
+  try {
+    const std::string path = paths.DataPath + TMonitorSetting::kFileName;
+    if (fs.FileExists(path)) monitors = ParseMonitorSetting(fs.ReadFile(path, 4096));
+  } catch (const EFileError&) {
+  }
   out.Loaded = true;
   if (!replaced.empty()) out.Damaged = Notice{"Settings Damaged", replaced};
   if (lib.SkippedLines > 0) {
@@ -65,7 +74,7 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
 
 std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& libOption,
                         const TBGCategories& categories, const TBGSetting& setting, const TBGList& library,
-                        const TBGItem& current, bool libraryNeedsBackup) {
+                        const TBGItem& current, const TMonitorSetting& monitors, bool libraryNeedsBackup) {
   // The files refer to each other (the library holds category numbers), so they are
   // replaced all together or not at all.
   const std::string& dir = paths.DataPath;
@@ -80,7 +89,8 @@ std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& 
       {{names[0], RecordToBytes(libOption)},
        {names[1], RecordToBytes(categories)},
        {names[2], RecordToBytes(setting)},
-       {names[3], std::move(libraryText)}},
+       {names[3], std::move(libraryText)},
+       {names[4], MonitorSettingText(monitors)}},
       [&] {
         if (libraryNeedsBackup) BackupBGLib(fs, dir);
       });

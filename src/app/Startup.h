@@ -9,6 +9,7 @@
 #include "model/DateUtil.h"
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
+#include "model/MonitorSetting.h"
 #include "model/Notice.h"
 #include "model/RecordFiles.h"
 #include "model/Records.h"
@@ -16,7 +17,7 @@
 namespace tap {
 
 // The data files that are saved together, in the order they are written: the three
-// records and the library file.
+// records, the library file and the monitor setting.
 std::vector<std::string> DataFilePaths(const TPaths& paths);
 // Present while a save replaces them (see SaveFilesTogether).
 constexpr const char* kSaveCommitFileName = "save.commit";
@@ -29,13 +30,13 @@ struct LoadAllOutcome {
   bool LibraryNeedsBackup = false;  // the damaged file could not be copied yet
 };
 LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
-                           TBGSetting& setting, TBGList& library, TBGItem& current);
+                           TBGSetting& setting, TBGList& library, TBGItem& current, TMonitorSetting& monitors);
 // Writes the three records and the library file; every file is attempted. A damaged
 // library file that still has no backup is copied first, and is not overwritten when that
 // fails. Returns the text of the message box to show, empty when everything was saved.
 std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& libOption,
                         const TBGCategories& categories, const TBGSetting& setting, const TBGList& library,
-                        const TBGItem& current, bool libraryNeedsBackup);
+                        const TBGItem& current, const TMonitorSetting& monitors, bool libraryNeedsBackup);
 
 // True when the arguments (without the program's name) are exactly "autoexit".
 bool IsAutoExitRequest(const std::vector<std::string>& args);

@@ -283,38 +283,42 @@ class BmpRows : public RowSource {
 
 }  // namespace
 
-ChunkSource BmpChunks(const TBitmap& bmp) {
-  const size_t stride = (static_cast<size_t>(bmp.Width) * 3 + 3) & ~size_t{3};
-  const size_t imageSize = stride * static_cast<size_t>(bmp.Height);
+ChunkSource BmpRowChunks(int width, int height, std::function<const uint32_t*(int y)> rowAt) {
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  const size_t imageSize = stride * static_cast<size_t>(height);
   std::string header(54, '\0');
   header[0] = 'B';
   header[1] = 'M';
   Put32(header, 2, static_cast<uint32_t>(54 + imageSize));
   Put32(header, 10, 54);
   Put32(header, 14, 40);
-  Put32(header, 18, static_cast<uint32_t>(bmp.Width));
-  Put32(header, 22, static_cast<uint32_t>(bmp.Height));
+  Put32(header, 18, static_cast<uint32_t>(width));
+  Put32(header, 22, static_cast<uint32_t>(height));
   Put16(header, 26, 1);
   Put16(header, 28, 24);
   Put32(header, 34, static_cast<uint32_t>(imageSize));
   Put32(header, 38, 2835);  // 72 dots per inch
   Put32(header, 42, 2835);
   // The header first, then the rows from the bottom up.
-  return [&bmp, header = std::move(header), row = std::string(stride, '\0'), started = false,
-          next = bmp.Height - 1]() mutable -> std::string_view {
+  return [width, rowAt = std::move(rowAt), header = std::move(header), row = std::string(stride, '\0'),
+          started = false, next = height - 1]() mutable -> std::string_view {
     if (!started) {
       started = true;
       return header;
     }
     if (next < 0) return {};
-    const uint32_t* in = bmp.Row(next--);
-    for (int x = 0; x < bmp.Width; ++x) {
+    const uint32_t* in = rowAt(next--);
+    for (int x = 0; x < width; ++x) {
       row[3 * x] = static_cast<char>(PixB(in[x]));
       row[3 * x + 1] = static_cast<char>(PixG(in[x]));
       row[3 * x + 2] = static_cast<char>(PixR(in[x]));
     }
     return row;
   };
+}
+
+ChunkSource BmpChunks(const TBitmap& bmp) {
+  return BmpRowChunks(bmp.Width, bmp.Height, [&bmp](int y) { return bmp.Row(y); });
 }
 
 std::string EncodeBmp(const TBitmap& bmp) {

@@ -1,6 +1,7 @@
 // Windows bitmap files: the writer of composed wallpapers and our own reader.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "model/FileSystem.h"
@@ -11,6 +12,9 @@ namespace tap {
 // A 24-bit bottom-up Windows bitmap file of the picture, handed over a row at a time so
 // that a screen-sized file is never held whole. The bitmap must outlive the source.
 ChunkSource BmpChunks(const TBitmap& bitmap);
+// The same for a picture given a row at a time (rowAt(y) is asked for each row once, from
+// the bottom up; its pixels must stay valid until the next call).
+ChunkSource BmpRowChunks(int width, int height, std::function<const uint32_t*(int y)> rowAt);
 std::string EncodeBmp(const TBitmap& bitmap);
 
 }  // namespace tap

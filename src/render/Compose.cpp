@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "model/Text.h"
 #include "render/BmpFile.h"
@@ -157,35 +158,130 @@ bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos positio
   }
 }
 
-std::vector<Notice> ComposeWallpaper(const TBGItem& record, const TBGSetting& settings, const std::string& dataPath,
+namespace {
+
+Notice BackgroundError(const std::string& fileName) {
+  std::string name = fileName;
+  const size_t sep = name.find_last_of("\\:");
+  if (sep != std::string::npos) name = name.substr(sep + 1);
+  return {"Background Error", Format("The background \"%s\" is not valid.\rPlease check the file and "
+                                     "replace it with another one.",
+                                     name.c_str())};
+}
+
+Notice CalendarError(const TBGSetting& settings) {
+  return {"Calendar Error",
+          Format("The calendar \"%s\" is not valid.\rPlease choose another one.", settings.CalStyle.Text().c_str())};
+}
+
+// One monitor: the background at the screen's size, stretched over it.
+std::vector<Notice> ComposeOneScreen(const TBGItem& record, const TBGSetting& settings, const std::string& dataPath,
                                      IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar) {
   std::vector<Notice> notices;
   TBitmap target;
-  const bool decoded = ComposePicture(fs, record.FileName, record.Position, desktop.ScreenWidth(),
-                                      desktop.ScreenHeight(), desktop.DesktopColor(), target);
-  if (!decoded) {
-    std::string name = record.FileName;
-    const size_t sep = name.find_last_of("\\:");
-    if (sep != std::string::npos) name = name.substr(sep + 1);
-    notices.push_back({"Background Error", Format("The background \"%s\" is not valid.\rPlease check the file and "
-                                                  "replace it with another one.",
-                                                  name.c_str())});
+  if (!ComposePicture(fs, record.FileName, record.Position, desktop.ScreenWidth(), desktop.ScreenHeight(),
+                      desktop.DesktopColor(), target)) {
+    notices.push_back(BackgroundError(record.FileName));
     return notices;
   }
-
   std::string author;
   if (settings.CalOn && !DrawCalendar(target, record.Title, settings, calendar, author))
-    notices.push_back({"Calendar Error", Format("The calendar \"%s\" is not valid.\rPlease choose another one.",
-                                                settings.CalStyle.Text().c_str())});
-
+    notices.push_back(CalendarError(settings));
   WriteFileSafely(fs, dataPath + kWallpaperFileName, BmpChunks(target));
   target = TBitmap();
-  ApplyWallpaper(false, dataPath, desktop);
+  desktop.ApplyWallpaper(dataPath + kWallpaperFileName, false);
   return notices;
 }
 
+// A monitor's part of a bitmap composed over the rectangle around all monitors, as a
+// bitmap of its own (for the calendar).
+TBitmap CutOut(const TBitmap& whole, int x, int y, int w, int h) {
+  TBitmap part;
+  part.Resize(w, h);
+  for (int r = 0; r < h; ++r) std::copy(whole.Row(y + r) + x, whole.Row(y + r) + x + w, part.Row(r));
+  return part;
+}
+
+}  // namespace
+
+std::vector<Notice> ComposeWallpaper(const std::vector<const TBGItem*>& records, const TBGSetting& settings,
+                                     const TMonitorSetting& monitorSetting, const std::string& dataPath,
+                                     IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar) {
+  if (records.empty()) return {};
+  const DesktopLayout layout = LayOutDesktop(desktop.Monitors());
+  if (layout.Monitors.size() <= 1) return ComposeOneScreen(*records[0], settings, dataPath, fs, desktop, calendar);
+
+  std::vector<Notice> notices;
+  const uint32_t color = desktop.DesktopColor();
+  const size_t monitorCount = layout.Monitors.size();
+  const size_t calendarMonitor =
+      static_cast<size_t>(monitorSetting.CalendarMonitor) < monitorCount ? static_cast<size_t>(monitorSetting.CalendarMonitor) : 0;
+  const TBGItem* calendarRecord = records[0];
+  // Each distinct composition once: monitors of one size showing one background share it.
+  struct Composed {
+    const TBGItem* Record;
+    int W, H;
+    bool Calendar;
+    TBitmap Bitmap;
+  };
+  std::vector<std::unique_ptr<Composed>> composed;
+  std::vector<DesktopPiece> pieces;
+  auto compose = [&](const TBGItem* record, int w, int h, bool withCalendar) -> const TBitmap* {
+    for (const auto& c : composed)
+      if (!withCalendar && !c->Calendar && c->Record == record && c->W == w && c->H == h) return &c->Bitmap;
+    auto c = std::make_unique<Composed>(Composed{record, w, h, withCalendar, {}});
+    if (!ComposePicture(fs, record->FileName, record->Position, w, h, color, c->Bitmap)) return nullptr;
+    composed.push_back(std::move(c));
+    return &composed.back()->Bitmap;
+  };
+
+  TBitmap* calendarTarget = nullptr;
+  if (monitorSetting.Mode == MonitorMode::Span) {
+    const TBitmap* whole = compose(records[0], layout.Width, layout.Height, false);
+    if (!whole) return {BackgroundError(records[0]->FileName)};
+    for (size_t i = 0; i < monitorCount; ++i) {
+      const MonitorRect& m = layout.Monitors[i];
+      if (settings.CalOn && i == calendarMonitor) {
+        composed.push_back(std::make_unique<Composed>(
+            Composed{records[0], m.W, m.H, true, CutOut(*whole, m.X - layout.Left, m.Y - layout.Top, m.W, m.H)}));
+        calendarTarget = &composed.back()->Bitmap;
+        pieces.push_back({m, calendarTarget, 0, 0});
+      } else {
+        pieces.push_back({m, whole, m.X - layout.Left, m.Y - layout.Top});
+      }
+    }
+  } else {
+    for (size_t i = 0; i < monitorCount; ++i) {
+      const MonitorRect& m = layout.Monitors[i];
+      const TBGItem* record = monitorSetting.Mode == MonitorMode::Different ? records[i % records.size()] : records[0];
+      const bool withCalendar = settings.CalOn && i == calendarMonitor;
+      const TBitmap* bitmap = compose(record, m.W, m.H, withCalendar);
+      if (!bitmap) return {BackgroundError(record->FileName)};
+      if (withCalendar) {
+        calendarTarget = &composed.back()->Bitmap;
+        calendarRecord = record;
+      }
+      pieces.push_back({m, bitmap, 0, 0});
+    }
+  }
+  std::string author;
+  if (calendarTarget && !DrawCalendar(*calendarTarget, calendarRecord->Title, settings, calendar, author))
+    notices.push_back(CalendarError(settings));
+
+  WriteFileSafely(fs, dataPath + kWallpaperFileName, DesktopBmpChunks(layout, std::move(pieces), color));
+  composed.clear();
+  desktop.ApplyWallpaper(dataPath + kWallpaperFileName, true);
+  return notices;
+}
+
+std::vector<Notice> ComposeWallpaper(const TBGItem& record, const TBGSetting& settings, const std::string& dataPath,
+                                     IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar) {
+  return ComposeWallpaper({&record}, settings, TMonitorSetting{}, dataPath, fs, desktop, calendar);
+}
+
 void ApplyWallpaper(bool clear, const std::string& dataPath, IDesktop& desktop) {
-  desktop.ApplyWallpaper(clear ? std::string() : dataPath + kWallpaperFileName);
+  desktop.ApplyWallpaper(clear ? std::string() : dataPath + kWallpaperFileName,
+                         LayOutDesktop(desktop.Monitors()).Monitors.size() > 1);
 }
 
 }  // namespace tap

@@ -7,10 +7,12 @@
 
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
+#include "model/MonitorSetting.h"
 #include "model/Notice.h"
 #include "model/Records.h"
 #include "render/Bitmap.h"
 #include "render/Calendar.h"
+#include "render/Desktop.h"
 
 namespace tap {
 
@@ -39,9 +41,12 @@ class IDesktop {
   virtual int ScreenWidth() = 0;
   virtual int ScreenHeight() = 0;
   virtual uint32_t DesktopColor() = 0;  // as a pixel, 0xFFRRGGBB
-  // Installs the file as the wallpaper, or removes the wallpaper for an empty path.
-  // Never fails visibly.
-  virtual void ApplyWallpaper(const std::string& path) = 0;
+  // Every monitor, the primary first; one of the screen's size where there is no more.
+  virtual std::vector<MonitorRect> Monitors() { return {{0, 0, ScreenWidth(), ScreenHeight()}}; }
+  // Installs the file as the wallpaper, stretched over the screen or tiled from the
+  // primary monitor's corner, or removes the wallpaper for an empty path. Never fails
+  // visibly.
+  virtual void ApplyWallpaper(const std::string& path, bool tiled) = 0;
 };
 
 // Decodes a picture and lays it onto a new tW x tH target by its position; false when
@@ -52,9 +57,17 @@ bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos positio
 
 extern const char* const kWallpaperFileName;  // "bgfile.bmp"
 
-// Composes the wallpaper for one background and installs it. Returns the balloons to
-// show ("Background Error", "Calendar Error"). Throws EFileError when the composed
-// picture cannot be saved; the desktop is then left as it was.
+// Composes the wallpaper and installs it. With one monitor it is the first background
+// at the screen's size; with several, each monitor's part is composed for that monitor
+// (the backgrounds taken in turn for a different one on each, the first one over all of
+// them when spanning) and the calendar is drawn once, on the chosen monitor. Returns the
+// balloons to show ("Background Error", "Calendar Error"); a background that cannot be
+// read leaves the desktop as it was. Throws EFileError when the composed picture cannot
+// be saved; the desktop is then left as it was too.
+std::vector<Notice> ComposeWallpaper(const std::vector<const TBGItem*>& records, const TBGSetting& settings,
+                                     const TMonitorSetting& monitorSetting, const std::string& dataPath,
+                                     IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar);
+// The same background on every monitor.
 std::vector<Notice> ComposeWallpaper(const TBGItem& record, const TBGSetting& settings, const std::string& dataPath,
                                      IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar);
 // Installs DataPath + "bgfile.bmp" as the wallpaper, or clears the wallpaper.

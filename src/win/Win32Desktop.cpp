@@ -18,20 +18,44 @@ uint32_t Win32Desktop::DesktopColor() {
   return RGBPixel(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-void Win32Desktop::ApplyWallpaper(const std::string& path) {
-  SetWallpaperClassic(path);
-  SetWallpaperActiveDesktop(path);
+std::vector<MonitorRect> Win32Desktop::Monitors() {
+  std::vector<MonitorRect> monitors;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetMonitorInfoA(monitor, &info)) return TRUE;
+        const RECT& r = info.rcMonitor;
+        auto& list = *reinterpret_cast<std::vector<MonitorRect>*>(data);
+        const MonitorRect m{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        if (info.dwFlags & MONITORINFOF_PRIMARY)
+          list.insert(list.begin(), m);
+        else
+          list.push_back(m);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&monitors));
+  if (monitors.empty()) monitors.push_back({0, 0, ScreenWidth(), ScreenHeight()});
+  return monitors;
 }
 
-bool SetWallpaperClassic(const std::string& path) {
-  // Stretched: the composed picture already has the screen's size.
-  const bool stored = RegWriteString(HKEY_CURRENT_USER, "control panel\\desktop", "WallpaperStyle", "2") &&
-                      RegWriteString(HKEY_CURRENT_USER, "control panel\\desktop", "TileWallpaper", "0");
+void Win32Desktop::ApplyWallpaper(const std::string& path, bool tiled) {
+  SetWallpaperClassic(path, tiled);
+  SetWallpaperActiveDesktop(path, tiled);
+}
+
+bool SetWallpaperClassic(const std::string& path, bool tiled) {
+  // Stretched, as the composed picture already has the screen's size; with several
+  // monitors tiled, which every version of Windows anchors at the primary's corner.
+  const bool stored =
+      RegWriteString(HKEY_CURRENT_USER, "control panel\\desktop", "WallpaperStyle", tiled ? "0" : "2") &&
+      RegWriteString(HKEY_CURRENT_USER, "control panel\\desktop", "TileWallpaper", tiled ? "1" : "0");
   SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path.c_str()), SPIF_UPDATEINIFILE);
   return stored;
 }
 
-bool SetWallpaperActiveDesktop(const std::string& path) {
+bool SetWallpaperActiveDesktop(const std::string& path, bool tiled) {
   IActiveDesktop* desktop = nullptr;
   if (FAILED(CoCreateInstance(CLSID_ActiveDesktop, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveDesktop,
                               reinterpret_cast<void**>(&desktop))) ||
@@ -39,7 +63,7 @@ bool SetWallpaperActiveDesktop(const std::string& path) {
     return false;
   WALLPAPEROPT options{};
   options.dwSize = sizeof options;
-  options.dwStyle = WPSTYLE_STRETCH;
+  options.dwStyle = tiled ? WPSTYLE_TILE : WPSTYLE_STRETCH;
   desktop->SetWallpaperOptions(&options, 0);
   desktop->SetWallpaper(ToWide(path).c_str(), 0);
   desktop->ApplyChanges(AD_APPLY_SAVE | AD_APPLY_HTMLGEN | AD_APPLY_REFRESH);

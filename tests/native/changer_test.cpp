@@ -62,6 +62,39 @@ TEST_F(ChangerTest, OneEntryAndNone) {
   EXPECT_EQ(ChooseNextBackground(empty, bg, 0, random), -1);
 }
 
+// A different background on each monitor: sequentially the pictures go on in order across
+// the monitors and from one change to the next; shuffled, one change shows no picture twice
+// while there are enough; one monitor draws exactly as a single change does.
+TEST_F(ChangerTest, EachMonitorTakesTheNextBackground) {
+  Library({"a", "b", "c", "d", "e"});
+  std::vector<TBGItem> others;
+  auto shown = [&] {
+    Names n{bg.FileName};
+    for (const TBGItem& o : others) n.push_back(o.FileName);
+    return n;
+  };
+  ASSERT_TRUE(TakeNextBackgrounds(current, bg, others, 3, 0, random));
+  EXPECT_EQ(shown(), (Names{"a", "b", "c"}));
+  ASSERT_TRUE(TakeNextBackgrounds(current, bg, others, 3, 0, random));
+  EXPECT_EQ(shown(), (Names{"d", "e", "a"}));
+  ASSERT_TRUE(TakeNextBackgrounds(current, bg, others, 2, 0, random));  // a monitor fewer
+  EXPECT_EQ(shown(), (Names{"b", "c"}));
+
+  for (int k = 0; k < 50; ++k) {
+    ASSERT_TRUE(TakeNextBackgrounds(current, bg, others, 4, 1, random));
+    Names n = shown();
+    std::sort(n.begin(), n.end());
+    EXPECT_EQ(std::adjacent_find(n.begin(), n.end()), n.end());
+  }
+  EXPECT_EQ(ChooseNextBackgrounds(current, bg, 7, 1, random).size(), 7u);  // more monitors than pictures
+
+  std::mt19937 one{11}, many{11};
+  for (int k = 0; k < 20; ++k)
+    EXPECT_EQ(ChooseNextBackgrounds(current, bg, 1, 1, many), std::vector<int>{ChooseNextBackground(current, bg, 1, one)});
+  TBGList empty;
+  EXPECT_FALSE(TakeNextBackgrounds(empty, bg, others, 2, 0, random));
+}
+
 TEST_F(ChangerTest, ShuffleDrawsEveryEntryAndMayRepeat) {
   Library({"a", "b", "c", "d"});
   std::vector<int> seen(4);
@@ -201,20 +234,28 @@ TEST(Resolutions, FourByThreeModesOnceInEnumerationOrder) {
 // The calendar shows today's date: the wallpaper is composed again when the day, the
 // screen or the power state changes, but only when that shows.
 TEST(Changer, RecomposeOnlyWhenTheDesktopWouldShowIt) {
-  const DesktopState was{1920, 1080, 32, 46000};
+  const DesktopState was{1920, 1080, 32, 46000, {}};
+  const DesktopState two{1920, 1080, 32, 46000, {{0, 0, 1920, 1080}, {1920, 0, 1080, 1920}}};
+  DesktopState moved = two, added = two;
+  moved.Monitors[1].X = -1080;
+  added.Monitors.push_back({0, 1080, 1280, 1024});
   struct Case {
     const char* name;
     std::optional<DesktopState> composed;
     DesktopState now;
     bool calendarOn, haveBackground, expect;
   } cases[] = {
-      {"a new day with the calendar", was, {1920, 1080, 32, 46001}, true, true, true},
-      {"a new day without it", was, {1920, 1080, 32, 46001}, false, true, false},
+      {"a new day with the calendar", was, {1920, 1080, 32, 46001, {}}, true, true, true},
+      {"a new day without it", was, {1920, 1080, 32, 46001, {}}, false, true, false},
       {"the same day", was, was, true, true, false},
-      {"a new screen size", was, {1280, 1024, 32, 46000}, false, true, true},
-      {"only the colour depth, no calendar", was, {1920, 1080, 16, 46000}, false, true, false},
-      {"only the colour depth, with it", was, {1920, 1080, 16, 46000}, true, true, true},
-      {"no background shown", was, {1280, 1024, 32, 46001}, true, false, false},
+      {"a new screen size", was, {1280, 1024, 32, 46000, {}}, false, true, true},
+      {"the same monitors", two, two, false, true, false},
+      {"a monitor moved", two, moved, false, true, true},
+      {"a monitor added", two, added, false, true, true},
+      {"a monitor removed", added, two, false, true, true},
+      {"only the colour depth, no calendar", was, {1920, 1080, 16, 46000, {}}, false, true, false},
+      {"only the colour depth, with it", was, {1920, 1080, 16, 46000, {}}, true, true, true},
+      {"no background shown", was, {1280, 1024, 32, 46001, {}}, true, false, false},
       {"nothing composed yet", std::nullopt, was, false, true, true},
   };
   for (const Case& c : cases) EXPECT_EQ(NeedsRecompose(c.composed, c.now, c.calendarOn, c.haveBackground), c.expect) << c.name;

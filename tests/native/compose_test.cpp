@@ -310,7 +310,11 @@ class FakeDesktop : public IDesktop {
   int ScreenWidth() override { return 64; }
   int ScreenHeight() override { return 48; }
   uint32_t DesktopColor() override { return kDesk; }
-  void ApplyWallpaper(const std::string& path) override { applied.push_back(path); }
+  void ApplyWallpaper(const std::string& path, bool tiled) override {
+    applied.push_back(path);
+    tiledAt.push_back(tiled);
+  }
+  std::vector<bool> tiledAt;
   std::vector<std::string> applied;
 };
 

@@ -125,14 +125,15 @@ class DataTest : public ::testing::Test {
     fs.Put(kPaths.AppPath + "category.cfg", RecordToBytes(MakeDefaultCategories()));
     fs.Put(kPaths.AppPath + "liboption.cfg", RecordToBytes(MakeDefaultLibOption()));
   }
-  LoadAllOutcome Load() { return LoadAllData(fs, kPaths, lib, cat, set, list, current); }
-  std::string Save(bool needsBackup) { return SaveAllData(fs, kPaths, lib, cat, set, list, current, needsBackup); }
+  LoadAllOutcome Load() { return LoadAllData(fs, kPaths, lib, cat, set, list, current, monitors); }
+  std::string Save(bool needsBackup) { return SaveAllData(fs, kPaths, lib, cat, set, list, current, monitors, needsBackup); }
   test::MemoryFileSystem fs;
   TLibOption lib;
   TBGCategories cat;
   TBGSetting set;
   TBGList list{TBGList::Ownership::Owns};
   TBGItem current;
+  TMonitorSetting monitors;
 };
 
 const std::string kGood = "<fn>C:\\a.png</fn><ctg>0</ctg><w>1</w><h>2</h><sz>3</sz><pos>0</pos>\r\n";
@@ -306,8 +307,9 @@ TEST(SaveKilled, AtAnyStepTheNextStartHasTheOldSetOrTheNew) {
     TBGSetting set;
     TBGList list{TBGList::Ownership::Owns};
     TBGItem current;
-    bool Load(IFileSystem& fs) { return LoadAllData(fs, kPaths, lib, cat, set, list, current).Loaded; }
-    std::string Save(IFileSystem& fs) { return SaveAllData(fs, kPaths, lib, cat, set, list, current, false); }
+    TMonitorSetting monitors;
+    bool Load(IFileSystem& fs) { return LoadAllData(fs, kPaths, lib, cat, set, list, current, monitors).Loaded; }
+    std::string Save(IFileSystem& fs) { return SaveAllData(fs, kPaths, lib, cat, set, list, current, monitors, false); }
   } d;
   ASSERT_TRUE(d.Load(fs));
   const std::vector<std::string> names = DataFilePaths(kPaths);
@@ -320,7 +322,9 @@ TEST(SaveKilled, AtAnyStepTheNextStartHasTheOldSetOrTheNew) {
   d.cat.Count = 2;
   d.set.Interval = 77;
   d.list.Add(new TBGItem{"C:\\sea.jpg", 1, 10, 10, 100, bgpTile, "", "", "", ""});
-  newSet = {RecordToBytes(d.lib), RecordToBytes(d.cat), RecordToBytes(d.set), BGLibText(d.list, d.current)};
+  d.monitors.Mode = MonitorMode::Span;
+  newSet = {RecordToBytes(d.lib), RecordToBytes(d.cat), RecordToBytes(d.set), BGLibText(d.list, d.current),
+            MonitorSettingText(d.monitors)};
 
   bool completed = false;
   for (int killAt = 1; !completed; ++killAt) {
