@@ -67,6 +67,11 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME win_tests COMMAND win_tests
     --exe=${TAP_DIST_DIR}/tapestrel.exe --defaults=${TAP_DEFAULTS_DIR} --update-server=${TAP_UPDATE_SERVER})
   set_tests_properties(win_tests PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED update_server)
+  # The same tests that need several monitors, on a desktop that has two.
+  add_test(NAME win_tests_two_monitors
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/two-monitors.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:win_tests>
+      --exe=${TAP_DIST_DIR}/tapestrel.exe --defaults=${TAP_DEFAULTS_DIR} --gtest_filter=TwoMonitors.*)
+  set_tests_properties(win_tests_two_monitors PROPERTIES TIMEOUT 600)
 endif()
 
 # The exe must start on a Windows that has nothing but its own DLLs.

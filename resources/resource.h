@@ -32,12 +32,13 @@
 #define IDD_SETTINGS 400
 #define IDC_SET_TABS 401
 #define IDC_SET_HELP 402
-#define IDD_SETPAGE_GENERAL 410  // the six pages follow in order
+#define IDD_SETPAGE_GENERAL 410  // the seven pages follow in order
 #define IDD_SETPAGE_FAVORITE 411
 #define IDD_SETPAGE_CALENDAR 412
 #define IDD_SETPAGE_REMINDERS 413
 #define IDD_SETPAGE_HOTKEYS 414
 #define IDD_SETPAGE_UPDATE 415
+#define IDD_SETPAGE_MONITORS 416
 
 #define IDC_SET_CHANGER0 420
 #define IDC_SET_CHANGER1 421
@@ -98,6 +99,12 @@
 #define IDC_SET_UPD_URL_LINK 524
 #define IDC_SET_UPD_CHECK 525
 #define IDC_SET_UPD_COPY 526
+
+#define IDC_SET_MON_MODE0 530  // then the other two modes
+#define IDC_SET_MON_MODE1 531
+#define IDC_SET_MON_MODE2 532
+#define IDC_SET_MON_CAL 533
+#define IDC_SET_MON_INFO 534
 
 #define IDB_IMGLIST18 600  // then 27 and 36 pixels
 #define IDB_IMGLIST27 601

@@ -18,6 +18,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev zlib1g-dev libjpeg-turbo-progs
   wine64 xvfb xauth x11-utils x11-apps imagemagick libvips-tools time python3
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 
 have_all_packages() {

@@ -332,8 +332,9 @@ void TFrmMain::PopTray_SettingClick() {
   env.ImageList = win::SharedImageList(win::WindowDpi(nullptr));
   // The dialog is freed once closed: its closing is answered after it has returned.
   env.OnClosed = [this] { PostMessageA(Handle(), kWmSettingsClosed, 0, 0); };
+  env.Monitors = [this] { return desktop_->Monitors(); };
   Settings = std::make_unique<TFrmSetting>(std::move(env));
-  if (!Settings->ShowSettings(Setting, CalStyles)) Settings.reset();
+  if (!Settings->ShowSettings(Setting, MonitorSetting, CalStyles)) Settings.reset();
 }
 
 void TFrmMain::PopTray_BGLibClick() {

@@ -30,8 +30,8 @@ namespace tap {
 
 namespace {
 constexpr UINT kWmCheckResult = WM_APP + 20;  // the manual check's result is in its mailbox
-constexpr const char* kPageCaptions[TFrmSetting::kPageCount] = {"General", "Favorite", "Calender",
-                                                                "Reminders", "Hotkeys", "Update"};
+constexpr const char* kPageCaptions[TFrmSetting::kPageCount] = {"General", "Favorite", "Calender", "Reminders",
+                                                                "Hotkeys",  "Update",   "Monitors"};
 constexpr int kChangerIds[] = {IDC_SET_CHANGER0, IDC_SET_CHANGER1, IDC_SET_CHANGER2, IDC_SET_CHANGER3};
 // At 96 dpi; tall enough for a style's card (96 pixels) placed a tenth of the way down.
 constexpr int kCalPreviewWidth = 405, kCalPreviewHeight = 110;
@@ -127,12 +127,14 @@ void TFrmSetting::ShowPage(int page) { pages_.Show(page); }
 
 int TFrmSetting::CurrentPage() const { return pages_.Current(); }
 
-bool TFrmSetting::ShowSettings(TBGSetting& setting, const std::vector<std::string>& styleNames) {
+bool TFrmSetting::ShowSettings(TBGSetting& setting, TMonitorSetting& monitors,
+                               const std::vector<std::string>& styleNames) {
   if (!CreateModeless(IDD_SETTINGS, nullptr)) return false;
   win::SetAppWindow(Handle());
   idleId_ = win::AddIdleUpdater([this] { UpdateControlStates(); });
   saved_ = false;
   setting_ = &setting;
+  monitors_ = &monitors;
   calX_ = setting.CalX;
   calY_ = setting.CalY;
   styleNames_ = styleNames;
@@ -198,7 +200,32 @@ void TFrmSetting::Fill(const std::vector<std::string>& styleNames) {
   SetText(IDC_SET_UPD_OUTCOME, setting_->LastCheckOutcome.Text());
   SetText(IDC_SET_UPD_URL, setting_->LastCheckURL.Text());
   StyleUrlLabel();
+  FillMonitors();
   filling_ = false;
+}
+
+void TFrmSetting::FillMonitors() {
+  const std::vector<MonitorRect> monitors =
+      env_.Monitors ? OrderMonitors(env_.Monitors()) : std::vector<MonitorRect>{};
+  monitorCount_ = std::max<size_t>(1, monitors.size());
+  for (int i = 0; i < kMonitorModeCount; ++i) Check(IDC_SET_MON_MODE0 + i, i == static_cast<int>(monitors_->Mode));
+  HWND box = Control(IDC_SET_MON_CAL);
+  SendMessageA(box, CB_RESETCONTENT, 0, 0);
+  for (const std::string& item : CalendarMonitorItems(monitors, monitors_->CalendarMonitor))
+    SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  const size_t chosen = static_cast<size_t>(monitors_->CalendarMonitor);
+  SendMessageA(box, CB_SETCURSEL, chosen < monitorCount_ ? chosen : monitorCount_, 0);
+  SetText(IDC_SET_MON_INFO, MonitorsNowText(monitors.size()));
+}
+
+TMonitorSetting TFrmSetting::MonitorValues() const {
+  TMonitorSetting m;
+  m.Mode = static_cast<MonitorMode>(RadioIndex(IDC_SET_MON_MODE0, kMonitorModeCount));
+  const auto sel = SendMessageA(Control(IDC_SET_MON_CAL), CB_GETCURSEL, 0, 0);
+  // The item after the connected ones is the chosen monitor that is not connected now.
+  m.CalendarMonitor = sel >= 0 && static_cast<size_t>(sel) < monitorCount_ ? static_cast<int32_t>(sel)
+                                                                           : monitors_->CalendarMonitor;
+  return m;
 }
 
 int TFrmSetting::StyleIndex() const {
@@ -257,6 +284,7 @@ void TFrmSetting::UpdateControlStates() {
   win::SetEnabled(Control(IDC_SET_AUTOEXIT), s.AutoExit);
   for (HWND child = GetWindow(pages_.PageWindow(pgCalendar), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
     if (GetDlgCtrlID(child) != IDC_SET_CAL_ON) win::SetEnabled(child, s.CalendarControls);
+  win::SetEnabled(Control(IDC_SET_MON_CAL), s.CalendarControls);
   win::SetEnabled(Control(IDC_SET_REM_DEL), s.DeleteReminder);
   win::SetEnabled(Control(IDC_SET_REM_EDIT), s.EditReminder);
 }
@@ -501,6 +529,7 @@ bool TFrmSetting::AskDiscard() {
 void TFrmSetting::BtnSaveClick() {
   saved_ = true;
   StoreSettings(Values(), styleNames_, *setting_);
+  *monitors_ = MonitorValues();
   Close();
 }
 

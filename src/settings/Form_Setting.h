@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/FileSystem.h"
+#include "model/MonitorSetting.h"
 #include "model/Records.h"
 #include "render/Calendar.h"
 #include "settings/SettingsLogic.h"
@@ -36,6 +37,8 @@ struct SettingsEnv {
   std::string ProductHomeUrl;
   HIMAGELIST ImageList = nullptr;  // the program's 18-pixel pictures  // the calendar styles' download page is below it
   std::function<void()> OnClosed;  // posted-style notice that the window is gone
+  // The monitors there are now, the primary first; none given means one.
+  std::function<std::vector<MonitorRect>()> Monitors;
 };
 
 class TFrmSetting : public win::Dialog {
@@ -43,11 +46,11 @@ class TFrmSetting : public win::Dialog {
   explicit TFrmSetting(SettingsEnv env);
   ~TFrmSetting() override;
 
-  // Fills the dialog from the record and the style names and shows it, modeless.
-  bool ShowSettings(TBGSetting& setting, const std::vector<std::string>& styleNames);
+  // Fills the dialog from the records and the style names and shows it, modeless.
+  bool ShowSettings(TBGSetting& setting, TMonitorSetting& monitors, const std::vector<std::string>& styleNames);
 
   // The pages, in order.
-  enum Page { pgGeneral, pgFavorite, pgCalendar, pgReminders, pgHotkeys, pgUpdate, kPageCount };
+  enum Page { pgGeneral, pgFavorite, pgCalendar, pgReminders, pgHotkeys, pgUpdate, pgMonitors, kPageCount };
   void ShowPage(int page);
   int CurrentPage() const;
   // A control of any page (or of the dialog itself) by its identifier.
@@ -93,6 +96,8 @@ class TFrmSetting : public win::Dialog {
   void SetSpin(int spinId, int lo, int hi, int value);
   void SpinMinChange();
   void ChkAutoStartClick();
+  void FillMonitors();
+  TMonitorSetting MonitorValues() const;
   bool Checked(int id) const;
   void Check(int id, bool on);
   int RadioIndex(int firstId, int count) const;
@@ -109,6 +114,8 @@ class TFrmSetting : public win::Dialog {
 
   SettingsEnv env_;
   TBGSetting* setting_ = nullptr;
+  TMonitorSetting* monitors_ = nullptr;
+  size_t monitorCount_ = 1;  // connected when the dialog opened
   std::vector<std::string> styleNames_;
   bool saved_ = false;
   bool filling_ = false;

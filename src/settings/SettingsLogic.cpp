@@ -91,6 +91,25 @@ void SplitFavorite(const std::string& fileName, std::string& name, std::string& 
   folder = FileFolder(fileName);
 }
 
+std::vector<std::string> CalendarMonitorItems(const std::vector<MonitorRect>& monitors, int32_t chosen) {
+  std::vector<std::string> items;
+  for (size_t i = 0; i < monitors.size(); ++i)
+    items.push_back(Format("Monitor %d%s: %d x %d", static_cast<int>(i) + 1, i == 0 ? " (primary)" : "",
+                           monitors[i].W, monitors[i].H));
+  if (items.empty()) items.push_back("Monitor 1 (primary)");
+  if (chosen >= static_cast<int32_t>(items.size()))
+    items.push_back(Format("Monitor %d (not connected now)", static_cast<int>(chosen) + 1));
+  return items;
+}
+
+std::string MonitorsNowText(size_t count) {
+  if (count <= 1) return "This computer shows one monitor now: the background fills it, and the choices above take "
+                         "effect when another monitor is connected.";
+  return Format("This computer shows %d monitors now. Each monitor's part of the wallpaper is composed for its own "
+                "size and shape.",
+                static_cast<int>(count));
+}
+
 SettingsValues SettingsToValues(const TBGSetting& s, const std::vector<std::string>& styles) {
   SettingsValues v;
   v.ChangerMode = std::clamp<int32_t>(s.ChangerMode, cmDisabled, cmEveryNDays);

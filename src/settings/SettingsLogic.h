@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/Records.h"
+#include "render/Desktop.h"
 
 namespace tap {
 
@@ -93,6 +94,12 @@ struct SettingsValues {
   // Update
   bool AutoUpdate = false;
 };
+// The items of "Draw the calendar on:", for the monitors in their offered order: the
+// chosen one kept as an item of its own when it is not connected now, so that opening and
+// saving the dialog does not lose it.
+std::vector<std::string> CalendarMonitorItems(const std::vector<MonitorRect>& monitors, int32_t chosen);
+// What the page says of the monitors there are now.
+std::string MonitorsNowText(size_t count);
 // The limits of the dialog's number boxes.
 constexpr int kMaxIntervalMinutes = 1000, kMaxDayInterval = 1000;
 // The dialog filled from the record: every number held to its box's limits, the style

@@ -214,3 +214,21 @@ TEST(CalendarPosition, MarkAndFractions) {
 
 }  // namespace
 }  // namespace tap
+
+namespace tap {
+namespace {
+
+// The calendar's monitor as offered: every connected one with its size, and a chosen one
+// that is not connected kept as an item of its own so that saving does not lose it.
+TEST(Settings, CalendarMonitorItems) {
+  const std::vector<MonitorRect> two = {{0, 0, 1920, 1080}, {1920, 0, 1080, 1920}};
+  using Items = std::vector<std::string>;
+  EXPECT_EQ(CalendarMonitorItems(two, 1), (Items{"Monitor 1 (primary): 1920 x 1080", "Monitor 2: 1080 x 1920"}));
+  EXPECT_EQ(CalendarMonitorItems(two, 3), (Items{"Monitor 1 (primary): 1920 x 1080", "Monitor 2: 1080 x 1920",
+                                                 "Monitor 4 (not connected now)"}));
+  EXPECT_EQ(CalendarMonitorItems({}, 0), Items{"Monitor 1 (primary)"});
+  EXPECT_EQ(MonitorsNowText(2).rfind("This computer shows 2 monitors now.", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tap

@@ -268,6 +268,11 @@ TEST_F(SettingsTest, SaveWritesEveryFieldAndTheMainFormAppliesThem) {
   SendMessageA(d.Control(IDC_SET_HK_FAV), HKM_SETHOTKEY, MAKEWORD('F', HOTKEYF_SHIFT), 0);  // becomes Alt+F
   d.ShowPage(TFrmSetting::pgUpdate);
   SendMessageA(d.Control(IDC_SET_UPD_AUTO), BM_CLICK, 0, 0);
+  // One monitor here: the choices are offered for when there are more.
+  EXPECT_TRUE(IsChecked(d, IDC_SET_MON_MODE0));
+  EXPECT_EQ(SendMessageA(d.Control(IDC_SET_MON_CAL), CB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(Text(d, IDC_SET_MON_CAL).rfind("Monitor 1 (primary): ", 0), 0u);
+  Click(d, TFrmSetting::pgMonitors, IDC_SET_MON_MODE2);
 
   SendMessageA(window, WM_COMMAND, IDOK, 0);  // Save
   EXPECT_FALSE(IsWindow(window));
@@ -286,6 +291,7 @@ TEST_F(SettingsTest, SaveWritesEveryFieldAndTheMainFormAppliesThem) {
   EXPECT_EQ(s.HotKeyBG, 'B' | 0x4000 | 0x8000);
   EXPECT_EQ(s.HotKeyFav, 'F' | 0x8000);
   EXPECT_TRUE(s.AutoUpdate);
+  EXPECT_EQ(form->MonitorSetting.Mode, MonitorMode::Span);
   // Applied at once.
   EXPECT_EQ(form->TimerBG.Interval(), 150000u);
   EXPECT_EQ(form->TimerUpdate.Interval(), 1800000u);
@@ -294,7 +300,8 @@ TEST_F(SettingsTest, SaveWritesEveryFieldAndTheMainFormAppliesThem) {
   PumpMessages(20);
   EXPECT_FALSE(form->Settings);
 
-  form.reset();  // shutdown writes the record
+  form.reset();  // shutdown writes the records
+  EXPECT_EQ(ParseMonitorSetting(ReadAll(dir.Path() + "tester\\monitor.cfg")).Mode, MonitorMode::Span);
   const TBGSetting stored = ReadSettingFile();
   ASSERT_EQ(stored.ReminderCount, 1);
   EXPECT_EQ(stored.Reminders[0].Caption.Text(), "Call mum");
