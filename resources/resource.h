@@ -105,6 +105,7 @@
 #define IDC_SET_MON_MODE2 532
 #define IDC_SET_MON_CAL 533
 #define IDC_SET_MON_INFO 534
+#define IDC_SET_MON_CAL_LABEL 535
 
 #define IDB_IMGLIST18 600  // then 27 and 36 pixels
 #define IDB_IMGLIST27 601

@@ -284,7 +284,7 @@ void TFrmSetting::UpdateControlStates() {
   win::SetEnabled(Control(IDC_SET_AUTOEXIT), s.AutoExit);
   for (HWND child = GetWindow(pages_.PageWindow(pgCalendar), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
     if (GetDlgCtrlID(child) != IDC_SET_CAL_ON) win::SetEnabled(child, s.CalendarControls);
-  win::SetEnabled(Control(IDC_SET_MON_CAL), s.CalendarControls);
+  for (int id : {IDC_SET_MON_CAL_LABEL, IDC_SET_MON_CAL}) win::SetEnabled(Control(id), s.CalendarControls);
   win::SetEnabled(Control(IDC_SET_REM_DEL), s.DeleteReminder);
   win::SetEnabled(Control(IDC_SET_REM_EDIT), s.EditReminder);
 }
