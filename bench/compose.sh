@@ -87,6 +87,18 @@ printf '
 ' \
   "$huge_ms" "$((huge_kb / 1024))" "$(ratio "$huge_kb" "$photo_kb")" "$((photo_kb / 1024))" "$(ratio "$huge_kb" "$vips_kb")"
 
+# Whole desktops of several monitors: each monitor's part composed for it, written row by
+# row, so the peak follows the monitors' compositions (shared where sizes repeat), never a
+# whole-desktop bitmap or a full-size picture.
+printf '\nThe photo filling whole desktops (median of %s runs)\n' "$runs"
+printf '%-44s %9s %9s %10s\n' desktop ms peak_MB output_MP
+for desk in "3840x2160" "3840x2160+0+0,3840x2160+3840+0,3840x2160-3840+0" \
+  "3840x2160+0+0,2560x1440+3840+0,1080x1920-1080+0"; do
+  measure "$compose" "$photo" Fill "$desk" 000000 "$work/desk.bmp"
+  mp=$(identify -format '%[fx:w*h/1000000]' "$work/desk.bmp")
+  printf '%-44s %9s %9s %10.1f\n' "$desk" "$ms" "$((kb / 1024))" "$mp"
+done
+
 "$compose" "$photo" Stretch 1920x1080 000000 "$work/reduced.bmp"
 "$compose" --full-decode "$photo" Stretch 1920x1080 000000 "$work/full.bmp"
 psnr=$(compare -metric PSNR "$work/reduced.bmp" "$work/full.bmp" null: 2>&1 || true)

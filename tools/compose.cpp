@@ -1,17 +1,62 @@
 // Composes a wallpaper without Windows: a picture laid out by a position mode on a screen
 // of a given size and desktop colour, written as a Windows bitmap.
-//   compose [--full-decode] <picture> <position: 0..6 or its name> <width>x<height> <RRGGBB> <out.bmp>
-// --full-decode turns off decoding at a reduced scale, to measure what that costs in quality.
+//   compose [--full-decode] <picture> <position: 0..7 or its name> <screen> <RRGGBB> <out.bmp>
+// The screen is <width>x<height>, or a desktop of several monitors given as
+// <width>x<height>+<x>+<y> each, separated by commas, the primary first, composed as the
+// program does (the same background on each). --full-decode turns off decoding at a
+// reduced scale, to measure what that costs in quality.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "model/BGInfo.h"
 #include "model/StdFileSystem.h"
 #include "model/Text.h"
 #include "render/BmpFile.h"
 #include "render/Compose.h"
+
+namespace {
+
+// The monitors of a desktop such as "3840x2160+0+0,1080x1920-1080+0"; empty when the
+// text is not one.
+std::vector<tap::MonitorRect> ParseDesktop(const std::string& text) {
+  std::vector<tap::MonitorRect> monitors;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(',', start), text.size());
+    tap::MonitorRect m;
+    char sx = 0, sy = 0;
+    int n = 0;
+    const std::string part = text.substr(start, end - start);
+    if (std::sscanf(part.c_str(), "%dx%d%c%d%c%d%n", &m.W, &m.H, &sx, &m.X, &sy, &m.Y, &n) != 6 ||
+        static_cast<size_t>(n) != part.size() || (sx != '+' && sx != '-') || (sy != '+' && sy != '-') ||
+        m.W <= 0 || m.H <= 0 || m.W > 30000 || m.H > 30000)
+      return {};
+    if (sx == '-') m.X = -m.X;
+    if (sy == '-') m.Y = -m.Y;
+    monitors.push_back(m);
+    start = end + 1;
+  }
+  return monitors;
+}
+
+class ToolDesktop : public tap::IDesktop {
+ public:
+  ToolDesktop(std::vector<tap::MonitorRect> monitors, uint32_t color) : monitors_(std::move(monitors)), color_(color) {}
+  int ScreenWidth() override { return monitors_[0].W; }
+  int ScreenHeight() override { return monitors_[0].H; }
+  uint32_t DesktopColor() override { return color_; }
+  std::vector<tap::MonitorRect> Monitors() override { return monitors_; }
+  void ApplyWallpaper(const std::string&, bool) override {}
+
+ private:
+  std::vector<tap::MonitorRect> monitors_;
+  uint32_t color_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const bool fullDecode = argc > 1 && std::string(argv[1]) == "--full-decode";
@@ -28,13 +73,33 @@ int main(int argc, char** argv) {
     if (tap::SameTextAscii(argv[2], tap::kBGPosNames[i]) || std::string(argv[2]) == std::to_string(i)) position = i;
   int w = 0, h = 0;
   unsigned color = 0;
-  if (position < 0 || std::sscanf(argv[3], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 30000 || h > 30000 ||
-      std::sscanf(argv[4], "%6x", &color) != 1) {
+  const std::string screen = argv[3];
+  const bool desktop = screen.find_first_of("+-") != std::string::npos;
+  const std::vector<tap::MonitorRect> monitors = desktop ? ParseDesktop(screen) : std::vector<tap::MonitorRect>{};
+  if (position < 0 || std::sscanf(argv[4], "%6x", &color) != 1 || (desktop && monitors.empty()) ||
+      (!desktop && (std::sscanf(argv[3], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 30000 || h > 30000))) {
     std::fprintf(stderr, "compose: bad position, size or colour\n");
     return 2;
   }
   try {
     tap::StdFileSystem fs;
+    if (desktop) {
+      // Into the output's folder as the program's own wallpaper file, then renamed.
+      const std::string out = argv[5];
+      const size_t slash = out.find_last_of('/');
+      const std::string folder = slash == std::string::npos ? std::string("./") : out.substr(0, slash + 1);
+      ToolDesktop desk(monitors, 0xFF000000u | color);
+      tap::TBGItem item;
+      item.FileName = argv[1];
+      item.Position = static_cast<tap::TBGPos>(position);
+      const auto notices = tap::ComposeWallpaper(item, tap::TBGSetting{}, folder, fs, desk, {});
+      if (!notices.empty()) {
+        std::fprintf(stderr, "compose: %s\n", notices[0].Text.c_str());
+        return 1;
+      }
+      fs.MoveReplace(folder + tap::kWallpaperFileName, out);
+      return 0;
+    }
     tap::TBitmap target;
     if (!tap::ComposePicture(fs, argv[1], static_cast<tap::TBGPos>(position), w, h, 0xFF000000u | color, target,
                              fullDecode)) {
