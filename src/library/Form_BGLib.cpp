@@ -19,6 +19,7 @@
 #include "resources/resource.h"
 #include "win/FileDialogs.h"
 #include "win/Idle.h"
+#include "win/ImageList.h"
 #include "win/InputBox.h"
 #include "win/MessageBoxes.h"
 #include "win/PicturePreview.h"
@@ -52,14 +53,13 @@ HWND TFrmBGLib::List() const { return GetDlgItem(Handle(), IDC_LIB_LIST); }
 // --- Creation and layout ---
 
 void TFrmBGLib::FormCreate() {
-  dpi_ = win::WindowDpi(Handle());
   // The window as its template lays it out (at the dialog font and the display's DPI) is
   // as low as it may get, or the buttons anchored below would run into those above; only
   // the list may give up width, down to a narrow column.
   RECT made, listRect;
   GetWindowRect(Handle(), &made);
   GetWindowRect(List(), &listRect);
-  const LONG spareWidth = std::max<LONG>(0, listRect.right - listRect.left - MulDiv(200, dpi_, 96));
+  const LONG spareWidth = std::max<LONG>(0, listRect.right - listRect.left - MulDiv(200, Dpi(), 96));
   minSize_ = {made.right - made.left - spareWidth, made.bottom - made.top};
   win::SetAppWindow(Handle());
   HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP));
@@ -68,8 +68,7 @@ void TFrmBGLib::FormCreate() {
   status_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, Handle(),
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_LIB_STATUS)), GetModuleHandleA(nullptr),
                             nullptr);
-  const int parts[] = {MulDiv(300, dpi_, 96), MulDiv(600, dpi_, 96)};
-  SendMessageA(status_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+  SetStatusParts();
 
   HWND list = List();
   const DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP;
@@ -83,7 +82,7 @@ void TFrmBGLib::FormCreate() {
   MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&lr), 2);
   RECT client;
   GetClientRect(Handle(), &client);
-  const int bottom = client.bottom - (bar.bottom - bar.top) - MulDiv(6, dpi_, 96);
+  const int bottom = client.bottom - (bar.bottom - bar.top) - MulDiv(6, Dpi(), 96);
   SetWindowPos(list, nullptr, 0, 0, lr.right - lr.left, bottom - lr.top, SWP_NOMOVE | SWP_NOZORDER);
 
   anchors_.Add(list, win::akLeft | win::akTop | win::akRight | win::akBottom);
@@ -96,6 +95,22 @@ void TFrmBGLib::FormCreate() {
   FillCategoryBox();
   DragAcceptFiles(Handle(), TRUE);  // pictures and folders dragged from the shell
   idleId_ = win::AddIdleUpdater([this] { UpdateStatus(); });
+}
+
+void TFrmBGLib::SetStatusParts() {
+  const int parts[] = {MulDiv(300, Dpi(), 96), MulDiv(600, Dpi(), 96)};
+  SendMessageA(status_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+}
+
+void TFrmBGLib::OnDpiChanged(int oldDpi, int newDpi) {
+  anchors_.Rescale(oldDpi, newDpi);
+  minSize_ = {MulDiv(minSize_.cx, newDpi, oldDpi), MulDiv(minSize_.cy, newDpi, oldDpi)};
+  SetStatusParts();
+  // The pictures of the list, the category box and the dialogs opened from here.
+  env_.Images = win::SharedImageList(newDpi);
+  SendMessageA(List(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.Images));
+  SendDlgItemMessageA(Handle(), IDC_LIB_CATEG, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(env_.Images));
+  ShowPreview();
 }
 
 void TFrmBGLib::Layout() {
@@ -150,7 +165,7 @@ void TFrmBGLib::SetupColumns() {
     LVCOLUMNA col{};
     col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     col.pszText = caption.data();
-    col.cx = MulDiv(c.Width, dpi_, 96);  // stored at 96 dpi, shown at the screen's
+    col.cx = MulDiv(c.Width, Dpi(), 96);  // stored at 96 dpi, shown at the screen's
     col.fmt = caption == "Size" ? LVCFMT_RIGHT : LVCFMT_LEFT;
     if (k < existing)
       SendMessageA(list, LVM_SETCOLUMNA, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&col));
@@ -178,7 +193,7 @@ void TFrmBGLib::SaveColumnWidths() {
     if (!c.Visible) continue;
     if (k >= ColumnCount()) break;
     const int width = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(k), 0));
-    c.Width = MulDiv(width, 96, dpi_);
+    c.Width = MulDiv(width, 96, Dpi());
     ++k;
   }
 }

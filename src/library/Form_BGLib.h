@@ -101,6 +101,7 @@ class TFrmBGLib : public win::Dialog {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  void OnDpiChanged(int oldDpi, int newDpi) override;
 
  private:
   void FormCreate();
@@ -120,12 +121,12 @@ class TFrmBGLib : public win::Dialog {
   void DragMove(POINT screen);
   void EndDrag(bool drop, POINT screen);
   void Layout();
+  void SetStatusParts();
 
   LibraryEnv env_;
   win::Anchors anchors_;
   HWND status_ = nullptr;
   int idleId_ = 0;
-  int dpi_ = 96;
   SIZE minSize_{};  // the window's least size, its template's
   std::vector<int> sortMark_;  // per shown column
   std::vector<std::string> captions_;  // per shown column

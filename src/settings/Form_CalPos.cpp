@@ -79,17 +79,16 @@ bool TFrmCalPos::Execute(HWND owner, double& x, double& y) {
   return true;
 }
 
-int TFrmCalPos::Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+int TFrmCalPos::Scaled(int pixels) const { return MulDiv(pixels, Dpi(), 96); }
 int TFrmCalPos::Unscaled(int pixels) const {
   // Rounded to the nearest, alike on both sides of the picture's edge.
   const long long v = static_cast<long long>(pixels) * 96;
-  return static_cast<int>(v >= 0 ? (v + dpi_ / 2) / dpi_ : -((-v + dpi_ / 2) / dpi_));
+  return static_cast<int>(v >= 0 ? (v + Dpi() / 2) / Dpi() : -((-v + Dpi() / 2) / Dpi()));
 }
 
 void TFrmCalPos::Layout() {
   // The picture is 359 x 269 of its own pixels, grown with the display's scaling; the
   // rest of the dialog follows below it.
-  dpi_ = win::WindowDpi(Handle());
   HWND screen = GetDlgItem(Handle(), IDC_CALPOS_SCREEN);
   RECT r;
   GetWindowRect(screen, &r);
@@ -133,6 +132,11 @@ MarkPlace TFrmCalPos::Mark() const {
   GetWindowRect(GetDlgItem(Handle(), IDC_CALPOS_MARK), &r);
   MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&r), 2);
   return {Unscaled(r.left - screenOrigin_.x), Unscaled(r.top - screenOrigin_.y)};
+}
+
+void TFrmCalPos::OnDpiChanged(int oldDpi, int newDpi) {
+  screenOrigin_ = {MulDiv(screenOrigin_.x, newDpi, oldDpi), MulDiv(screenOrigin_.y, newDpi, oldDpi)};
+  PlaceMark(Mark());  // on the picture's own pixels again, free of rounding
 }
 
 void TFrmCalPos::ImgScreenMouseDown(int x, int y) { PlaceMark(CenterMarkOn(x, y)); }

@@ -20,6 +20,7 @@ class TFrmCalPos : public win::Dialog {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  void OnDpiChanged(int oldDpi, int newDpi) override;
 
  private:
   void Layout();
@@ -28,7 +29,6 @@ class TFrmCalPos : public win::Dialog {
   int Unscaled(int pixels) const;
 
   double x_ = 0, y_ = 0;
-  int dpi_ = 96;
   POINT screenOrigin_{};  // the picture's top-left corner in the dialog
 };
 

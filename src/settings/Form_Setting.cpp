@@ -96,7 +96,7 @@ void TFrmSetting::CreatePages() {
                 });
   // The calendar preview has the size of its picture, in the screen's pixels.
   HWND cal = Control(IDC_SET_CAL_IMG);
-  SetWindowPos(cal, nullptr, 0, 0, MulDiv(kCalPreviewWidth, dpi_, 96), MulDiv(kCalPreviewHeight, dpi_, 96),
+  SetWindowPos(cal, nullptr, 0, 0, MulDiv(kCalPreviewWidth, Dpi(), 96), MulDiv(kCalPreviewHeight, Dpi(), 96),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   HWND list = Control(IDC_SET_REM_LIST);
@@ -355,7 +355,7 @@ void TFrmSetting::CalPreviewChange() {
   env.Painter = &painter;
   env.Names = win::LocaleCalendarNames();
   env.Today = DecodeDate(static_cast<int64_t>(std::floor(env_.Clock())));
-  env.Dpi = dpi_;
+  env.Dpi = Dpi();
   std::string author;
   const bool drawn = DrawCalendar(picture, "Test Title", scratch, env, author);
   win::SetPreviewPicture(img, drawn ? std::move(picture) : TBitmap());
@@ -537,6 +537,16 @@ void TFrmSetting::BtnCancelClick() {
   if (AskDiscard()) Close();
 }
 
+void TFrmSetting::OnDpiChanged(int, int newDpi) {
+  if (env_.ImageList) {
+    env_.ImageList = win::SharedImageList(newDpi);
+    SendMessageA(Control(IDC_SET_REM_LIST), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.ImageList));
+  }
+  // The pictures are made for their boxes' sizes.
+  CalPreviewChange();
+  if (Text(IDC_SET_FAV_NAME) != "nil") ShowFavorite(FavoriteFolder() + Text(IDC_SET_FAV_NAME));
+}
+
 void TFrmSetting::OnDestroyed() {
   win::RemoveIdleUpdater(idleId_);
   idleId_ = 0;
@@ -663,7 +673,6 @@ bool TFrmSetting::PageMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
 bool TFrmSetting::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG: {
-      dpi_ = win::WindowDpi(Handle());
       CreatePages();
       SetFocus(GetDlgItem(Handle(), IDC_SET_TABS));
       result = FALSE;  // the focus is set

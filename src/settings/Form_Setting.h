@@ -84,6 +84,7 @@ class TFrmSetting : public win::Dialog {
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
   void OnDestroyed() override;
+  void OnDpiChanged(int oldDpi, int newDpi) override;
 
  private:
   void CreatePages();
@@ -124,7 +125,6 @@ class TFrmSetting : public win::Dialog {
   win::TabPages pages_;
   win::Tooltip tooltip_;  // the favorite file name's: its folder
   int idleId_ = 0;
-  int dpi_ = 96;
   std::shared_ptr<UpdateMailbox> checkMailbox_;
 };
 

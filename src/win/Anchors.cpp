@@ -20,6 +20,14 @@ void Anchors::Add(HWND control, unsigned anchors) {
   entries_.push_back({control, anchors, r, ClientSize(parent)});
 }
 
+void Anchors::Rescale(int oldDpi, int newDpi) {
+  auto scale = [&](LONG& v) { v = MulDiv(v, newDpi, oldDpi); };
+  for (Entry& e : entries_) {
+    scale(e.Start.left), scale(e.Start.top), scale(e.Start.right), scale(e.Start.bottom);
+    scale(e.Parent.cx), scale(e.Parent.cy);
+  }
+}
+
 void Anchors::Apply() {
   if (entries_.empty()) return;
   HDWP batch = BeginDeferWindowPos(static_cast<int>(entries_.size()));

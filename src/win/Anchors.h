@@ -19,6 +19,8 @@ class Anchors {
   void Add(HWND control, unsigned anchors);
   // Places every control for the parent's new client size.
   void Apply();
+  // The remembered places at another scale (the window moved to a monitor of another DPI).
+  void Rescale(int oldDpi, int newDpi);
 
  private:
   struct Entry {

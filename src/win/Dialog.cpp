@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -70,7 +71,96 @@ void RegisterControlClass(const char* name, WNDPROC proc, LPCSTR cursor) {
   RegisterClassA(&wc);
 }
 
+namespace {
+// A function of user32 that older versions of Windows lack.
+template <typename Fn>
+Fn User32Function(const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
+}
+
+// Since Windows 10 1703 the dialog manager rescales dialogs itself; ours does it on every
+// version, together with what the dialogs drew and sized themselves, so the system's own
+// is turned off (it would scale twice).
+void TakeOverDpiScaling(HWND hwnd) {
+  constexpr int kDisableAll = 1;  // DDC_DISABLE_ALL
+  using SetBehavior = BOOL(WINAPI*)(HWND, int, int);
+  if (auto set = User32Function<SetBehavior>("SetDialogDpiChangeBehavior")) set(hwnd, kDisableAll, kDisableAll);
+}
+
+// A font like the given one at another scale, made once per font for all controls.
+HFONT ScaledFont(HFONT font, int oldDpi, int newDpi, std::map<HFONT, HFONT>& made, std::vector<HFONT>& fonts) {
+  if (!font) return nullptr;
+  if (auto found = made.find(font); found != made.end()) return found->second;
+  LOGFONTA lf{};
+  if (!GetObjectA(font, sizeof lf, &lf)) return nullptr;
+  lf.lfHeight = MulDiv(lf.lfHeight, newDpi, oldDpi);
+  lf.lfWidth = MulDiv(lf.lfWidth, newDpi, oldDpi);
+  HFONT scaled = CreateFontIndirectA(&lf);
+  if (scaled) fonts.push_back(scaled);
+  made[font] = scaled;
+  return scaled;
+}
+
+void ScaleChildren(HWND parent, int oldDpi, int newDpi, std::map<HFONT, HFONT>& made, std::vector<HFONT>& fonts) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    auto scale = [&](LONG v) { return MulDiv(v, newDpi, oldDpi); };
+    SetWindowPos(child, nullptr, scale(r.left), scale(r.top), scale(r.right) - scale(r.left),
+                 scale(r.bottom) - scale(r.top), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (HFONT f = ScaledFont(reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0)), oldDpi, newDpi, made,
+                             fonts))
+      SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+    char cls[32] = {};
+    GetClassNameA(child, cls, sizeof cls);
+    if (lstrcmpiA(cls, WC_LISTVIEWA) == 0) {
+      HWND header = reinterpret_cast<HWND>(SendMessageA(child, LVM_GETHEADER, 0, 0));
+      const int columns = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+      for (int c = 0; c < columns; ++c)
+        SendMessageA(child, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c),
+                     MulDiv(static_cast<int>(SendMessageA(child, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0)),
+                            newDpi, oldDpi));
+    } else if (lstrcmpA(cls, "#32770") == 0 || lstrcmpiA(cls, WC_TABCONTROLA) == 0) {
+      // The pages of a tab control are dialogs of their own, with controls of their own;
+      // other controls place (and give their font to) their inner windows themselves.
+      ScaleChildren(child, oldDpi, newDpi, made, fonts);
+    }
+  }
+}
+}  // namespace
+
+void ScaleControls(HWND window, int oldDpi, int newDpi, std::vector<HFONT>& fonts) {
+  if (oldDpi <= 0 || newDpi <= 0 || oldDpi == newDpi) return;
+  std::map<HFONT, HFONT> made;
+  if (HFONT f = ScaledFont(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)), oldDpi, newDpi, made,
+                           fonts))
+    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+  ScaleChildren(window, oldDpi, newDpi, made, fonts);
+}
+
+void Dialog::ChangeDpi(int newDpi, const RECT& suggested) {
+  const int oldDpi = dpi_;
+  if (newDpi > 0 && newDpi != oldDpi) {
+    // The fonts made for the scale before are no longer any control's once they are replaced.
+    std::vector<HFONT> previous;
+    previous.swap(fonts_);
+    ScaleControls(hwnd_, oldDpi, newDpi, fonts_);
+    for (HFONT f : previous) DeleteObject(f);
+    dpi_ = newDpi;
+    OnDpiChanged(oldDpi, newDpi);
+  }
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
 int WindowDpi(HWND hwnd) {
+  using GetDpi = UINT(WINAPI*)(HWND);
+  static const GetDpi forWindow = User32Function<GetDpi>("GetDpiForWindow");
+  if (hwnd && forWindow) {
+    if (const UINT dpi = forWindow(hwnd)) return static_cast<int>(dpi);
+  }
   HDC dc = GetDC(hwnd);
   const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
   if (dc) ReleaseDC(hwnd, dc);
@@ -155,6 +245,8 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   if (msg == WM_INITDIALOG) {
     auto* self = reinterpret_cast<Dialog*>(lParam);
     self->hwnd_ = hwnd;
+    self->dpi_ = WindowDpi(hwnd);
+    TakeOverDpiScaling(hwnd);
     SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
     // A modal dialog has its own message loop; only modeless ones need the main loop's help.
     if (self->modal_) {
@@ -176,6 +268,11 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   // A modal dialog or menu over this one has run out of messages: the application is idle,
   // as far as the enabling rules of its windows go.
   if (msg == WM_ENTERIDLE) RunIdleUpdaters();
+  if (msg == WM_DPICHANGED && !self->child_) {
+    self->ChangeDpi(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, 0);
+    return TRUE;
+  }
   INT_PTR result = FALSE;
   bool handled = false;
   try {
@@ -193,6 +290,8 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     auto& open = OpenDialogs();
     open.erase(std::remove(open.begin(), open.end(), hwnd), open.end());
     self->hwnd_ = nullptr;
+    for (HFONT f : self->fonts_) DeleteObject(f);
+    self->fonts_.clear();
     self->OnDestroyed();
   }
   // A dialog made for a larger screen, or centred on one that has a taskbar, stays where it

@@ -35,15 +35,24 @@ class Dialog {
   // A modeless dialog's look at a message for one of its windows before anything else;
   // true when it handled it.
   virtual bool PreTranslate(MSG*) { return false; }
+  // The dots per inch the dialog is laid out for now.
+  int Dpi() const { return dpi_; }
 
  protected:
+  // Moved onto a monitor of another scale, the dialog's fonts, controls and list columns
+  // were scaled already; what the dialog sized itself (pictures, image lists, stored
+  // places) follows here, before the window takes its new size.
+  virtual void OnDpiChanged(int /*oldDpi*/, int /*newDpi*/) {}
   // Returns whether the message was handled; result is then the dialog's answer.
   virtual bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) = 0;
   virtual void OnDestroyed() {}
 
  private:
   static INT_PTR CALLBACK StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  void ChangeDpi(int newDpi, const RECT& suggested);
   HWND hwnd_ = nullptr;
+  int dpi_ = 96;
+  std::vector<HFONT> fonts_;  // made for a new scale, freed with the dialog
   bool modal_ = false;
   bool child_ = false;
 };
@@ -53,8 +62,13 @@ bool IsModelessDialogMessage(MSG* msg);
 
 // Gives a window a taskbar button of its own.
 void SetAppWindow(HWND hwnd);
-// The dots per inch a window is shown at (the screen's for none).
+// The dots per inch a window is shown at: its monitor's where the system scales each
+// monitor on its own (Windows 10 1607 and later), else the screen's (also for none).
 int WindowDpi(HWND hwnd);
+// Scales the fonts, the places and sizes of a window's controls (and theirs, for pages)
+// and the columns of its report lists from one scale to another; fonts it made are added
+// to fonts, for the caller to free.
+void ScaleControls(HWND window, int oldDpi, int newDpi, std::vector<HFONT>& fonts);
 // Report-list columns of widths given at 96 dpi, shown at the window's.
 void AddListColumns(HWND list, const std::vector<std::pair<const char*, int>>& columns);
 

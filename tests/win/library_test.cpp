@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "Support.h"
 #include "library/Form_AddBG.h"
 #include "library/Form_BGLib.h"
 #include "library/Form_LibOption.h"
 #include "library/Form_WorkDialogs.h"
+#include "settings/Form_Setting.h"
 #include "win/PieChart.h"
 #include "model/BGInfo.h"
 #include "model/Defaults.h"
@@ -822,6 +824,82 @@ TEST_F(LibraryTest, OptionsColumnsUtilitiesAndStatistics) {
   EXPECT_EQ(form->LibOption.Columns[2].Caption.Text(), "Size");
   EXPECT_EQ(form->LibOption.Columns[2].Width, sizeWidth);
   EXPECT_EQ(w.CellText(0, 2), form->CurList[0]->SizeText);
+}
+
+}  // namespace
+}  // namespace tap::test
+
+namespace tap::test {
+namespace {
+
+// The font height a control is drawn with.
+int FontHeight(HWND control) {
+  LOGFONTA lf{};
+  GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+  return std::abs(lf.lfHeight);
+}
+
+RECT WindowRect(HWND hwnd) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+// Tells a window it moved onto a monitor of another scale, with the rectangle Windows
+// suggests (its size grown by the same factor).
+RECT MoveToScale(HWND window, int fromDpi, int toDpi) {
+  const RECT now = WindowRect(window);
+  const RECT suggested{now.left, now.top, now.left + MulDiv(now.right - now.left, toDpi, fromDpi),
+                       now.top + MulDiv(now.bottom - now.top, toDpi, fromDpi)};
+  SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(toDpi, toDpi), reinterpret_cast<LPARAM>(&suggested));
+  return suggested;
+}
+
+// Moved onto a monitor of 150 %, the library window and Settings take the suggested
+// rectangle, their fonts, controls and columns grow by the same factor (anchored buttons
+// keep their margin, grown too), and moved back they are as they were.
+TEST_F(LibraryTest, MovedToAMonitorOfAnotherScaleTheWindowsGrow) {
+  WriteLibrary({{"Sunset", 0}});
+  auto form = Start();
+  TFrmBGLib& w = Open(*form);
+  ShowWindow(w.Handle(), SW_RESTORE);
+  const int dpi = w.Dpi();
+  HWND list = GetDlgItem(w.Handle(), IDC_LIB_LIST), close = GetDlgItem(w.Handle(), IDC_LIB_CLOSE);
+  const int font = FontHeight(list);
+  const int column = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0));
+  auto rightMargin = [&] {
+    RECT client, button = WindowRect(close);
+    GetClientRect(w.Handle(), &client);
+    MapWindowPoints(nullptr, w.Handle(), reinterpret_cast<POINT*>(&button), 2);
+    return client.right - button.right;
+  };
+  const int margin = rightMargin();
+  const int buttonWidth = WindowRect(close).right - WindowRect(close).left;
+
+  const RECT suggested = MoveToScale(w.Handle(), dpi, dpi * 3 / 2);
+  const RECT now = WindowRect(w.Handle());
+  EXPECT_EQ(std::make_tuple(now.left, now.top, now.right, now.bottom),
+            std::make_tuple(suggested.left, suggested.top, suggested.right, suggested.bottom));
+  EXPECT_EQ(w.Dpi(), dpi * 3 / 2);
+  EXPECT_NEAR(FontHeight(list), font * 1.5, 1);
+  EXPECT_NEAR(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), column * 1.5, 1);
+  EXPECT_NEAR(WindowRect(close).right - WindowRect(close).left, buttonWidth * 1.5, 1);
+  EXPECT_NEAR(rightMargin(), margin * 1.5, 2);
+
+  MoveToScale(w.Handle(), dpi * 3 / 2, dpi);
+  EXPECT_EQ(FontHeight(list), font);
+  EXPECT_NEAR(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), column, 1);
+  EXPECT_NEAR(rightMargin(), margin, 2);
+
+  form->PopTray_Setting->OnClick();
+  ASSERT_TRUE(form->Settings && form->Settings->Handle());
+  TFrmSetting& d = *form->Settings;
+  HWND radio = d.Control(IDC_SET_CHANGER0);
+  const int radioFont = FontHeight(radio), radioWidth = WindowRect(radio).right - WindowRect(radio).left;
+  MoveToScale(d.Handle(), dpi, dpi * 3 / 2);
+  EXPECT_NEAR(FontHeight(radio), radioFont * 1.5, 1);
+  EXPECT_NEAR(WindowRect(radio).right - WindowRect(radio).left, radioWidth * 1.5, 2);
+  SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
 }
 
 }  // namespace
