@@ -18,24 +18,25 @@ uint32_t Win32Desktop::DesktopColor() {
   return RGBPixel(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
+namespace {
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoA(monitor, &info)) return TRUE;
+  const RECT& r = info.rcMonitor;
+  auto& list = *reinterpret_cast<std::vector<MonitorRect>*>(data);
+  const MonitorRect m{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  if (info.dwFlags & MONITORINFOF_PRIMARY)
+    list.insert(list.begin(), m);
+  else
+    list.push_back(m);
+  return TRUE;
+}
+}  // namespace
+
 std::vector<MonitorRect> Win32Desktop::Monitors() {
   std::vector<MonitorRect> monitors;
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        if (!GetMonitorInfoA(monitor, &info)) return TRUE;
-        const RECT& r = info.rcMonitor;
-        auto& list = *reinterpret_cast<std::vector<MonitorRect>*>(data);
-        const MonitorRect m{r.left, r.top, r.right - r.left, r.bottom - r.top};
-        if (info.dwFlags & MONITORINFOF_PRIMARY)
-          list.insert(list.begin(), m);
-        else
-          list.push_back(m);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&monitors));
+  EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&monitors));
   if (monitors.empty()) monitors.push_back({0, 0, ScreenWidth(), ScreenHeight()});
   return monitors;
 }
