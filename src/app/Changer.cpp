@@ -51,15 +51,79 @@ std::vector<int> ChooseNextBackgrounds(const TBGList& current, const TBGItem& af
 }
 
 bool TakeNextBackgrounds(const TBGList& current, TBGItem& currentBG, std::vector<TBGItem>& others, int monitorCount,
-                         int32_t sequence, std::mt19937& random) {
+                         int32_t sequence, std::mt19937& random, const NextChangePlan* plan) {
   auto lock = LockRecords();
   const TBGItem& after = others.empty() ? currentBG : others.back();
-  const std::vector<int> chosen = ChooseNextBackgrounds(current, after, monitorCount, sequence, random);
+  const std::vector<int> chosen = plan && PlanHolds(*plan, current, currentBG, others, monitorCount, sequence)
+                                      ? plan->Indexes
+                                      : ChooseNextBackgrounds(current, after, monitorCount, sequence, random);
   if (chosen.empty()) return false;
   currentBG = *current[chosen[0]];
   others.clear();
   for (size_t k = 1; k < chosen.size(); ++k) others.push_back(*current[chosen[k]]);
   return true;
+}
+
+std::optional<NextChangePlan> PlanNextChange(const TBGList& current, const TBGItem& currentBG,
+                                             const std::vector<TBGItem>& others, int monitorCount, int32_t sequence,
+                                             std::mt19937& random) {
+  auto lock = LockRecords();
+  NextChangePlan plan;
+  plan.After = (others.empty() ? currentBG : others.back()).FileName;
+  plan.ListCount = current.Count();
+  plan.Sequence = sequence;
+  plan.MonitorCount = monitorCount;
+  plan.Indexes = ChooseNextBackgrounds(current, others.empty() ? currentBG : others.back(), monitorCount, sequence,
+                                       random);
+  if (plan.Indexes.empty()) return std::nullopt;
+  for (int i : plan.Indexes) plan.Files.push_back(current[i]->FileName);
+  return plan;
+}
+
+bool PlanHolds(const NextChangePlan& plan, const TBGList& current, const TBGItem& currentBG,
+               const std::vector<TBGItem>& others, int monitorCount, int32_t sequence) {
+  if (plan.ListCount != current.Count() || plan.Sequence != sequence || plan.MonitorCount != monitorCount ||
+      plan.After != (others.empty() ? currentBG : others.back()).FileName)
+    return false;
+  for (size_t k = 0; k < plan.Indexes.size(); ++k) {
+    const int i = plan.Indexes[k];
+    if (i < 0 || i >= current.Count() || current[i]->FileName != plan.Files[k]) return false;
+  }
+  // A sequence goes on from the first entry with the last one's name: a list that now has
+  // that name earlier (an entry added before it) would go on from there instead.
+  if (sequence != 0) return true;
+  std::mt19937 unused;  // a sequence draws nothing
+  return ChooseNextBackground(current, others.empty() ? currentBG : others.back(), 0, unused) == plan.Indexes[0];
+}
+
+WallpaperKey MakeWallpaperKey(const std::vector<const TBGItem*>& records, const TBGSetting& setting,
+                              const TMonitorSetting& monitors, const DesktopState& desktop, uint32_t desktopColor,
+                              int dpi, const std::string& appPath, IFileSystem& fs) {
+  WallpaperKey key;
+  for (const TBGItem* r : records) key.Pictures.push_back({r->FileName, r->Position, r->Title, fs.Stamp(r->FileName)});
+  key.Monitors = monitors;
+  key.Desktop = desktop;
+  key.DesktopColor = desktopColor;
+  key.CalOn = setting.CalOn;
+  if (!setting.CalOn) {
+    // Without the calendar, the day and the colour depth change nothing.
+    key.Desktop.Day = 0;
+    key.Desktop.BitsPerPixel = 0;
+    return key;
+  }
+  key.CalStyle = setting.CalStyle.Text();
+  key.CalText = setting.CalText.Text();
+  key.CalX = setting.CalX;
+  key.CalY = setting.CalY;
+  key.CalTextMode = setting.CalTextMode;
+  key.CalAlpha = setting.CalAlpha;
+  const int reminders = std::clamp(setting.ReminderCount, 0, kMaxReminders);
+  key.Reminders.assign(setting.Reminders.begin(), setting.Reminders.begin() + reminders);
+  const std::string style = appPath + "calendars\\" + key.CalStyle;
+  key.StylePicture = fs.Stamp(style + ".bmp");
+  key.StyleText = fs.Stamp(style + ".ini");
+  key.Dpi = dpi;
+  return key;
 }
 
 bool OfferPicturesAtStart(int libraryCount, bool autoExit, bool startBalloonUp) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "model/Definitions.h"
+#include "model/FileSystem.h"
+#include "model/MonitorSetting.h"
 #include "model/Records.h"
 #include "render/Desktop.h"
 
@@ -27,8 +29,10 @@ std::vector<int> ChooseNextBackgrounds(const TBGList& current, const TBGItem& af
 // primary monitor's), the rest into others (the other monitors', when each shows a
 // different one). The next change goes on after the last one shown. Under the records'
 // lock, as a worker may be rewriting records; false for an empty list.
+struct NextChangePlan;
+// A plan made ahead (PlanNextChange) is taken when it still holds.
 bool TakeNextBackgrounds(const TBGList& current, TBGItem& currentBG, std::vector<TBGItem>& others, int monitorCount,
-                         int32_t sequence, std::mt19937& random);
+                         int32_t sequence, std::mt19937& random, const NextChangePlan* plan = nullptr);
 
 // The category of the clicked item of "Switch Category": its index, or -1 for the last
 // item ("All Backgrounds").
@@ -102,6 +106,57 @@ bool NeedsRecompose(const std::optional<DesktopState>& composed, const DesktopSt
                     bool haveBackground);
 // Milliseconds from the local time now (days) until just after the next midnight.
 unsigned MillisecondsToNextDay(TDateTime now);
+
+// --- The next change, chosen and composed ahead ---
+
+// The backgrounds the next change will show, chosen before it is asked for (a shuffle's
+// draw made then and kept), so that the change can install a wallpaper composed ahead.
+struct NextChangePlan {
+  std::string After;               // the background it goes on from (the last one shown)
+  int ListCount = 0;               // of the current list then
+  int32_t Sequence = 0;
+  int MonitorCount = 1;
+  std::vector<int> Indexes;        // into the current list, the primary's first
+  std::vector<std::string> Files;  // their file names then
+};
+// Plans the next change under the records' lock; nothing for an empty list.
+std::optional<NextChangePlan> PlanNextChange(const TBGList& current, const TBGItem& currentBG,
+                                             const std::vector<TBGItem>& others, int monitorCount, int32_t sequence,
+                                             std::mt19937& random);
+// Whether a change now would show what was planned: the same last background, order and
+// number of monitors, and the planned places of the list still holding the planned files
+// in a list of the same length. A sequence then gives the same choice again; a shuffle's
+// kept draw stands for a draw from that list.
+bool PlanHolds(const NextChangePlan& plan, const TBGList& current, const TBGItem& currentBG,
+               const std::vector<TBGItem>& others, int monitorCount, int32_t sequence);
+
+// Everything a composed wallpaper depends on besides the pixels of its pictures: while
+// all of it is unchanged, a wallpaper composed ahead is the one a change would compose.
+struct WallpaperKey {
+  struct Picture {
+    std::string FileName;
+    TBGPos Position = bgpAuto;
+    std::string Title;  // the calendar may show it
+    std::optional<FileStamp> Stamp;
+    bool operator==(const Picture&) const = default;
+  };
+  std::vector<Picture> Pictures;  // the primary monitor's first
+  TMonitorSetting Monitors;
+  DesktopState Desktop;           // its day and colour depth only count with the calendar on
+  uint32_t DesktopColor = 0;
+  // The calendar: what the settings choose and the style's files.
+  bool CalOn = false;
+  std::string CalStyle, CalText;
+  double CalX = 0, CalY = 0;
+  int32_t CalTextMode = 0, CalAlpha = 0;
+  std::vector<TReminder> Reminders;
+  std::optional<FileStamp> StylePicture, StyleText;
+  int Dpi = 96;
+  bool operator==(const WallpaperKey&) const = default;
+};
+WallpaperKey MakeWallpaperKey(const std::vector<const TBGItem*>& records, const TBGSetting& setting,
+                              const TMonitorSetting& monitors, const DesktopState& desktop, uint32_t desktopColor,
+                              int dpi, const std::string& appPath, IFileSystem& fs);
 
 // The favorite, or nothing when none is chosen ("nil").
 std::optional<std::string> FavoriteFile(const TBGSetting& setting);

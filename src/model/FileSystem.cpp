@@ -45,6 +45,12 @@ std::unique_ptr<IFileReader> MakeMemoryFileReader(std::string data) {
 
 std::unique_ptr<IFileReader> IFileSystem::OpenRead(const std::string& path) { return MakeMemoryFileReader(ReadFile(path)); }
 
+std::optional<FileStamp> IFileSystem::Stamp(const std::string& path) {
+  const auto size = FileSize(path);
+  if (!size) return std::nullopt;
+  return FileStamp{*size, 0};
+}
+
 void WriteFileSafely(IFileSystem& fs, const std::string& path, const std::string& data) {
   WriteFileSafely(fs, path, Whole(data));
 }

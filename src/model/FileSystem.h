@@ -30,6 +30,14 @@ struct DirEntry {
   bool NameLost = false;
 };
 
+// What tells a file's version apart: its size and the time it was last written (in the
+// file system's own unit, only ever compared).
+struct FileStamp {
+  uint64_t Size = 0;
+  int64_t Time = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 // A file's bytes handed over piece by piece: each call gives the next piece, an empty one
 // at the end. The view stays valid until the next call.
 using ChunkSource = std::function<std::string_view()>;
@@ -65,6 +73,8 @@ class IFileSystem {
   virtual bool DirectoryExists(const std::string& path) = 0;
   // Size of a file opened for reading with every kind of sharing allowed; empty on failure.
   virtual std::optional<uint64_t> FileSize(const std::string& path) = 0;
+  // The file's stamp; empty when it cannot be read. This one knows only the size.
+  virtual std::optional<FileStamp> Stamp(const std::string& path);
   // Reads at most maxBytes from the start of the file. Throws EFileError.
   virtual std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) = 0;
   // Opens a file to be read piece by piece. Throws EFileError. This one reads the whole

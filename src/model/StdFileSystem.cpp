@@ -96,6 +96,15 @@ std::optional<uint64_t> StdFileSystem::FileSize(const std::string& path) {
   return size;
 }
 
+std::optional<FileStamp> StdFileSystem::Stamp(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(Native(path), ec);
+  if (ec) return std::nullopt;
+  const auto time = fs::last_write_time(Native(path), ec);
+  if (ec) return std::nullopt;
+  return FileStamp{size, static_cast<int64_t>(time.time_since_epoch().count())};
+}
+
 std::string StdFileSystem::ReadFile(const std::string& path, size_t maxBytes) {
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(Native(path).string().c_str(), "rb"));
   if (!f) Fail("open", path);

@@ -11,6 +11,7 @@ class StdFileSystem : public IFileSystem {
   bool FileExists(const std::string& path) override;
   bool DirectoryExists(const std::string& path) override;
   std::optional<uint64_t> FileSize(const std::string& path) override;
+  std::optional<FileStamp> Stamp(const std::string& path) override;
   std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) override;
   std::unique_ptr<IFileReader> OpenRead(const std::string& path) override;
   using IFileSystem::WriteFile;

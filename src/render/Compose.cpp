@@ -175,22 +175,21 @@ Notice CalendarError(const TBGSetting& settings) {
 }
 
 // One monitor: the background at the screen's size, stretched over it.
-std::vector<Notice> ComposeOneScreen(const TBGItem& record, const TBGSetting& settings, const std::string& dataPath,
-                                     IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar) {
-  std::vector<Notice> notices;
+ComposedFile ComposeOneScreen(const TBGItem& record, const TBGSetting& settings, const std::string& path,
+                              IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar) {
+  ComposedFile out;
   TBitmap target;
   if (!ComposePicture(fs, record.FileName, record.Position, desktop.ScreenWidth(), desktop.ScreenHeight(),
                       desktop.DesktopColor(), target)) {
-    notices.push_back(BackgroundError(record.FileName));
-    return notices;
+    out.Notices.push_back(BackgroundError(record.FileName));
+    return out;
   }
   std::string author;
   if (settings.CalOn && !DrawCalendar(target, record.Title, settings, calendar, author))
-    notices.push_back(CalendarError(settings));
-  WriteFileSafely(fs, dataPath + kWallpaperFileName, BmpChunks(target));
-  target = TBitmap();
-  desktop.ApplyWallpaper(dataPath + kWallpaperFileName, false);
-  return notices;
+    out.Notices.push_back(CalendarError(settings));
+  WriteFileSafely(fs, path, BmpChunks(target));
+  out.Written = true;
+  return out;
 }
 
 // A monitor's part of a bitmap composed over the rectangle around all monitors, as a
@@ -204,14 +203,15 @@ TBitmap CutOut(const TBitmap& whole, int x, int y, int w, int h) {
 
 }  // namespace
 
-std::vector<Notice> ComposeWallpaper(const std::vector<const TBGItem*>& records, const TBGSetting& settings,
-                                     const TMonitorSetting& monitorSetting, const std::string& dataPath,
-                                     IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar) {
+ComposedFile ComposeWallpaperFile(const std::vector<const TBGItem*>& records, const TBGSetting& settings,
+                                  const TMonitorSetting& monitorSetting, const std::string& path, IFileSystem& fs,
+                                  IDesktop& desktop, const CalendarEnv& calendar) {
   if (records.empty()) return {};
   const DesktopLayout layout = LayOutDesktop(desktop.Monitors());
-  if (layout.Monitors.size() <= 1) return ComposeOneScreen(*records[0], settings, dataPath, fs, desktop, calendar);
+  if (layout.Monitors.size() <= 1) return ComposeOneScreen(*records[0], settings, path, fs, desktop, calendar);
 
-  std::vector<Notice> notices;
+  ComposedFile out;
+  out.Tiled = true;
   const uint32_t color = desktop.DesktopColor();
   const size_t monitorCount = layout.Monitors.size();
   const size_t calendarMonitor =
@@ -238,7 +238,7 @@ std::vector<Notice> ComposeWallpaper(const std::vector<const TBGItem*>& records,
   TBitmap* calendarTarget = nullptr;
   if (monitorSetting.Mode == MonitorMode::Span) {
     const TBitmap* whole = compose(records[0], layout.Width, layout.Height, false);
-    if (!whole) return {BackgroundError(records[0]->FileName)};
+    if (!whole) return {false, true, {BackgroundError(records[0]->FileName)}};
     for (size_t i = 0; i < monitorCount; ++i) {
       const MonitorRect& m = layout.Monitors[i];
       if (settings.CalOn && i == calendarMonitor) {
@@ -256,7 +256,7 @@ std::vector<Notice> ComposeWallpaper(const std::vector<const TBGItem*>& records,
       const TBGItem* record = monitorSetting.Mode == MonitorMode::Different ? records[i % records.size()] : records[0];
       const bool withCalendar = settings.CalOn && i == calendarMonitor;
       const TBitmap* bitmap = compose(record, m.W, m.H, withCalendar);
-      if (!bitmap) return {BackgroundError(record->FileName)};
+      if (!bitmap) return {false, true, {BackgroundError(record->FileName)}};
       if (withCalendar) {
         calendarTarget = &composed.back()->Bitmap;
         calendarRecord = record;
@@ -266,12 +266,20 @@ std::vector<Notice> ComposeWallpaper(const std::vector<const TBGItem*>& records,
   }
   std::string author;
   if (calendarTarget && !DrawCalendar(*calendarTarget, calendarRecord->Title, settings, calendar, author))
-    notices.push_back(CalendarError(settings));
+    out.Notices.push_back(CalendarError(settings));
 
-  WriteFileSafely(fs, dataPath + kWallpaperFileName, DesktopBmpChunks(layout, std::move(pieces), color));
-  composed.clear();
-  desktop.ApplyWallpaper(dataPath + kWallpaperFileName, true);
-  return notices;
+  WriteFileSafely(fs, path, DesktopBmpChunks(layout, std::move(pieces), color));
+  out.Written = true;
+  return out;
+}
+
+std::vector<Notice> ComposeWallpaper(const std::vector<const TBGItem*>& records, const TBGSetting& settings,
+                                     const TMonitorSetting& monitorSetting, const std::string& dataPath,
+                                     IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar) {
+  const std::string path = dataPath + kWallpaperFileName;
+  ComposedFile out = ComposeWallpaperFile(records, settings, monitorSetting, path, fs, desktop, calendar);
+  if (out.Written) desktop.ApplyWallpaper(path, out.Tiled);
+  return std::move(out.Notices);
 }
 
 std::vector<Notice> ComposeWallpaper(const TBGItem& record, const TBGSetting& settings, const std::string& dataPath,

@@ -67,6 +67,15 @@ extern const char* const kWallpaperFileName;  // "bgfile.bmp"
 std::vector<Notice> ComposeWallpaper(const std::vector<const TBGItem*>& records, const TBGSetting& settings,
                                      const TMonitorSetting& monitorSetting, const std::string& dataPath,
                                      IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar);
+// The same, into a file of the given name, without installing it.
+struct ComposedFile {
+  bool Written = false;  // false: a background could not be read (a notice names it)
+  bool Tiled = false;    // installed tiled from the primary's corner (several monitors)
+  std::vector<Notice> Notices;
+};
+ComposedFile ComposeWallpaperFile(const std::vector<const TBGItem*>& records, const TBGSetting& settings,
+                                  const TMonitorSetting& monitorSetting, const std::string& path, IFileSystem& fs,
+                                  IDesktop& desktop, const CalendarEnv& calendar);
 // The same background on every monitor.
 std::vector<Notice> ComposeWallpaper(const TBGItem& record, const TBGSetting& settings, const std::string& dataPath,
                                      IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar);

@@ -52,6 +52,14 @@ std::optional<uint64_t> Win32FileSystem::FileSize(const std::string& path) {
   return static_cast<uint64_t>(size.QuadPart);
 }
 
+std::optional<FileStamp> Win32FileSystem::Stamp(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return FileStamp{uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
+                   static_cast<int64_t>(uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 |
+                                        data.ftLastWriteTime.dwLowDateTime)};
+}
+
 std::string Win32FileSystem::ReadFile(const std::string& path, size_t maxBytes) {
   Handle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));

@@ -6,6 +6,7 @@
 #include "model/BGInfo.h"
 #include "model/Defaults.h"
 #include "model/Hotkeys.h"
+#include "MemoryFileSystem.h"
 
 namespace tap {
 namespace {
@@ -93,6 +94,121 @@ TEST_F(ChangerTest, EachMonitorTakesTheNextBackground) {
     EXPECT_EQ(ChooseNextBackgrounds(current, bg, 1, 1, many), std::vector<int>{ChooseNextBackground(current, bg, 1, one)});
   TBGList empty;
   EXPECT_FALSE(TakeNextBackgrounds(empty, bg, others, 2, 0, random));
+}
+
+// The next change chosen ahead is the one the change takes: a sequence's next, a
+// shuffle's kept draw (the generator is not asked again); a list, a last background or a
+// number of monitors that changed meanwhile makes the change choose anew.
+TEST_F(ChangerTest, APlannedChangeIsTakenWhileItHolds) {
+  Library({"a", "b", "c", "d", "e", "f"});
+  std::vector<TBGItem> others;
+  for (int32_t sequence : {0, 1}) {
+    auto plan = PlanNextChange(current, bg, others, 2, sequence, random);
+    ASSERT_TRUE(plan);
+    const std::mt19937 before = random;
+    ASSERT_TRUE(TakeNextBackgrounds(current, bg, others, 2, sequence, random, &*plan));
+    EXPECT_EQ(random, before) << "the kept draw is used, nothing drawn again";
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ((Names{bg.FileName, others[0].FileName}), (Names{plan->Files[0], plan->Files[1]}));
+  }
+
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<TBGItem>&, int&)> change;
+    bool holds;
+  } cases[] = {
+      {"nothing", [](std::vector<TBGItem>&, int&) {}, true},
+      {"another background shown meanwhile (the favorite)",
+       [this](std::vector<TBGItem>& o, int&) {
+         bg.FileName = "C:\\favorite.jpg";
+         o.clear();
+       },
+       false},
+      {"a monitor added", [](std::vector<TBGItem>&, int& monitors) { ++monitors; }, false},
+      {"a background added to the list",
+       [this](std::vector<TBGItem>&, int&) {
+         lib.Add(new TBGItem{"g", 0, 0, 0, 0, bgpAuto, "", "", "", ""});
+         FilterByCategory(lib, current, -1);
+       },
+       false},
+      {"the list reordered",
+       [this](std::vector<TBGItem>&, int&) {
+         ExchangeBGItems(lib, 0, 2);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    bg.FileName = "b";
+    others.clear();
+    FreeBGList(lib);
+    Library({"a", "b", "c", "d"});
+    int monitors = 1;
+    const auto plan = PlanNextChange(current, bg, others, monitors, 0, random);
+    ASSERT_TRUE(plan);
+    c.change(others, monitors);
+    EXPECT_EQ(PlanHolds(*plan, current, bg, others, monitors, 0), c.holds) << c.name;
+  }
+  TBGList empty;
+  EXPECT_FALSE(PlanNextChange(empty, bg, others, 1, 0, random));
+}
+
+// What a wallpaper composed ahead depends on: any of it changed, the change composes again.
+TEST(Changer, AWallpaperKeyTellsEverythingThatShapesIt) {
+  test::MemoryFileSystem fs;
+  fs.Put("C:\\p\\a.jpg", "1234");
+  fs.Put("C:\\T\\calendars\\Slate.bmp", "card");
+  TBGItem a{"C:\\p\\a.jpg", 0, 10, 10, 4, bgpFill, "a", "", "", ""};
+  TBGSetting s = MakeDefaultSetting();
+  s.CalOn = true;
+  s.CalStyle = "Slate";
+  TMonitorSetting m;
+  const DesktopState desk{1920, 1080, 32, 46000, {{0, 0, 1920, 1080}}};
+  auto key = [&](const TBGItem& item, const TBGSetting& set, const TMonitorSetting& mon, const DesktopState& d) {
+    return MakeWallpaperKey({&item}, set, mon, d, 0xFF008080u, 96, "C:\\T\\", fs);
+  };
+  const WallpaperKey made = key(a, s, m, desk);
+  struct Case {
+    const char* name;
+    std::function<void(TBGItem&, TBGSetting&, TMonitorSetting&, DesktopState&)> change;
+    bool same;
+  } cases[] = {
+      {"nothing", [](TBGItem&, TBGSetting&, TMonitorSetting&, DesktopState&) {}, true},
+      {"the position", [](TBGItem& i, TBGSetting&, TMonitorSetting&, DesktopState&) { i.Position = bgpTile; }, false},
+      {"the file", [&](TBGItem&, TBGSetting&, TMonitorSetting&, DesktopState&) { fs.Put("C:\\p\\a.jpg", "12345"); },
+       false},
+      {"the calendar's style file",
+       [&](TBGItem&, TBGSetting&, TMonitorSetting&, DesktopState&) { fs.Put("C:\\T\\calendars\\Slate.bmp", "card2"); },
+       false},
+      {"the calendar turned off", [](TBGItem&, TBGSetting& t, TMonitorSetting&, DesktopState&) { t.CalOn = false; },
+       false},
+      {"its place", [](TBGItem&, TBGSetting& t, TMonitorSetting&, DesktopState&) { t.CalX = 0.5; }, false},
+      {"its text", [](TBGItem&, TBGSetting& t, TMonitorSetting&, DesktopState&) { t.CalText = "Hi"; }, false},
+      {"a reminder", [](TBGItem&, TBGSetting& t, TMonitorSetting&, DesktopState&) { t.ReminderCount = 1; }, false},
+      {"midnight passed", [](TBGItem&, TBGSetting&, TMonitorSetting&, DesktopState& d) { ++d.Day; }, false},
+      {"the screen's size", [](TBGItem&, TBGSetting&, TMonitorSetting&, DesktopState& d) { d.Width = 1280; }, false},
+      {"a monitor added",
+       [](TBGItem&, TBGSetting&, TMonitorSetting&, DesktopState& d) { d.Monitors.push_back({1920, 0, 800, 600}); },
+       false},
+      {"the monitors' choice",
+       [](TBGItem&, TBGSetting&, TMonitorSetting& mm, DesktopState&) { mm.Mode = MonitorMode::Span; }, false},
+      {"the interval, not shown", [](TBGItem&, TBGSetting& t, TMonitorSetting&, DesktopState&) { t.Interval = 99; },
+       true},
+  };
+  for (const Case& c : cases) {
+    TBGItem item = a;
+    TBGSetting set = s;
+    TMonitorSetting mon = m;
+    DesktopState d = desk;
+    fs.Put("C:\\p\\a.jpg", "1234");
+    fs.Put("C:\\T\\calendars\\Slate.bmp", "card");
+    c.change(item, set, mon, d);
+    EXPECT_EQ(key(item, set, mon, d) == made, c.same) << c.name;
+  }
+  // Without the calendar, the day does not matter.
+  s.CalOn = false;
+  DesktopState tomorrow = desk;
+  ++tomorrow.Day;
+  EXPECT_EQ(key(a, s, m, desk), key(a, s, m, tomorrow));
 }
 
 TEST_F(ChangerTest, ShuffleDrawsEveryEntryAndMayRepeat) {
