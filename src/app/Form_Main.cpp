@@ -37,6 +37,27 @@ constexpr UINT kWmUpdateResult = WM_APP + 11;  // the update worker's result is 
 constexpr UINT kWmSettingsClosed = WM_APP + 12;
 constexpr UINT kWmLibraryGone = WM_APP + 13;
 constexpr UINT kWmOpenPicturesSearch = WM_APP + 14;  // after the empty library's balloon was clicked
+constexpr UINT kWmPrepared = WM_APP + 15;  // the next change's wallpaper was composed ahead
+// How long the program is to be idle after a change before the next one is composed.
+constexpr UINT kPrepareDelayMs = 2000;
+
+// The desktop as it was when a preparation started, for its worker.
+class DesktopSnapshot : public IDesktop {
+ public:
+  explicit DesktopSnapshot(IDesktop& live)
+      : width_(live.ScreenWidth()), height_(live.ScreenHeight()), color_(live.DesktopColor()),
+        monitors_(live.Monitors()) {}
+  int ScreenWidth() override { return width_; }
+  int ScreenHeight() override { return height_; }
+  uint32_t DesktopColor() override { return color_; }
+  std::vector<MonitorRect> Monitors() override { return monitors_; }
+  void ApplyWallpaper(const std::string&, bool) override {}
+
+ private:
+  int width_, height_;
+  uint32_t color_;
+  std::vector<MonitorRect> monitors_;
+};
 }
 
 TFrmMain::TFrmMain(MainFormOptions options) : options_(std::move(options)) {
@@ -125,6 +146,11 @@ bool TFrmMain::FormCreate() {
   }
   if (startBalloon || emptyLibraryOffered_) emptyList_.Told();
   StartupChangeRule();
+  TimerPrepare.SetOnTimer([this] {
+    TimerPrepare.SetEnabled(false);
+    StartPreparation();
+  });
+  SchedulePreparation();
 
   TimerMidnight.SetOnTimer([this] {
     RefreshDesktop();
@@ -388,9 +414,12 @@ int TFrmMain::BackgroundsPerChange() {
 }
 
 void TFrmMain::PopTray_ChangeBGClick() {
+  StopPreparing();
   const int count = BackgroundsPerChange();
   if (count == 1) OtherBGs.clear();
-  if (!TakeNextBackgrounds(CurList, CurBG, OtherBGs, count, Setting.Sequence, Random)) {
+  std::optional<NextChangePlan> plan;
+  plan.swap(nextPlan_);  // a plan is for one change
+  if (!TakeNextBackgrounds(CurList, CurBG, OtherBGs, count, Setting.Sequence, Random, plan ? &*plan : nullptr)) {
     if (emptyList_.Found())
       TrayIconMain.ShowBalloon(kNoBackgroundFileTitle, NoBackgroundFileText(CurrentCategoryCaption()),
                                win::BalloonIcon::Info);
@@ -521,16 +550,27 @@ void TFrmMain::StartupChangeRule() {
   if (d.Change) Click(PopTray_ChangeBG);
 }
 
+CalendarEnv TFrmMain::MakeCalendarEnv(ITextPainter* painter) {
+  CalendarEnv calendar;
+  calendar.AppPath = Paths.AppPath;
+  calendar.FileSystem = fs_;
+  calendar.Painter = painter;
+  calendar.Names = win::LocaleCalendarNames();
+  calendar.Today = DecodeDate(static_cast<int64_t>(options_.Clock()));
+  calendar.Dpi = win::WindowDpi(nullptr);  // the card grows with the display's scaling
+  return calendar;
+}
+
+WallpaperKey TFrmMain::KeyFor(const std::vector<const TBGItem*>& records) {
+  return MakeWallpaperKey(records, Setting, MonitorSetting, CurrentDesktop(), desktop_->DesktopColor(),
+                          win::WindowDpi(nullptr), Paths.AppPath, *fs_);
+}
+
 void TFrmMain::ComposeWallpaper(const TBGItem& record) {
+  StopPreparing();
   try {
     win::GdiTextPainter painter;
-    CalendarEnv calendar;
-    calendar.AppPath = Paths.AppPath;
-    calendar.FileSystem = fs_;
-    calendar.Painter = &painter;
-    calendar.Names = win::LocaleCalendarNames();
-    calendar.Today = DecodeDate(static_cast<int64_t>(options_.Clock()));
-    calendar.Dpi = win::WindowDpi(nullptr);  // the card grows with the display's scaling
+    const CalendarEnv calendar = MakeCalendarEnv(&painter);
     composed_ = CurrentDesktop();
     std::vector<const TBGItem*> records{&record};
     const int count = BackgroundsPerChange();
@@ -546,12 +586,99 @@ void TFrmMain::ComposeWallpaper(const TBGItem& record) {
       }
       for (const TBGItem& other : OtherBGs) records.push_back(&other);
     }
-    for (const Notice& n :
-         tap::ComposeWallpaper(records, Setting, MonitorSetting, Paths.DataPath, *fs_, *desktop_, calendar))
-      TrayIconMain.ShowBalloon(n.Title, n.Text, win::BalloonIcon::Error);
+    // The wallpaper composed ahead, when it was made from exactly this.
+    std::optional<PreparedWallpaper> prepared;
+    prepared.swap(prepared_);
+    const std::string next = Paths.DataPath + kNextWallpaperFileName;
+    bool installed = false;
+    if (prepared && prepared->Key == KeyFor(records)) {
+      try {
+        fs_->MoveReplace(next, Paths.DataPath + kWallpaperFileName);
+        desktop_->ApplyWallpaper(Paths.DataPath + kWallpaperFileName, prepared->Tiled);
+        for (const Notice& n : prepared->Notices) TrayIconMain.ShowBalloon(n.Title, n.Text, win::BalloonIcon::Error);
+        installed = true;
+      } catch (const EFileError&) {
+        // Composed as if nothing had been prepared.
+      }
+    }
+    if (!installed) {
+      fs_->RemoveFile(next);
+      for (const Notice& n :
+           tap::ComposeWallpaper(records, Setting, MonitorSetting, Paths.DataPath, *fs_, *desktop_, calendar))
+        TrayIconMain.ShowBalloon(n.Title, n.Text, win::BalloonIcon::Error);
+    }
   } catch (const EFileError& e) {
     win::ShowError("%s", e.what());
   }
+  SchedulePreparation();
+}
+
+void TFrmMain::SchedulePreparation() {
+  if (destroyed_ || !dataLoaded_ || !options_.PrepareAhead) return;
+  TimerPrepare.SetEnabled(false);  // restarts the count
+  TimerPrepare.SetInterval(kPrepareDelayMs);
+  TimerPrepare.SetEnabled(true);
+}
+
+void TFrmMain::StartPreparation() {
+  if (destroyed_ || !dataLoaded_ || prepareWorker_.Joinable()) return;
+  const int count = BackgroundsPerChange();
+  if (!nextPlan_ || !PlanHolds(*nextPlan_, CurList, CurBG, OtherBGs, count, Setting.Sequence))
+    nextPlan_ = PlanNextChange(CurList, CurBG, OtherBGs, count, Setting.Sequence, Random);
+  if (!nextPlan_) return;
+  // Copies of what it is made from: the worker touches nothing of the form's.
+  auto records = std::make_shared<std::vector<TBGItem>>();
+  {
+    auto lock = LockRecords();
+    for (int i : nextPlan_->Indexes) records->push_back(*CurList[i]);
+  }
+  std::vector<const TBGItem*> pointers;
+  for (const TBGItem& r : *records) pointers.push_back(&r);
+  WallpaperKey key = KeyFor(pointers);
+  if (prepared_ && prepared_->Key == key) return;  // already there
+  prepared_.reset();
+  prepareStop_ = false;
+  auto desktop = std::make_shared<DesktopSnapshot>(*desktop_);
+  CalendarEnv calendar = MakeCalendarEnv(nullptr);
+  const std::string path = Paths.DataPath + kNextWallpaperFileName;
+  prepareWorker_.Start(
+      [this, records, desktop, calendar, path, key = std::move(key), setting = Setting,
+       monitors = MonitorSetting]() mutable {
+        // Below everything else the machine does, its disk reads included.
+        SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN);
+        StoppableFileSystem fs(*fs_, prepareStop_);
+        win::GdiTextPainter painter;
+        calendar.FileSystem = &fs;
+        calendar.Painter = &painter;
+        std::vector<const TBGItem*> pointers;
+        for (const TBGItem& r : *records) pointers.push_back(&r);
+        try {
+          ComposedFile out = ComposeWallpaperFile(pointers, setting, monitors, path, fs, *desktop, calendar);
+          if (!out.Written || prepareStop_) return;
+          {
+            std::lock_guard<std::mutex> lock(preparedMutex_);
+            preparedResult_ = PreparedWallpaper{std::move(key), out.Tiled, std::move(out.Notices)};
+          }
+          PostMessageA(Handle(), kWmPrepared, 0, 0);
+        } catch (...) {
+          // Stopped, or the disk failed: the change composes as it would have anyway.
+        }
+      },
+      [this] { prepareStop_ = true; });
+}
+
+void TFrmMain::TakePrepared() {
+  prepareWorker_.Join();
+  std::lock_guard<std::mutex> lock(preparedMutex_);
+  if (preparedResult_) prepared_ = std::move(preparedResult_);
+  preparedResult_.reset();
+}
+
+void TFrmMain::StopPreparing() {
+  TimerPrepare.SetEnabled(false);
+  if (!prepareWorker_.Joinable()) return;
+  prepareStop_ = true;
+  TakePrepared();  // one that finished before the stop is kept
 }
 
 void TFrmMain::ApplyWallpaper(bool clear) { tap::ApplyWallpaper(clear, Paths.DataPath, *desktop_); }
@@ -579,6 +706,8 @@ void TFrmMain::FormDestroy() {
   // waited for first, whichever window started it, so that nothing writes the records
   // while they are saved, and the session's end is not spent on work that is thrown away.
   RecordWorker::StopAndJoinAll();
+  TimerPrepare.SetEnabled(false);
+  if (dataLoaded_) fs_->RemoveFile(Paths.DataPath + kNextWallpaperFileName);  // made for this session only
   TrayIconMain.SetVisible(false);
   TrayIconUpdate.SetVisible(false);
   TimerBG.SetEnabled(false);
@@ -649,6 +778,9 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kWmOpenPicturesSearch:
       OpenPicturesSearch();
+      return 0;
+    case kWmPrepared:
+      TakePrepared();
       return 0;
     case kWmUpdateResult:
       UpdateCheckArrived();

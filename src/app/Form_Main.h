@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -21,6 +23,7 @@
 #include "model/Records.h"
 #include "render/Compose.h"
 #include "library/Form_BGLib.h"
+#include "library/Workers.h"
 #include "settings/Form_Setting.h"
 #include "update/Thread_UpdateCheck.h"
 #include "update/UpdateCheck.h"
@@ -42,6 +45,8 @@ struct MainFormOptions {
   // (tests give a server of their own).
   std::optional<UpdateCheckSite> UpdateSite;
   unsigned UpdateTimeoutMs = 30000;
+  // The next change's wallpaper is composed ahead while the program is idle.
+  bool PrepareAhead = true;
 };
 
 class TFrmMain : public win::Window {
@@ -77,6 +82,7 @@ class TFrmMain : public win::Window {
   win::Timer TimerUpdate;
   win::Timer TimerMidnight;  // the calendar's date changes
   win::Timer TimerAutoExit;  // "autoexit" waits for a balloon of the start
+  win::Timer TimerPrepare;   // the next change is composed ahead once the program is idle
   int HotKeyIds[3] = {-1, -1, -1};  // change, favorite, clear; -1: no atom
   std::mt19937 Random;
 
@@ -126,9 +132,19 @@ class TFrmMain : public win::Window {
   win::MenuItem* PopTray_Help = nullptr;
   win::MenuItem* PopTray_About = nullptr;
   win::MenuItem* PopTray_ShutDown = nullptr;
-  // Composes and installs the wallpaper of one background; problems become balloons, a
-  // failed save a message box.
+  // Composes and installs the wallpaper of one background (the others of the monitors
+  // with it), or installs the one composed ahead when it is the same; problems become
+  // balloons, a failed save a message box.
   void ComposeWallpaper(const TBGItem& record);
+  // The next change's wallpaper: composed ahead on a low-priority worker once the program
+  // has been idle a moment after a change (or the start), installed by the change while
+  // everything it was made from still holds.
+  void SchedulePreparation();
+  void StartPreparation();
+  // Stops a preparation that is running; one that finished stays.
+  void StopPreparing();
+  bool Prepared() const { return prepared_.has_value(); }
+  bool Preparing() const { return prepareWorker_.Joinable(); }
   void ApplyWallpaper(bool clear);
   void SetRunAtStartup();
   void UnregisterHotkeys();
@@ -180,6 +196,21 @@ class TFrmMain : public win::Window {
   // overwritten until one is.
   bool libraryNeedsBackup_ = false;
   std::optional<DesktopState> composed_;   // the desktop when the wallpaper was last composed
+  // The next change as chosen ahead, and its wallpaper in bgnext.bmp once composed.
+  struct PreparedWallpaper {
+    WallpaperKey Key;
+    bool Tiled = false;
+    std::vector<Notice> Notices;
+  };
+  void TakePrepared();
+  WallpaperKey KeyFor(const std::vector<const TBGItem*>& records);
+  CalendarEnv MakeCalendarEnv(ITextPainter* painter);
+  std::optional<NextChangePlan> nextPlan_;
+  std::optional<PreparedWallpaper> prepared_;
+  RecordWorker prepareWorker_;
+  std::atomic<bool> prepareStop_{false};
+  std::mutex preparedMutex_;
+  std::optional<PreparedWallpaper> preparedResult_;  // handed over by the worker
   std::optional<DisplayMode> startupMode_;  // offered in the resolution menu as the way back
   std::shared_ptr<UpdateMailbox> updateMailbox_;
   // The empty library's balloon of the start is up, and its click leads to the pictures.

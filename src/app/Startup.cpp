@@ -29,6 +29,8 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
     return out;
   }
   fs.RemoveFile(paths.DataPath + kWallpaperFileName + kTempSuffix);
+  fs.RemoveFile(paths.DataPath + kNextWallpaperFileName);
+  fs.RemoveFile(paths.DataPath + kNextWallpaperFileName + kTempSuffix);
   LoadBGLibResult lib;
   std::string replaced;  // record files that were damaged and replaced by the defaults
   try {

@@ -45,6 +45,48 @@ std::unique_ptr<IFileReader> MakeMemoryFileReader(std::string data) {
 
 std::unique_ptr<IFileReader> IFileSystem::OpenRead(const std::string& path) { return MakeMemoryFileReader(ReadFile(path)); }
 
+void StoppableFileSystem::Check(const std::string& path) const {
+  if (stop_) throw EFileError("Stopped before \"" + path + "\" was done with.");
+}
+
+std::string StoppableFileSystem::ReadFile(const std::string& path, size_t maxBytes) {
+  Check(path);
+  return inner_.ReadFile(path, maxBytes);
+}
+
+std::unique_ptr<IFileReader> StoppableFileSystem::OpenRead(const std::string& path) {
+  class Reader : public IFileReader {
+   public:
+    Reader(std::unique_ptr<IFileReader> inner, const StoppableFileSystem& fs, std::string path)
+        : inner_(std::move(inner)), fs_(fs), path_(std::move(path)) {}
+    uint64_t Size() const override { return inner_->Size(); }
+    size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+      fs_.Check(path_);
+      return inner_->ReadAt(offset, buffer, n);
+    }
+
+   private:
+    std::unique_ptr<IFileReader> inner_;
+    const StoppableFileSystem& fs_;
+    std::string path_;
+  };
+  Check(path);
+  return std::make_unique<Reader>(inner_.OpenRead(path), *this, path);
+}
+
+void StoppableFileSystem::WriteFile(const std::string& path, const ChunkSource& chunks) {
+  Check(path);
+  inner_.WriteFile(path, [&]() {
+    Check(path);
+    return chunks();
+  });
+}
+
+void StoppableFileSystem::MoveReplace(const std::string& from, const std::string& to) {
+  Check(to);
+  inner_.MoveReplace(from, to);
+}
+
 std::optional<FileStamp> IFileSystem::Stamp(const std::string& path) {
   const auto size = FileSize(path);
   if (!size) return std::nullopt;

@@ -2,6 +2,7 @@
 // hold them; the exe implements this with Win32, tests with a fake or a real folder.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -96,6 +97,35 @@ class IFileSystem {
   // The same where only names and kinds are wanted (sizes may be left 0), for file systems
   // where sizes cost a look at each file.
   virtual std::vector<DirEntry> ListFolderNames(const std::string& folder) { return ListFolder(folder); }
+};
+
+// Another file system seen through a stop request: once stop is set, every read and write
+// fails (EFileError), so that work on a worker ends at its next look at a file.
+class StoppableFileSystem : public IFileSystem {
+ public:
+  StoppableFileSystem(IFileSystem& inner, const std::atomic<bool>& stop) : inner_(inner), stop_(stop) {}
+  bool FileExists(const std::string& path) override { return inner_.FileExists(path); }
+  bool DirectoryExists(const std::string& path) override { return inner_.DirectoryExists(path); }
+  std::optional<uint64_t> FileSize(const std::string& path) override { return inner_.FileSize(path); }
+  std::optional<FileStamp> Stamp(const std::string& path) override { return inner_.Stamp(path); }
+  std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) override;
+  std::unique_ptr<IFileReader> OpenRead(const std::string& path) override;
+  void WriteFile(const std::string& path, const ChunkSource& chunks) override;
+  void MoveReplace(const std::string& from, const std::string& to) override;
+  bool RenameNoReplace(const std::string& from, const std::string& to) override {
+    return !stop_ && inner_.RenameNoReplace(from, to);
+  }
+  bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
+  bool Copy(const std::string& from, const std::string& to, bool overwrite) override {
+    return !stop_ && inner_.Copy(from, to, overwrite);
+  }
+  void CreateDirectories(const std::string& path) override { inner_.CreateDirectories(path); }
+  std::vector<DirEntry> ListFolder(const std::string& folder) override { return inner_.ListFolder(folder); }
+
+ private:
+  void Check(const std::string& path) const;
+  IFileSystem& inner_;
+  const std::atomic<bool>& stop_;
 };
 
 // Writes a file through a temporary file beside it that is then moved over the old one,

@@ -13,6 +13,7 @@
 namespace tap {
 
 const char* const kWallpaperFileName = "bgfile.bmp";
+const char* const kNextWallpaperFileName = "bgnext.bmp";
 
 namespace {
 

@@ -56,6 +56,8 @@ bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos positio
                     uint32_t desktopColor, TBitmap& target, bool fullDecode = false);
 
 extern const char* const kWallpaperFileName;  // "bgfile.bmp"
+// The next change's wallpaper, composed ahead; never kept from one session to the next.
+extern const char* const kNextWallpaperFileName;  // "bgnext.bmp"
 
 // Composes the wallpaper and installs it. With one monitor it is the first background
 // at the screen's size; with several, each monitor's part is composed for that monitor

@@ -360,8 +360,9 @@ TEST_F(DataTest, StaleCopiesAreRemovedAtStart) {
   fs.Put(dir + "bgfile.bmp.tmp", "partial");
   fs.Put(dir + "setting.cfg.tmp", "partial");  // no commit record: the save had not begun replacing
   fs.Put(dir + "photo.jpg.tmp", "not ours");
+  fs.Put(dir + "bgnext.bmp", "composed ahead in another session");
   ASSERT_TRUE(Load().Loaded);
-  for (const char* name : {"bgfile.bmp.tmp", "setting.cfg.tmp"}) EXPECT_FALSE(fs.Has(dir + name)) << name;
+  for (const char* name : {"bgfile.bmp.tmp", "setting.cfg.tmp", "bgnext.bmp"}) EXPECT_FALSE(fs.Has(dir + name)) << name;
   EXPECT_TRUE(fs.Has(dir + "photo.jpg.tmp"));
   EXPECT_EQ(set, MakeDefaultSetting());
 }

@@ -85,6 +85,9 @@ MainFormOptions TestFormOptions(const TempDir& dir, std::vector<std::string> arg
   o.ExeFileName = dir.Path() + "tapestrel.exe";
   o.Args = std::move(args);
   o.UserName = "tester";
+  // Composing ahead would read and write files behind the back of tests of other things;
+  // the tests of it turn it on.
+  o.PrepareAhead = false;
   return o;
 }
 

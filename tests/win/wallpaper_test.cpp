@@ -9,6 +9,7 @@
 #include "render/PictureLoader.h"
 #include "win/GdiTextPainter.h"
 #include "win/Registry.h"
+#include "win/Win32FileSystem.h"
 
 namespace tap::test {
 namespace {
@@ -135,6 +136,87 @@ TEST(Wallpaper, CalendarTextThatDoesNotFitEndsInAnEllipsis) {
     for (uint32_t px : card.Pixels) any = any || (px & 0xFFFFFF) != 0;
     EXPECT_TRUE(any) << c.text;
   }
+}
+
+}  // namespace
+}  // namespace tap::test
+
+namespace tap::test {
+namespace {
+
+// An install tree with a library of three pictures of different colours, the calendar
+// on, and a form started on it.
+struct ChangerSetup {
+  explicit ChangerSetup(bool prepareAhead) {
+    InstallInto(dir.Path());
+    CreateDirectoryA((dir.Path() + "tester").c_str(), nullptr);
+    CreateDirectoryA((dir.Path() + "calendars").c_str(), nullptr);
+    const std::string installed = g_exePath.substr(0, g_exePath.find_last_of('\\') + 1) + "calendars\\";
+    for (const char* f : {"Slate.bmp", "Slate.ini"})
+      CopyFileA((installed + f).c_str(), (dir.Path() + "calendars\\" + f).c_str(), FALSE);
+    std::string text;
+    const uint32_t colours[] = {RGBPixel(200, 30, 30), RGBPixel(30, 200, 30), RGBPixel(30, 30, 200)};
+    for (int i = 0; i < 3; ++i) {
+      TBitmap p;
+      p.Resize(64 + 16 * i, 48, colours[i]);
+      const std::string file = dir.Path() + "p" + std::to_string(i) + ".bmp";
+      WriteAll(file, EncodeBmp(p));
+      text += "<fn>" + file + "</fn><ctg>0</ctg><w>" + std::to_string(p.Width) + "</w><h>48</h><sz>" +
+              std::to_string(ReadAll(file).size()) + "</sz><pos>" + std::to_string(i == 1 ? bgpCenter : bgpFill) +
+              "</pos>\r\n";
+    }
+    text += "<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n";
+    WriteAll(dir.Path() + "tester\\bglib.cfg", text);
+    MainFormOptions o = TestFormOptions(dir);
+    o.PrepareAhead = prepareAhead;
+    form = std::make_unique<TFrmMain>(std::move(o));
+    EXPECT_TRUE(form->FormCreate());
+    form->CurBG = TBGItem{};  // whatever the start showed, both go on from the same place
+    form->Setting.Sequence = 0;
+    form->Setting.CalOn = true;
+    form->Setting.CalStyle = "Slate";
+    form->Setting.CalAlpha = 80;
+  }
+  std::string Wallpaper() { return ReadAll(dir.Path() + "tester\\bgfile.bmp"); }
+  // Waits until the next change's wallpaper is composed ahead.
+  bool WaitPrepared() {
+    for (int i = 0; i < 200 && !form->Prepared(); ++i) PumpMessages(50);
+    return form->Prepared();
+  }
+  TempDir dir;
+  std::unique_ptr<TFrmMain> form;
+};
+
+// Changes with the next wallpaper composed ahead show exactly what they show without it;
+// one whose background's position changed after the preparation composes it again.
+TEST(Wallpaper, ChangesComposedAheadShowWhatTheyWouldHaveShown) {
+  ChangerSetup ahead(true), plain(false);
+  FailOnMessageBoxes();
+  for (int change = 0; change < 3; ++change) {
+    SCOPED_TRACE(change);
+    ASSERT_TRUE(ahead.WaitPrepared());
+    if (change == 2) {
+      // The position of the background the change shows, changed after its preparation.
+      auto lock = LockRecords();
+      for (ChangerSetup* s : {&ahead, &plain}) s->form->CurList[2]->Position = bgpTile;
+    }
+    const std::string next = ahead.dir.Path() + "tester\\bgnext.bmp";
+    win::Win32FileSystem files;
+    const auto prepared = files.Stamp(next);
+    ASSERT_TRUE(prepared);
+    Sleep(20);  // a file written now has another time
+    ahead.form->PopTray_ChangeBGClick();
+    plain.form->PopTray_ChangeBGClick();
+    EXPECT_FALSE(Exists(next));
+    // The prepared file itself was installed; after the position changed, it was not.
+    EXPECT_EQ(files.Stamp(ahead.dir.Path() + "tester\\bgfile.bmp") == prepared, change < 2);
+    EXPECT_EQ(ahead.form->CurBG.FileName.substr(ahead.dir.Path().size()),
+              plain.form->CurBG.FileName.substr(plain.dir.Path().size()));
+    EXPECT_TRUE(ahead.Wallpaper() == plain.Wallpaper());
+  }
+  ahead.form->StopPreparing();
+  ahead.form.reset();  // nothing composed ahead is left behind
+  EXPECT_FALSE(Exists(ahead.dir.Path() + "tester\\bgnext.bmp"));
 }
 
 }  // namespace
