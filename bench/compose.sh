@@ -107,3 +107,8 @@ printf '\nReduced-scale decode against full decode, both averaged to 1920x1080: 
 if [ -x build/native/bench_picture ]; then
   build/native/bench_picture "$photo" --benchmark_min_time=0.5 | tail -n 2
 fi
+
+if [ -x build/native/bench_change ]; then
+  printf '\n"Change Background" with the next wallpaper composed ahead and without\n'
+  build/native/bench_change "$photo" "$huge" "$work" --benchmark_min_time=0.5 | tail -n 6
+fi
