@@ -498,6 +498,9 @@ void TFrmMain::ResolutionItemClick(int index) {
 }
 
 void TFrmMain::PopTrayPopup() {
+  // The user is at the program: work done ahead gives way, and starts again once idle.
+  StopPreparing();
+  SchedulePreparation();
   // Only check marks change here; each block stands on its own.
   auto check = [](win::MenuItem* parent, std::optional<int> index) {
     win::PopupMenu& menu = *parent->Submenu;
