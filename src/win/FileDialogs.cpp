@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <optional>
@@ -43,14 +44,86 @@ std::string PicturesFolder() {
   return out;
 }
 
-std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect, std::vector<std::string>* refused) {
-  if (Hook()) return Hook()(multiSelect);
+namespace {
+
+// Releases a COM interface when it goes.
+template <class T>
+struct ComPtr {
+  T* p = nullptr;
+  ~ComPtr() {
+    if (p) p->Release();
+  }
+  T* operator->() const { return p; }
+};
+
+std::wstring Widened(const char* text) {
+  std::wstring out;
+  for (const char* c = text; *c; ++c) out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
+  return out;
+}
+
+// The system's item dialog, with its thumbnails and preview pane (Windows Vista and
+// later): the chosen files, empty when cancelled, nothing when the dialog is not there.
+std::optional<std::vector<std::wstring>> AskWithItemDialog(HWND owner, bool multiSelect) {
+  ComPtr<IFileOpenDialog> dialog;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                              reinterpret_cast<void**>(&dialog.p))) ||
+      !dialog.p)
+    return std::nullopt;
+  // The filter's pairs of a name and its patterns.
+  std::vector<std::wstring> parts;
+  std::wstring part;
+  for (const char* c = kPictureFilter; *c; ++c) {
+    if (*c == '|') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(static_cast<wchar_t>(*c));
+    }
+  }
+  std::vector<COMDLG_FILTERSPEC> types;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) types.push_back({parts[i].c_str(), parts[i + 1].c_str()});
+  dialog->SetFileTypes(static_cast<UINT>(types.size()), types.data());
+  dialog->SetFileTypeIndex(1);
+  dialog->SetTitle(Widened(multiSelect ? kOpenPicturesTitle : kOpenPictureTitle).c_str());
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST | FOS_FORCEFILESYSTEM | FOS_FORCEPREVIEWPANEON |
+                     (multiSelect ? FILEOPENDIALOGOPTIONS{FOS_ALLOWMULTISELECT} : FILEOPENDIALOGOPTIONS{0}));
+  // The Pictures folder until the user has chosen in a folder; the dialog itself then
+  // starts in the last one.
+  PIDLIST_ABSOLUTE pictures = nullptr;
+  if (SUCCEEDED(SHGetKnownFolderIDList(FOLDERID_Pictures, 0, nullptr, &pictures)) && pictures) {
+    ComPtr<IShellItem> folder;
+    if (SUCCEEDED(SHCreateItemFromIDList(pictures, IID_IShellItem, reinterpret_cast<void**>(&folder.p))) && folder.p)
+      dialog->SetDefaultFolder(folder.p);
+    CoTaskMemFree(pictures);
+  }
+  const HRESULT shown = dialog->Show(owner);
+  std::vector<std::wstring> chosen;
+  if (FAILED(shown)) return chosen;  // cancelled, or the dialog failed: nothing chosen
+  ComPtr<IShellItemArray> items;
+  if (FAILED(dialog->GetResults(&items.p)) || !items.p) return chosen;
+  DWORD count = 0;
+  items->GetCount(&count);
+  for (DWORD i = 0; i < count; ++i) {
+    ComPtr<IShellItem> item;
+    PWSTR path = nullptr;
+    if (SUCCEEDED(items->GetItemAt(i, &item.p)) && item.p && SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) &&
+        path)
+      chosen.emplace_back(path);
+    CoTaskMemFree(path);
+  }
+  return chosen;
+}
+
+// The dialog of older systems.
+std::vector<std::wstring> AskWithOpenFileName(HWND owner, bool multiSelect) {
   // The dialog takes the filter with NUL between its parts and two at its end.
   std::wstring filter;
   for (const char* c = kPictureFilter; *c; ++c) filter.push_back(*c == '|' ? L'\0' : static_cast<wchar_t>(*c));
   filter.push_back(L'\0');
-  std::wstring title;
-  for (const char* c = multiSelect ? kOpenPicturesTitle : kOpenPictureTitle; *c; ++c) title.push_back(static_cast<wchar_t>(*c));
+  const std::wstring title = Widened(multiSelect ? kOpenPicturesTitle : kOpenPictureTitle);
   std::vector<wchar_t> buffer(multiSelect ? 1 << 16 : MAX_PATH * 2, L'\0');
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
@@ -60,9 +133,15 @@ std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect, std::vec
   ofn.lpstrFile = buffer.data();
   ofn.nMaxFile = static_cast<DWORD>(buffer.size());
   ofn.lpstrTitle = title.c_str();
+  // The same first folder each time: Windows then starts in the last one used instead.
+  PWSTR pictures = nullptr;
+  if (FAILED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &pictures))) pictures = nullptr;
+  ofn.lpstrInitialDir = pictures;
   ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING |
               (multiSelect ? OFN_ALLOWMULTISELECT : 0);
-  if (!GetOpenFileNameW(&ofn)) return {};
+  const BOOL ok = GetOpenFileNameW(&ofn);
+  CoTaskMemFree(pictures);
+  if (!ok) return {};
   // One file: its full name. Several: the folder, then each name, NUL between them.
   std::vector<std::wstring> parts;
   for (const wchar_t* p = buffer.data(); *p; p += parts.back().size() + 1) parts.emplace_back(p);
@@ -74,6 +153,18 @@ std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect, std::vec
     if (!folder.empty() && folder.back() != L'\\') folder.push_back(L'\\');
     for (size_t i = 1; i < parts.size(); ++i) chosen.push_back(folder + parts[i]);
   }
+  return chosen;
+}
+
+}  // namespace
+
+std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect, std::vector<std::string>* refused) {
+  if (Hook()) return Hook()(multiSelect);
+  std::vector<std::wstring> chosen;
+  if (auto fromItemDialog = AskWithItemDialog(owner, multiSelect))
+    chosen = std::move(*fromItemDialog);
+  else
+    chosen = AskWithOpenFileName(owner, multiSelect);
   std::vector<std::string> files;
   for (const std::wstring& name : chosen) {
     if (auto ansi = AnsiPathOf(name))
