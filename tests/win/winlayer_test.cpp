@@ -139,3 +139,81 @@ TEST(Win32FileSystem, FoldersAndListing) {
 
 }  // namespace
 }  // namespace tap::test
+
+#include "render/BmpFile.h"
+#include "win/FileDialogs.h"
+
+#include <objbase.h>
+
+#include <thread>
+
+namespace tap::test {
+namespace {
+
+// The controls of a window, as "class:text".
+std::vector<std::string> ControlsOf(HWND window) {
+  std::vector<std::string> found;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        char text[128] = {}, cls[32] = {};
+        GetWindowTextA(child, text, sizeof text);
+        GetClassNameA(child, cls, sizeof cls);
+        reinterpret_cast<std::vector<std::string>*>(data)->push_back(std::string(cls) + ":" + text);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The picture dialog as the user meets it: the system's item dialog where COM is there
+// (the program starts it), the old dialog where it is not; either with our title and
+// filter, handing back the file typed into it.
+TEST(FileDialogs, TheItemDialogOrTheOldOneAskWithOurTitleAndFilter) {
+  TempDir dir;
+  TBitmap picture;
+  picture.Resize(8, 8, RGBPixel(1, 2, 3));
+  const std::string chosen = dir.Path() + "chosen.bmp";
+  WriteAll(chosen, EncodeBmp(picture));
+  for (bool itemDialog : {true, false}) {
+    SCOPED_TRACE(itemDialog ? "item dialog" : "old dialog");
+    std::vector<std::string> controls;
+    WindowWatcher watcher(
+        win::kOpenPictureTitle, 300,
+        [&](HWND dialog) {
+          controls = ControlsOf(dialog);
+          // The file name box: the last visible edit box (the others belong to views).
+          HWND edit = nullptr;
+          EnumChildWindows(
+              dialog,
+              [](HWND child, LPARAM data) -> BOOL {
+                char cls[32] = {};
+                GetClassNameA(child, cls, sizeof cls);
+                if (lstrcmpiA(cls, "Edit") == 0 && IsWindowVisible(child)) *reinterpret_cast<HWND*>(data) = child;
+                return TRUE;
+              },
+              reinterpret_cast<LPARAM>(&edit));
+          if (edit) SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()));
+        },
+        IDOK);
+    std::vector<std::string> files;
+    if (itemDialog) {
+      ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+      files = win::OpenPictureFiles(nullptr, false);
+      CoUninitialize();
+    } else {
+      std::thread([&] { files = win::OpenPictureFiles(nullptr, false); }).join();  // no COM on this thread
+    }
+    EXPECT_TRUE(watcher.Seen());
+    ASSERT_EQ(files.size(), 1u) << ::testing::PrintToString(controls);
+    EXPECT_EQ(lstrcmpiA(files[0].c_str(), chosen.c_str()), 0) << files[0];
+    EXPECT_NE(std::find(controls.begin(), controls.end(), "ComboBox:All background files"), controls.end())
+        << ::testing::PrintToString(controls);
+    // The old dialog has its "Look in:" box; the item dialog does not.
+    EXPECT_EQ(std::find(controls.begin(), controls.end(), "Static:Look &in:") == controls.end(), itemDialog)
+        << ::testing::PrintToString(controls);
+  }
+}
+
+}  // namespace
+}  // namespace tap::test
