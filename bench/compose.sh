@@ -70,6 +70,17 @@ for run in "Stretch 1920 1080 1920 1080" "Auto-fit 1920 1080 1620 1080" "Fill 19
 done
 echo "Targets: at most 0.5x vips, 0.1x ImageMagick, 1.3x djpeg; memory at most 1.0x vips."
 
+# Center and Tile show the photo at its own size: only the part the screen shows is
+# decoded, against the floor of a decoder that crops (djpeg -crop) the same part.
+printf '\n%-22s %9s %9s | %8s\n' case ours_ms djpeg_ms "/djpeg"
+for run in "Center 1920 1080 2040 1460" "Tile 1920 1080 0 0"; do
+  read -r mode w h cx cy <<<"$run"
+  measure "$compose" "$photo" "$mode" "${w}x${h}" 000000 "$work/ours.bmp"; ours=$ms
+  measure djpeg -crop "${w}x${h}+${cx}+${cy}" -outfile "$work/djpeg.ppm" "$photo"; dj=$ms  # its BMP writer cannot crop
+  printf '%-22s %9s %9s | %8s\n' "$mode ${w}x${h}" "$ours" "$dj" "$(ratio "$ours" "$dj")"
+done
+echo "Target: 1.1x djpeg -crop."
+
 # A picture far larger than the screen is read row by row: its peak memory should follow
 # the screen, like the photo's.
 huge=$work/huge-16000x16000.png

@@ -126,6 +126,14 @@ bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos positio
       options.MinWidth = p.W;
       options.MinHeight = p.H;
     }
+    // A picture shown at its own size is looked at only where the screen shows it: the
+    // first tile, or the middle of one larger than the screen.
+    if (!fullDecode && p.Draws && (p.Tile || mode == bgpCenter)) {
+      options.CropX = p.Tile ? 0 : std::max(0, -p.X);
+      options.CropY = p.Tile ? 0 : std::max(0, -p.Y);
+      options.CropW = std::min(info.Width, tW);
+      options.CropH = std::min(info.Height, tH);
+    }
     // The picture is taken row by row (at a reduced scale where that suffices), and only
     // what the screen shows of it is kept: memory follows the screen, not the picture.
     auto rows = OpenPictureRows(fs, fileName, options);

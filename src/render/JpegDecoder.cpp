@@ -285,6 +285,21 @@ bool ReadRow(Decompressor& d, uint32_t* row, std::vector<JSAMPLE>& cmykRow) {
   return true;
 }
 
+// Only the columns from x, w wide, are decoded from here on (libjpeg widens them to whole
+// blocks): their first column in the output. False on damage.
+bool CropColumns(Decompressor& d, JDIMENSION& x, JDIMENSION& w) {
+  if (setjmp(d.err.jump)) return false;
+  jpeg_crop_scanline(&d.cinfo, &x, &w);
+  return true;
+}
+
+// Passes over n rows without making their pixels (their data is still read). False on
+// damage.
+bool SkipRows(Decompressor& d, int n) {
+  if (setjmp(d.err.jump)) return false;
+  return jpeg_skip_scanlines(&d.cinfo, static_cast<JDIMENSION>(n)) == static_cast<JDIMENSION>(n);
+}
+
 void Finish(Decompressor& d) {
   if (setjmp(d.err.jump)) return;
   jpeg_finish_decompress(&d.cinfo);
@@ -304,36 +319,72 @@ class JpegRows : public RowSource {
     if (!ReadHeader(d_)) return false;
     orientation_ = Orientation(&d_.cinfo);
     if (!Prepare(d_, options, orientation_)) return false;
+    width_ = static_cast<int>(d_.cinfo.output_width);
     row_.assign(d_.cinfo.output_width, kGrey);
     if (d_.cmyk) cmykRow_.resize(size_t{d_.cinfo.output_width} * 4);
     good_ = Start(d_);
+    if (good_ && orientation_ == 1 && options.CropW > 0 && options.CropH > 0) Crop(options);
     return true;
   }
   int StoredOrientation() const { return orientation_; }
   // Whether the picture as stored, at full scale, may be held whole (as the quick reader
   // decides it).
   bool StoredFitsWhole() const { return FitsWhole(d_.cinfo.image_width, d_.cinfo.image_height); }
-  int Width() const override { return static_cast<int>(d_.cinfo.output_width); }
+  int Width() const override { return width_; }
   int Height() const override { return static_cast<int>(d_.cinfo.output_height); }
   bool Damaged() const override { return !good_ || d_.err.damaged || d_.src.ranOut; }
   const uint32_t* Row(int y) override {
     while (next_ <= y) {
-      if (good_) good_ = ReadRow(d_, row_.data(), cmykRow_);
+      // Rows outside the part looked at are passed over, as many at once as may be.
+      const bool skipped = cropped_ && (next_ < cropTop_ || next_ >= cropBottom_);
+      // The last row is always decoded: a skip to the end would not read the data at all,
+      // and damage there would go unseen.
+      const int until =
+          !skipped ? next_ + 1 : std::min(next_ < cropTop_ ? std::min(y + 1, cropTop_) : y + 1, Height() - 1);
+      if (until == next_) {  // the last row, after the part looked at
+        if (good_) good_ = ReadRow(d_, row_.data() + cropLeft_, cmykRow_);
+        if (!good_) std::fill(row_.begin(), row_.end(), kGrey);
+        if (good_ && ++next_ == Height()) Finish(d_);
+        continue;
+      }
+      if (good_)
+        good_ = skipped ? SkipRows(d_, until - next_) : ReadRow(d_, row_.data() + cropLeft_, cmykRow_);
       if (!good_) std::fill(row_.begin(), row_.end(), kGrey);
-      ++next_;
+      next_ = until;
       if (good_ && next_ == Height()) Finish(d_);
     }
     return row_.data();
   }
 
  private:
+  // Decodes only the columns and rows of the part looked at.
+  void Crop(const LoadOptions& o) {
+    const int x0 = std::clamp(o.CropX, 0, width_), x1 = std::clamp(o.CropX + o.CropW, x0, width_);
+    cropTop_ = std::clamp(o.CropY, 0, Height());
+    cropBottom_ = std::clamp(o.CropY + o.CropH, cropTop_, Height());
+    // A block's width more on each side: smoothing across the edge of the decoded columns
+    // then makes the same pixels as a whole decode where they are looked at.
+    const int margin = d_.cinfo.max_h_samp_factor * d_.cinfo.min_DCT_scaled_size;
+    const int left = std::max(0, x0 - margin), right = std::min(width_, x1 + margin);
+    JDIMENSION x = static_cast<JDIMENSION>(left), w = static_cast<JDIMENSION>(std::max(1, right - left));
+    if (right - left < width_) {
+      good_ = CropColumns(d_, x, w);
+      cropLeft_ = static_cast<int>(x);
+      if (d_.cmyk) cmykRow_.resize(size_t{w} * 4);
+    }
+    cropped_ = true;
+  }
+
   std::string data_;
   Decompressor d_;
   std::vector<uint32_t> row_;
   std::vector<JSAMPLE> cmykRow_;
+  int width_ = 0;  // of the rows, whatever part of them is decoded
   int orientation_ = 1;
   int next_ = 0;
   bool good_ = false;
+  bool cropped_ = false;
+  int cropLeft_ = 0, cropTop_ = 0, cropBottom_ = 0;
 };
 
 }  // namespace

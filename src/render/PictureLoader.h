@@ -52,6 +52,10 @@ struct LoadOptions {
   // but never smaller than this in either direction.
   int MinWidth = 0;
   int MinHeight = 0;
+  // When CropW and CropH are set, only this part of the picture (as loaded) is looked at:
+  // a decoder that can may leave the rest undecoded (its pixels are then unspecified),
+  // though it still reads to the end to find damage.
+  int CropX = 0, CropY = 0, CropW = 0, CropH = 0;
 };
 
 // Learns a picture's size from its headers alone (a few small reads, whatever the file's

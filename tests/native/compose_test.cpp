@@ -346,3 +346,43 @@ TEST(Compose, WallpaperIsSavedThenInstalledAndABadPictureChangesNothing) {
 
 }  // namespace
 }  // namespace tap
+
+namespace tap {
+namespace {
+
+// A JPEG shown at its own size (Center larger than the screen, Tile) is decoded only
+// where the screen shows it, with the very pixels of a whole decode; damage in the rows
+// below still keeps it off the screen.
+TEST(Compose, CenterAndTileOfAJpegDecodeOnlyWhatShowsAndStillFindDamage) {
+  test::MemoryFileSystem fs;
+  const TBitmap big = test::Pattern(301, 203);
+  for (bool gray : {false, true}) {
+    test::JpegOptions o;
+    o.gray = gray;
+    o.quality = 90;
+    fs.Put("C:\\p\\big.jpg", test::MakeJpeg(big, o));
+    TBitmap whole;
+    ASSERT_TRUE(LoadPicture(fs, "C:\\p\\big.jpg", {}, whole));
+    struct Case {
+      TBGPos mode;
+      int w, h;
+    } cases[] = {{bgpCenter, 97, 61}, {bgpCenter, 40, 300}, {bgpCenter, 500, 50}, {bgpTile, 130, 90},
+                 {bgpTile, 700, 500}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+      TBitmap cropped, reference = Solid(c.w, c.h, kDesk);
+      ASSERT_TRUE(ComposePicture(fs, "C:\\p\\big.jpg", c.mode, c.w, c.h, kDesk, cropped));
+      DrawByMode(whole, reference, c.mode, kDesk);
+      EXPECT_EQ(cropped.Pixels, reference.Pixels);
+    }
+    // The file cut short: the damage lies far below the middle that Center shows.
+    std::string cut = test::MakeJpeg(big, o);
+    cut.resize(cut.size() * 9 / 10);
+    fs.Put("C:\\p\\cut.jpg", cut);
+    TBitmap shown;
+    EXPECT_FALSE(ComposePicture(fs, "C:\\p\\cut.jpg", bgpCenter, 40, 30, kDesk, shown));
+  }
+}
+
+}  // namespace
+}  // namespace tap
