@@ -19,6 +19,7 @@ uint32_t Be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]
 
 // The file read in order through a buffer, so that only a piece of it is held at a time.
 struct StreamReader {
+  static constexpr uint64_t kBlock = uint64_t{1} << 20;
   IFileReader* file = nullptr;
   uint64_t pos = 0;                // of the buffer's start in the file
   std::vector<uint8_t> buffer;
@@ -28,7 +29,10 @@ struct StreamReader {
     while (len > 0) {
       if (at == end) {
         pos += end;
-        buffer.resize(64 * 1024);
+        // Large blocks: a call into the system per block costs more than the copy (much
+        // more under Wine); no more than the file holds, for the many small ones.
+        const uint64_t left = file->Size() > pos ? file->Size() - pos : 1;
+        buffer.resize(static_cast<size_t>(std::min<uint64_t>(kBlock, std::max<uint64_t>(left, 1))));
         end = file->ReadAt(pos, buffer.data(), buffer.size());
         at = 0;
         if (end == 0) return false;

@@ -1,0 +1,85 @@
+// A large PNG composed onto a 1920 x 1080 screen against the floor: a bare libpng decode
+// of the same file (stdio reads, every row into one buffer, nothing else).
+//   bench_png <picture.png> [benchmark flags]
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include "RatioReporter.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/StdFileSystem.h"
+#include "render/Compose.h"
+
+namespace {
+
+std::string g_png;
+
+void BareLibpng(benchmark::State& state) {
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(g_png.c_str(), "rb");
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (!f || !png || !info || setjmp(png_jmpbuf(png))) {
+      state.SkipWithError("not a readable PNG");
+      png_destroy_read_struct(&png, &info, nullptr);
+      if (f) std::fclose(f);
+      break;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    std::vector<png_byte> row(png_get_rowbytes(png, info));
+    const png_uint_32 height = png_get_image_height(png, info);
+    for (int p = 0; p < passes; ++p)
+      for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row.data(), nullptr);
+    png_read_end(png, nullptr);
+    benchmark::DoNotOptimize(row.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+  }
+}
+
+void Composed(benchmark::State& state) {
+  tap::StdFileSystem fs;
+  for (auto _ : state) {
+    tap::TBitmap target;
+    if (!tap::ComposePicture(fs, g_png, tap::bgpStretch, 1920, 1080, 0xFF000000u, target))
+      state.SkipWithError("not a readable PNG");
+  }
+}
+
+BENCHMARK(BareLibpng)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Composed)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <picture.png> [benchmark flags]\n", argv[0]);
+    return 2;
+  }
+  g_png = argv[1];
+  argv[1] = argv[0];
+  --argc;
+  ++argv;
+  benchmark::Initialize(&argc, argv);
+  tap::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  double bare = 0, composed = 0;
+  for (const auto& [name, s] : reporter.seconds) {
+    if (name.rfind("BareLibpng", 0) == 0) bare = s;
+    if (name.rfind("Composed", 0) == 0) composed = s;
+  }
+  if (bare > 0 && composed > 0)
+    std::printf("\nComposed onto 1920 x 1080 in %.0f ms, %.2fx the bare libpng decode's %.0f ms (target: 1.05x)\n",
+                composed * 1e3, composed / bare, bare * 1e3);
+  benchmark::Shutdown();
+  return 0;
+}
