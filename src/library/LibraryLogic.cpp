@@ -305,7 +305,17 @@ std::vector<int> SortOrder(const TBGList& current, const std::string& caption, c
   std::vector<int> who(static_cast<size_t>(n));
   std::iota(who.begin(), who.end(), 0);
   if (n < 2) return who;
-  ExtremeTree tree(KeyRanks(current, caption, categories), ascending);
+  const std::vector<int> ranks = KeyRanks(current, caption, categories);
+  // With no two keys equal, every sort gives the one order the ranks tell: each entry goes
+  // straight to its place (ranks are dense, so all different means a permutation).
+  if (*std::max_element(ranks.begin(), ranks.end()) == n - 1) {
+    for (int i = 0; i < n; ++i) {
+      const int r = ranks[static_cast<size_t>(i)];
+      who[static_cast<size_t>(ascending ? r : n - 1 - r)] = i;
+    }
+    return who;
+  }
+  ExtremeTree tree(ranks, ascending);
   // The selection sort's own steps: the chosen entry of the rest swaps with entry i.
   for (size_t i = 0; i + 1 < who.size(); ++i) {
     const size_t m = tree.Best();

@@ -203,7 +203,9 @@ TEST(Library, SortMatchesTheSelectionSort) {
                      static_cast<int>(rng() % 3) * 100, static_cast<int>(rng() % 3) * 100,
                      static_cast<int>(rng() % 4), static_cast<TBGPos>(rng() % 7)));
       lib[i]->Title += "#" + std::to_string(i);  // tells the records apart after the sort
-      if (rng() % 2) lib[i]->Title = lib[i]->Title.substr(0, lib[i]->Title.find('#'));  // and many equal keys
+      // Every other round all titles differ (the order is then simply sorted); the others
+      // have many equal ones.
+      if (round % 2 && rng() % 2) lib[i]->Title = lib[i]->Title.substr(0, lib[i]->Title.find('#'));
     }
     for (const std::string& caption : captions)
       for (bool ascending : {true, false}) {
