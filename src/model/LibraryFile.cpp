@@ -89,7 +89,9 @@ void AppendLine(std::string& out, const TBGItem& item) {
   // No Windows file name holds a line break, "<" or ">"; written out, such a name would
   // split into extra records or read back as other tags at the next start (a damaged
   // favorite becomes the current background so). It is written empty: none.
-  const bool foreign = item.FileName.find_first_of("\r\n<>") != std::string::npos;
+  // One pass over the name's bytes (a million names are written at a save).
+  const bool foreign = std::any_of(item.FileName.begin(), item.FileName.end(),
+                                   [](char c) { return c == '\r' || c == '\n' || c == '<' || c == '>'; });
   AppendTag(out, foreign ? std::string_view() : std::string_view(item.FileName), "fn");
   AppendIntTag(out, item.Category, "ctg");
   AppendIntTag(out, item.Width, "w");
