@@ -140,9 +140,8 @@ void Drop(benchmark::State& state) {
 void Statistics(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(tap::OverviewRows(F().lib, F().lib, F().categories.Count));
-    for (int v = 1; v <= 6; ++v)
-      benchmark::DoNotOptimize(
-          tap::PieSlices(tap::CountByKey(F().lib, static_cast<tap::StatsView>(v), F().categories)));
+    for (const auto& counts : tap::CountAllViews(F().lib, F().categories))
+      benchmark::DoNotOptimize(tap::PieSlices(counts));
   }
 }
 

@@ -480,50 +480,121 @@ std::vector<std::pair<std::string, std::string>> OverviewRows(const TBGList& lib
           {"Average bgs per category", Format("%.1f", categoryCount > 0 ? double(n) / categoryCount : 0.0)}};
 }
 
-std::vector<std::pair<std::string, int>> CountByKey(const TBGList& list, StatsView view,
-                                                    const TBGCategories& categories) {
+namespace {
+
+// What the statistics count a record by, gathered side by side in one visit of each
+// record (a sorted library lies scattered over memory).
+struct StatKeys {
+  const TBGItem* Item;
+  int64_t Category, SizeBand, Position, Initial;
+  std::string_view Dim, Type;  // the record's own texts
+};
+
+// The hundreds of kilobytes a file size falls in; -1 above 999 KB.
+int64_t SizeBand(const TBGItem& item) {
+  const uint32_t size = static_cast<uint32_t>(item.FileSize);
+  return size < 1024000 ? int64_t{size / 1024 / 100} : -1;
+}
+
+// A title's first letter in capitals; -1 for none.
+int64_t Initial(const TBGItem& item) {
+  if (item.Title.empty()) return -1;
+  const unsigned char c = static_cast<unsigned char>(item.Title[0]);
+  return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
+std::vector<StatKeys> GatherStatKeys(const TBGList& list) {
+  std::vector<StatKeys> keys;
+  keys.reserve(static_cast<size_t>(list.Count()));
+  for (const TBGItem* i : list)
+    keys.push_back({i, i->Category, SizeBand(*i), i->Position, Initial(*i), i->DimText, i->TypeText});
+  return keys;
+}
+
+// Counts records by a first key that is cheap to take (a number, or a text the record
+// holds), then names each different first key once and merges names that differ only in
+// ASCII case, in the order each name is first met: the counts of naming every record.
+template <class Key, class KeyOf, class NameOf>
+std::vector<std::pair<std::string, int>> CountByName(const std::vector<StatKeys>& keys, KeyOf keyOf, NameOf nameOf) {
+  std::unordered_map<Key, size_t> at;
+  std::vector<std::pair<const TBGItem*, int>> firsts;  // the first record of each key, and the count
+  for (const StatKeys& k : keys) {
+    const auto [it, added] = at.emplace(keyOf(k), firsts.size());
+    if (added)
+      firsts.emplace_back(k.Item, 1);
+    else
+      ++firsts[it->second].second;
+  }
   std::vector<std::pair<std::string, int>> counts;
   std::unordered_map<std::string, size_t> index;
-  std::string key;
-  for (const TBGItem* item : list) {
-    switch (view) {
-      case StatsView::Categories:
-        key = CategoryName(categories, item->Category);
-        break;
-      case StatsView::Dimensions:
-        key = item->DimText;
-        break;
-      case StatsView::ImageTypes:
-        key = item->TypeText;
-        break;
-      case StatsView::ImageSizes: {
-        const uint32_t size = static_cast<uint32_t>(item->FileSize);
-        if (size < 1024000) {
-          const uint32_t k = size / 1024 / 100;
-          key = Format("%u~%u KB", k * 100, k * 100 + 99);
-        } else {
-          key = ">999 KB";
-        }
-        break;
-      }
-      case StatsView::Positions:
-        key.clear();
-        GetBGPosName(item->Position, key);
-        break;
-      case StatsView::Titles:
-        key = item->Title.empty() ? std::string() : std::string(1, item->Title[0]);
-        if (!key.empty() && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 'a' + 'A');
-        break;
-    }
-    for (char& c : key)
+  for (const auto& [item, n] : firsts) {
+    std::string name = nameOf(*item);
+    for (char& c : name)
       if (c == '=') c = '-';
-    const auto [it, added] = index.emplace(LowerAscii(key), counts.size());
+    const auto [it, added] = index.emplace(LowerAscii(name), counts.size());
     if (added)
-      counts.emplace_back(key, 1);
+      counts.emplace_back(std::move(name), n);
     else
-      ++counts[it->second].second;
+      counts[it->second].second += n;
   }
   return counts;
+}
+
+std::vector<std::pair<std::string, int>> CountView(const std::vector<StatKeys>& keys, StatsView view,
+                                                   const TBGCategories& categories) {
+  switch (view) {
+    case StatsView::Categories:
+      return CountByName<int64_t>(
+          keys, [](const StatKeys& k) { return k.Category; },
+          [&categories](const TBGItem& i) { return CategoryName(categories, i.Category); });
+    case StatsView::Dimensions:
+      return CountByName<std::string_view>(
+          keys, [](const StatKeys& k) { return k.Dim; }, [](const TBGItem& i) { return i.DimText; });
+    case StatsView::ImageTypes:
+      return CountByName<std::string_view>(
+          keys, [](const StatKeys& k) { return k.Type; }, [](const TBGItem& i) { return i.TypeText; });
+    case StatsView::ImageSizes:
+      return CountByName<int64_t>(
+          keys, [](const StatKeys& k) { return k.SizeBand; },
+          [](const TBGItem& i) {
+            const int64_t band = SizeBand(i);
+            return band < 0 ? std::string(">999 KB")
+                            : Format("%u~%u KB", static_cast<unsigned>(band * 100),
+                                     static_cast<unsigned>(band * 100 + 99));
+          });
+    case StatsView::Positions:
+      return CountByName<int64_t>(
+          keys, [](const StatKeys& k) { return k.Position; },
+          [](const TBGItem& i) {
+            std::string name;
+            GetBGPosName(i.Position, name);
+            return name;
+          });
+    case StatsView::Titles:
+      return CountByName<int64_t>(
+          keys, [](const StatKeys& k) { return k.Initial; },
+          [](const TBGItem& i) {
+            const int64_t c = Initial(i);
+            return c < 0 ? std::string() : std::string(1, static_cast<char>(c));
+          });
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, int>> CountByKey(const TBGList& list, StatsView view,
+                                                    const TBGCategories& categories) {
+  return CountView(GatherStatKeys(list), view, categories);
+}
+
+std::array<std::vector<std::pair<std::string, int>>, kStatsViewCount> CountAllViews(const TBGList& list,
+                                                                                    const TBGCategories& categories) {
+  const std::vector<StatKeys> keys = GatherStatKeys(list);
+  std::array<std::vector<std::pair<std::string, int>>, kStatsViewCount> all;
+  for (int v = 0; v < kStatsViewCount; ++v)
+    all[static_cast<size_t>(v)] = CountView(keys, static_cast<StatsView>(v + 1), categories);
+  return all;
 }
 
 std::vector<PieSlice> PieSlices(const std::vector<std::pair<std::string, int>>& counts) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -153,6 +154,10 @@ enum class StatsView { Categories = 1, Dimensions, ImageTypes, ImageSizes, Posit
 // only in ASCII letter case count together, "=" in a key reads "-".
 std::vector<std::pair<std::string, int>> CountByKey(const TBGList& list, StatsView view,
                                                     const TBGCategories& categories);
+// Every view's counts at once, each record visited once (views in their order, from 1).
+constexpr int kStatsViewCount = 6;
+std::array<std::vector<std::pair<std::string, int>>, kStatsViewCount> CountAllViews(const TBGList& list,
+                                                                                    const TBGCategories& categories);
 struct PieSlice {
   std::string Label;
   int Value = 0;
