@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,5 +21,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 };
+
+// The benchmark program's own arguments, the first count after its name, taken off the
+// command line so that the rest are Google Benchmark's flags; without them the program
+// ends with its usage.
+inline std::vector<std::string> TakeArguments(int& argc, char**& argv, int count, const char* usage) {
+  if (argc < count + 1) {
+    std::fprintf(stderr, "usage: %s %s [benchmark flags]\n", argv[0], usage);
+    std::exit(2);
+  }
+  std::vector<std::string> args(argv + 1, argv + 1 + count);
+  argv[count] = argv[0];
+  argc -= count;
+  argv += count;
+  return args;
+}
+
+// Runs the benchmarks the command line asks for, keeping their times.
+inline void RunBenchmarks(int argc, char** argv, RatioReporter& reporter) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+}
 
 }  // namespace tap::bench

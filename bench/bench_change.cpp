@@ -84,25 +84,18 @@ BENCHMARK(PreparedTile)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: %s <photo.jpg> <huge.png> <work folder> [benchmark flags]\n", argv[0]);
-    return 2;
-  }
-  g_photo = argv[1];
-  g_png = argv[2];
-  g_work = std::string(argv[3]) + "/";
+  const auto args = tap::bench::TakeArguments(argc, argv, 3, "<photo.jpg> <huge.png> <work folder>");
+  g_photo = args[0];
+  g_png = args[1];
+  g_work = args[2] + "/";
   g_tile = g_work + "tile-96x64.bmp";
   {
     tap::TBitmap tile;
     tile.Resize(96, 64, tap::RGBPixel(90, 120, 150));
     tap::StdFileSystem().WriteFile(g_tile, tap::EncodeBmp(tile));
   }
-  argv[3] = argv[0];
-  argc -= 3;
-  argv += 3;
-  benchmark::Initialize(&argc, argv);
   tap::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  tap::bench::RunBenchmarks(argc, argv, reporter);
   std::printf("\nFrom the command to the wallpaper call (target: 50 ms or less with the next one prepared)\n");
   // A benchmark's name may carry its settings ("/iterations:2") after the function's.
   auto seconds = [&](const std::string& name) {

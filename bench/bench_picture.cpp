@@ -52,17 +52,9 @@ BENCHMARK(FullDecode)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <picture> [benchmark flags]\n", argv[0]);
-    return 2;
-  }
-  g_picture = argv[1];
-  argv[1] = argv[0];
-  --argc;
-  ++argv;
-  benchmark::Initialize(&argc, argv);
+  g_picture = tap::bench::TakeArguments(argc, argv, 1, "<picture>")[0];
   tap::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  tap::bench::RunBenchmarks(argc, argv, reporter);
   const double info = reporter.seconds["ReadInfo"], full = reporter.seconds["FullDecode"];
   if (info > 0 && full > 0)
     std::printf("\nReadBGInfo (the wizard's preparation) %.3f ms, full decode %.1f ms: %.0fx faster (target: at least 100x)\n", info * 1e3,

@@ -61,17 +61,9 @@ BENCHMARK(Composed)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <picture.png> [benchmark flags]\n", argv[0]);
-    return 2;
-  }
-  g_png = argv[1];
-  argv[1] = argv[0];
-  --argc;
-  ++argv;
-  benchmark::Initialize(&argc, argv);
+  g_png = tap::bench::TakeArguments(argc, argv, 1, "<picture.png>")[0];
   tap::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  tap::bench::RunBenchmarks(argc, argv, reporter);
   double bare = 0, composed = 0;
   for (const auto& [name, s] : reporter.seconds) {
     if (name.rfind("BareLibpng", 0) == 0) bare = s;

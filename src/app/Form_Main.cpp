@@ -139,7 +139,9 @@ bool TFrmMain::FormCreate() {
   // An empty library (the first start, or every picture deleted) leads to the pictures.
   // That balloon, or another of the start, also stands for the start's change when it has
   // nothing to show: an empty list is not told over it.
-  const bool startBalloon = TrayIconMain.BalloonTimeLeft() > 0;
+  // Any balloon asked for so far counts (damaged data, a hotkey taken, a second start
+  // told while this one was still starting), whether or not a tray showed it.
+  const bool startBalloon = TrayIconMain.BalloonTimeLeft() > 0 || !TrayIconMain.LastBalloon().Title.empty();
   if (OfferPicturesAtStart(BGList.Count(), IsAutoExitRequest(options_.Args), startBalloon)) {
     TrayIconMain.ShowBalloon(kEmptyLibraryTitle, kEmptyLibraryText, win::BalloonIcon::Info);
     emptyLibraryOffered_ = true;
