@@ -5,9 +5,45 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 
 set(TAP_DIST_DIR "${CMAKE_SOURCE_DIR}/dist/${TAP_DIST_NAME}" CACHE PATH "Install tree of this build")
 
+# Imports of a system DLL that only the windows need (the picture dialogs, the pie chart,
+# the update check), bound at their first call instead of at start-up, so that the DLL and
+# everything it loads stay out of the program while it waits in the tray. The delay-load
+# import library is made from the toolchain's own import library.
+find_program(TAP_DLLTOOL NAMES ${TAP_TRIPLE}-dlltool REQUIRED)
+function(tap_delay_import target name)
+  find_library(TAP_IMPLIB_${name} NAMES lib${name}.a REQUIRED)
+  execute_process(COMMAND ${CMAKE_NM} -g --defined-only ${TAP_IMPLIB_${name}} OUTPUT_VARIABLE symbols
+                  COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "[0-9a-fA-F]+ T [^\n]+" lines "${symbols}")
+  set(names)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[0-9a-fA-F]+ T " "" symbol "${line}")
+    # The 32-bit names carry the C prefix "_" and their stack size "@n" (dropped at import).
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      string(REGEX REPLACE "^_" "" symbol "${symbol}")
+    endif()
+    list(APPEND names "${symbol}")
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  list(JOIN names "\n  " exports)
+  set(dir ${CMAKE_BINARY_DIR}/delay)
+  file(MAKE_DIRECTORY ${dir})
+  file(WRITE ${dir}/${name}.def "LIBRARY ${name}.dll\nEXPORTS\n  ${exports}\n")
+  set(kill)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(kill --kill-at)
+  endif()
+  execute_process(COMMAND ${TAP_DLLTOOL} --input-def ${dir}/${name}.def --dllname ${name}.dll ${kill}
+                          --output-delaylib ${dir}/lib${name}-delay.a
+                  COMMAND_ERROR_IS_FATAL ANY)
+  target_link_libraries(${target} PUBLIC ${dir}/lib${name}-delay.a)
+endfunction()
+
 file(GLOB TAP_WIN_SOURCES CONFIGURE_DEPENDS src/win/*.cpp)
 add_library(tapwin STATIC ${TAP_WIN_SOURCES})
-target_link_libraries(tapwin PUBLIC tapcore comctl32 uxtheme gdiplus)
+target_link_libraries(tapwin PUBLIC tapcore comctl32 uxtheme)
+tap_delay_import(tapwin gdiplus)
+tap_delay_import(tapwin comdlg32)
 target_include_directories(tapwin PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(tapwin PRIVATE ${TAP_WARNINGS})
 
@@ -17,7 +53,8 @@ add_library(tapapp STATIC src/app/Form_Main.cpp src/app/Form_About.cpp src/updat
   src/library/Form_BGLib.cpp src/library/Form_AddBG.cpp src/library/LibraryDialogs.cpp src/library/Thread_DelBG.cpp
   src/library/Form_WorkDialogs.cpp src/library/Form_LibOption.cpp)
 target_include_directories(tapapp PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tapapp PUBLIC tapwin ole32 uuid shell32 comctl32 comdlg32 uxtheme user32 gdi32 advapi32 wininet)
+target_link_libraries(tapapp PUBLIC tapwin ole32 uuid shell32 comctl32 uxtheme user32 gdi32 advapi32)
+tap_delay_import(tapapp wininet)
 target_compile_options(tapapp PRIVATE ${TAP_WARNINGS})
 
 add_executable(tapestrel WIN32 src/app/WinMain.cpp resources/tapestrel.rc)
@@ -25,6 +62,10 @@ target_link_libraries(tapestrel PRIVATE tapapp)
 target_compile_options(tapestrel PRIVATE ${TAP_WARNINGS})
 set_source_files_properties(resources/tapestrel.rc PROPERTIES
   OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/resources/tapestrel.ico;${CMAKE_SOURCE_DIR}/resources/tapestrel.manifest;${CMAKE_SOURCE_DIR}/resources/calbg.bmp;${CMAKE_SOURCE_DIR}/resources/imglist18.bmp;${CMAKE_SOURCE_DIR}/resources/imglist27.bmp;${CMAKE_SOURCE_DIR}/resources/imglist36.bmp")
+
+# The yardstick of bench/idle-memory.sh.
+add_executable(mintray WIN32 bench/mintray.cpp)
+target_compile_options(mintray PRIVATE ${TAP_WARNINGS})
 
 # The default record files come from the core's own record writer, run natively.
 if(NOT TAPESTREL_MKDEFAULTS)

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The resident memory of Tapestrel waiting in the tray under Wine, with an empty library and
+# with 10,000 and 100,000 backgrounds, beside the smallest tray program (bench/mintray.cpp)
+# measured in the same run, on the same display and Wine prefix.
+#   bench/idle-memory.sh        (after scripts/build.sh)
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$PWD
+exe=$root/dist/x86-64/tapestrel.exe
+tray=$root/build/x86-64/mintray.exe
+[ -f "$exe" ] && [ -f "$tray" ] || { echo "Build first: scripts/build.sh" >&2; exit 1; }
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for n in $(seq 200 240); do
+  [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  sleep 1
+  if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
+  xvfb_pid=""
+done
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+wine=/usr/lib/wine/wine64
+"$wine" wineboot -i >/dev/null 2>&1
+# A desktop with a taskbar, so the icons have a notification area as on Windows.
+"$wine" explorer /desktop=Bench,1280x800 >/dev/null 2>&1 &
+sleep 3
+
+# Resident kilobytes of the process running this program, after it has settled.
+rss_of() { # exe
+  local pid
+  for _ in $(seq 50); do
+    pid=$(pgrep -f "^$1" | head -1 || true)
+    [ -n "$pid" ] && break
+    sleep 0.2
+  done
+  sleep 8
+  awk '/^VmRSS/ { print $2 }' "/proc/$pid/status"
+  kill "$pid" 2>/dev/null || true
+  sleep 1
+}
+
+# An install tree whose library holds n backgrounds (files that need not exist).
+install() { # folder n
+  mkdir -p "$1"
+  cp -r "$root/dist/x86-64/." "$1/"
+  "$wine" "$1/tapestrel.exe" autoexit >/dev/null 2>&1 || true
+  local data
+  data=$(find "$1" -mindepth 1 -maxdepth 1 -type d ! -name help ! -name calendars | head -1)
+  python3 - "$data/bglib.cfg" "$2" <<'PY'
+import sys
+path, n = sys.argv[1], int(sys.argv[2])
+with open(path, "wb") as f:
+    for i in range(n):
+        f.write(b"<fn>C:\\pictures\\holiday %06d.jpg</fn><ctg>0</ctg><w>4000</w><h>3000</h><sz>2500000</sz><pos>0</pos>\r\n" % i)
+    f.write(b"<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n")
+PY
+  # No change at the start: only the waiting program is measured.
+  python3 - "$data/setting.cfg" <<'PY'
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+data[0] = 0  # the changer: off
+open(path, "wb").write(bytes(data))
+PY
+}
+
+"$wine" "$tray" >/dev/null 2>&1 &
+base=$(rss_of "$tray")
+printf 'Resident memory in the tray under Wine (the smallest tray program: %d KB)\n' "$base"
+printf '%-22s %10s %12s\n' backgrounds KB "over it (MB)"
+for n in 0 10000 100000; do
+  install "$work/t$n" "$n"
+  "$wine" "$work/t$n/tapestrel.exe" >/dev/null 2>&1 &
+  kb=$(rss_of "$work/t$n/tapestrel.exe")
+  printf '%-22s %10d %12.1f\n' "$n" "$kb" "$(awk -v a="$kb" -v b="$base" 'BEGIN { print (a - b) / 1024 }')"
+done
+echo "Target: 8 MB over the smallest tray program with an empty library."
