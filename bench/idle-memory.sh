@@ -17,14 +17,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-for n in $(seq 200 240); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 1
-  if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
-  xvfb_pid=""
-done
+# shellcheck source=scripts/xvfb.sh
+. scripts/xvfb.sh
+start_xvfb 200 240
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 wine=/usr/lib/wine/wine64
 "$wine" wineboot -i >/dev/null 2>&1

@@ -9,17 +9,10 @@ scripts/build.sh --sanitize
 
 # Windows need an X display; give the tests a private one when there is none. It is wider
 # than 4:3, as most screens are, so the resolution menu must still offer the way back.
+# shellcheck source=scripts/xvfb.sh
+. scripts/xvfb.sh
 xvfb_pid=""
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    sleep 1
-    if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
-    xvfb_pid=""
-  done
-fi
+if [ -z "${DISPLAY:-}" ]; then start_xvfb 90 140; fi
 cleanup() {
   WINEPREFIX="$PWD/build/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
