@@ -182,24 +182,32 @@ std::vector<int> Ranks(int n, Less less) {
 }
 
 // The same for texts, ordered by their bytes as unsigned values (a proper prefix first).
-// They are sorted by their first 16 bytes, read as two big-endian numbers, which order as
-// the bytes do; only texts that agree there are compared whole.
-std::vector<int> TextRanks(const std::vector<std::string>& keys) {
+// The bytes all texts begin with (a folder all the paths share) decide nothing, so the
+// texts are sorted by their next 16 bytes, read as two big-endian numbers, which order as
+// the bytes do; only texts that agree there are compared, from there on.
+std::vector<int> TextRanks(const std::vector<std::string_view>& keys) {
+  size_t shared = keys.empty() ? 0 : keys[0].size();
+  for (std::string_view k : keys) {
+    size_t i = 0;
+    while (i < shared && i < k.size() && k[i] == keys[0][i]) ++i;
+    shared = i;
+  }
   struct Entry {
     uint64_t hi, lo;
     int index;
   };
-  auto head = [](const std::string& t, size_t from) {
+  auto head = [](std::string_view t, size_t from) {
     uint64_t v = 0;
     for (size_t k = 0; k < 8; ++k) v = v << 8 | (from + k < t.size() ? static_cast<unsigned char>(t[from + k]) : 0u);
     return v;
   };
   std::vector<Entry> entries(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) entries[i] = {head(keys[i], 0), head(keys[i], 8), static_cast<int>(i)};
-  auto less = [&keys](const Entry& a, const Entry& b) {
+  for (size_t i = 0; i < keys.size(); ++i)
+    entries[i] = {head(keys[i], shared), head(keys[i], shared + 8), static_cast<int>(i)};
+  auto less = [&keys, shared](const Entry& a, const Entry& b) {
     if (a.hi != b.hi) return a.hi < b.hi;
     if (a.lo != b.lo) return a.lo < b.lo;
-    return keys[static_cast<size_t>(a.index)] < keys[static_cast<size_t>(b.index)];
+    return keys[static_cast<size_t>(a.index)].substr(shared) < keys[static_cast<size_t>(b.index)].substr(shared);
   };
   std::sort(entries.begin(), entries.end(), less);
   std::vector<int> rank(keys.size());
@@ -224,7 +232,7 @@ std::vector<int> FewTextRanks(const TBGList& list, const std::function<const std
     if (d == distinct.size()) distinct.push_back(text);
     which.push_back(static_cast<int>(d));
   }
-  const std::vector<int> rankOf = TextRanks(distinct);
+  const std::vector<int> rankOf = TextRanks(std::vector<std::string_view>(distinct.begin(), distinct.end()));
   for (int& w : which) w = rankOf[static_cast<size_t>(w)];
   return which;
 }
@@ -243,7 +251,8 @@ std::vector<int> KeyRanks(const TBGList& list, const std::string& caption, const
     const auto keys = gather(key);
     return Ranks(n, [&keys](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
   };
-  if (caption == "Title") return TextRanks(gather([](const TBGItem& i) { return i.Title; }));
+  // The texts are looked at where the records hold them, not copied.
+  if (caption == "Title") return TextRanks(gather([](const TBGItem& i) { return std::string_view(i.Title); }));
   if (caption == "Type") return FewTextRanks(list, [](const TBGItem& i) -> const std::string& { return i.TypeText; });
   if (caption == "Dimensions") return by([](const TBGItem& i) { return std::make_pair(i.Width, i.Height); });
   if (caption == "Size") return by([](const TBGItem& i) { return i.FileSize; });
@@ -251,7 +260,7 @@ std::vector<int> KeyRanks(const TBGList& list, const std::string& caption, const
   if (caption == "Category") {
     std::vector<std::string> names(kMaxCategories + 1);  // the last: no such category
     for (int c = 0; c < kMaxCategories; ++c) names[static_cast<size_t>(c)] = CategoryName(categories, c);
-    const std::vector<int> rankOf = TextRanks(names);
+    const std::vector<int> rankOf = TextRanks(std::vector<std::string_view>(names.begin(), names.end()));
     std::vector<int> rank;
     rank.reserve(static_cast<size_t>(n));
     for (const TBGItem* item : list) {
@@ -260,7 +269,7 @@ std::vector<int> KeyRanks(const TBGList& list, const std::string& caption, const
     }
     return rank;
   }
-  return TextRanks(gather([](const TBGItem& i) { return i.FileName; }));
+  return TextRanks(gather([](const TBGItem& i) { return std::string_view(i.FileName); }));
 }
 
 // The positions not yet settled, each holding a rank, as a tournament whose root is the
