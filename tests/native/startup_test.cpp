@@ -118,22 +118,33 @@ namespace {
 
 const TPaths kPaths{"C:\\T\\", "C:\\T\\u\\"};
 
-class DataTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs.Put(kPaths.AppPath + "setting.cfg", RecordToBytes(MakeDefaultSetting()));
-    fs.Put(kPaths.AppPath + "category.cfg", RecordToBytes(MakeDefaultCategories()));
-    fs.Put(kPaths.AppPath + "liboption.cfg", RecordToBytes(MakeDefaultLibOption()));
+// The default record files of an install tree.
+void PutDefaultRecords(test::MemoryFileSystem& fs) {
+  fs.Put(kPaths.AppPath + "setting.cfg", RecordToBytes(MakeDefaultSetting()));
+  fs.Put(kPaths.AppPath + "category.cfg", RecordToBytes(MakeDefaultCategories()));
+  fs.Put(kPaths.AppPath + "liboption.cfg", RecordToBytes(MakeDefaultLibOption()));
+}
+
+// Everything the program loads at its start and saves at its end.
+struct ProgramData {
+  LoadAllOutcome Load(IFileSystem& fs) { return LoadAllData(fs, kPaths, lib, cat, set, list, current, monitors); }
+  std::string Save(IFileSystem& fs, bool needsBackup) {
+    return SaveAllData(fs, kPaths, lib, cat, set, list, current, monitors, needsBackup);
   }
-  LoadAllOutcome Load() { return LoadAllData(fs, kPaths, lib, cat, set, list, current, monitors); }
-  std::string Save(bool needsBackup) { return SaveAllData(fs, kPaths, lib, cat, set, list, current, monitors, needsBackup); }
-  test::MemoryFileSystem fs;
   TLibOption lib;
   TBGCategories cat;
   TBGSetting set;
   TBGList list{TBGList::Ownership::Owns};
   TBGItem current;
   TMonitorSetting monitors;
+};
+
+class DataTest : public ::testing::Test, protected ProgramData {
+ protected:
+  void SetUp() override { PutDefaultRecords(fs); }
+  LoadAllOutcome Load() { return ProgramData::Load(fs); }
+  std::string Save(bool needsBackup) { return ProgramData::Save(fs, needsBackup); }
+  test::MemoryFileSystem fs;
 };
 
 const std::string kGood = "<fn>C:\\a.png</fn><ctg>0</ctg><w>1</w><h>2</h><sz>3</sz><pos>0</pos>\r\n";
@@ -297,23 +308,11 @@ class KillableFileSystem : public test::MemoryFileSystem {
 // the whole new set, and no copy of ours behind.
 TEST(SaveKilled, AtAnyStepTheNextStartHasTheOldSetOrTheNew) {
   KillableFileSystem fs;
-  fs.Put(kPaths.AppPath + "setting.cfg", RecordToBytes(MakeDefaultSetting()));
-  fs.Put(kPaths.AppPath + "category.cfg", RecordToBytes(MakeDefaultCategories()));
-  fs.Put(kPaths.AppPath + "liboption.cfg", RecordToBytes(MakeDefaultLibOption()));
-  // Everything the program loads at its start and saves at its end.
-  struct Data {
-    TLibOption lib;
-    TBGCategories cat;
-    TBGSetting set;
-    TBGList list{TBGList::Ownership::Owns};
-    TBGItem current;
-    TMonitorSetting monitors;
-    bool Load(IFileSystem& fs) { return LoadAllData(fs, kPaths, lib, cat, set, list, current, monitors).Loaded; }
-    std::string Save(IFileSystem& fs) { return SaveAllData(fs, kPaths, lib, cat, set, list, current, monitors, false); }
-  } d;
-  ASSERT_TRUE(d.Load(fs));
+  PutDefaultRecords(fs);
+  ProgramData d;
+  ASSERT_TRUE(d.Load(fs).Loaded);
   const std::vector<std::string> names = DataFilePaths(kPaths);
-  ASSERT_EQ(d.Save(fs), "");
+  ASSERT_EQ(d.Save(fs, false), "");
   std::map<std::string, test::MemoryFileSystem::File> oldFiles = fs.files;
   std::vector<std::string> oldSet, newSet;
   for (const std::string& n : names) oldSet.push_back(fs.Get(n));
@@ -333,13 +332,13 @@ TEST(SaveKilled, AtAnyStepTheNextStartHasTheOldSetOrTheNew) {
     fs.steps = 0;
     fs.killAt = killAt;
     try {
-      EXPECT_EQ(d.Save(fs), "");
+      EXPECT_EQ(d.Save(fs, false), "");
       completed = true;
     } catch (const Killed&) {
     }
     fs.killAt = 0;
-    Data next;  // the next start
-    ASSERT_TRUE(next.Load(fs));
+    ProgramData next;  // the next start
+    ASSERT_TRUE(next.Load(fs).Loaded);
     std::vector<std::string> now;
     for (const std::string& n : names) now.push_back(fs.Get(n));
     EXPECT_TRUE(now == oldSet || now == newSet);
