@@ -19,14 +19,7 @@ namespace {
 
 std::string g_photo, g_png, g_tile, g_work;
 
-class BenchDesktop : public tap::IDesktop {
- public:
-  int ScreenWidth() override { return 1920; }
-  int ScreenHeight() override { return 1080; }
-  uint32_t DesktopColor() override { return 0xFF000000u; }
-  void ApplyWallpaper(const std::string&, bool) override { ++applied; }
-  int applied = 0;
-};
+tap::FixedDesktop Screen() { return tap::FixedDesktop({{0, 0, 1920, 1080}}, 0xFF000000u); }
 
 tap::TBGItem Record(const std::string& file, tap::TBGPos position) {
   tap::TBGItem r;
@@ -38,7 +31,7 @@ tap::TBGItem Record(const std::string& file, tap::TBGPos position) {
 // Composed as today, at the change.
 void Compose(benchmark::State& state, const std::string& file, tap::TBGPos position) {
   tap::StdFileSystem fs;
-  BenchDesktop desk;
+  tap::FixedDesktop desk = Screen();
   const tap::TBGItem record = Record(file, position);
   for (auto _ : state)
     if (!tap::ComposeWallpaper(record, tap::TBGSetting{}, g_work, fs, desk, {}).empty())
@@ -48,7 +41,7 @@ void Compose(benchmark::State& state, const std::string& file, tap::TBGPos posit
 // Composed ahead (untimed), then the change: the key checked, the file renamed, installed.
 void Prepared(benchmark::State& state, const std::string& file, tap::TBGPos position) {
   tap::StdFileSystem fs;
-  BenchDesktop desk;
+  tap::FixedDesktop desk = Screen();
   const tap::TBGItem record = Record(file, position);
   const tap::TBGSetting setting;
   const tap::TMonitorSetting monitors;

@@ -42,20 +42,6 @@ std::vector<tap::MonitorRect> ParseDesktop(const std::string& text) {
   return monitors;
 }
 
-class ToolDesktop : public tap::IDesktop {
- public:
-  ToolDesktop(std::vector<tap::MonitorRect> monitors, uint32_t color) : monitors_(std::move(monitors)), color_(color) {}
-  int ScreenWidth() override { return monitors_[0].W; }
-  int ScreenHeight() override { return monitors_[0].H; }
-  uint32_t DesktopColor() override { return color_; }
-  std::vector<tap::MonitorRect> Monitors() override { return monitors_; }
-  void ApplyWallpaper(const std::string&, bool) override {}
-
- private:
-  std::vector<tap::MonitorRect> monitors_;
-  uint32_t color_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,7 +74,7 @@ int main(int argc, char** argv) {
       const std::string out = argv[5];
       const size_t slash = out.find_last_of('/');
       const std::string folder = slash == std::string::npos ? std::string("./") : out.substr(0, slash + 1);
-      ToolDesktop desk(monitors, 0xFF000000u | color);
+      tap::FixedDesktop desk(monitors, 0xFF000000u | color);
       tap::TBGItem item;
       item.FileName = argv[1];
       item.Position = static_cast<tap::TBGPos>(position);

@@ -64,6 +64,39 @@ bool TakeNextBackgrounds(const TBGList& current, TBGItem& currentBG, std::vector
   return true;
 }
 
+int BackgroundsPerChange(const TMonitorSetting& setting, const std::vector<MonitorRect>& monitors) {
+  if (setting.Mode != MonitorMode::Different) return 1;
+  return std::max<int>(1, static_cast<int>(LayOutDesktop(monitors).Monitors.size()));
+}
+
+void FillOtherBackgrounds(const TBGList& current, const TBGItem& shown, std::vector<TBGItem>& others,
+                          int monitorCount, int32_t sequence, std::mt19937& random) {
+  const int missing = monitorCount - 1 - static_cast<int>(others.size());
+  if (missing <= 0) return;
+  auto lock = LockRecords();
+  const TBGItem after = others.empty() ? shown : others.back();
+  for (int i : ChooseNextBackgrounds(current, after, missing, sequence, random)) others.push_back(*current[i]);
+}
+
+bool InstallPrepared(std::optional<PreparedWallpaper>& prepared, const WallpaperKey& now,
+                     const std::string& dataPath, IFileSystem& fs, IDesktop& desktop, std::vector<Notice>& notices) {
+  std::optional<PreparedWallpaper> taken;
+  taken.swap(prepared);
+  const std::string next = dataPath + kNextWallpaperFileName;
+  if (taken && taken->Key == now) {
+    try {
+      fs.MoveReplace(next, dataPath + kWallpaperFileName);
+      desktop.ApplyWallpaper(dataPath + kWallpaperFileName, taken->Tiled);
+      notices.insert(notices.end(), taken->Notices.begin(), taken->Notices.end());
+      return true;
+    } catch (const EFileError&) {
+      // Composed as if nothing had been prepared.
+    }
+  }
+  fs.RemoveFile(next);
+  return false;
+}
+
 std::optional<NextChangePlan> PlanNextChange(const TBGList& current, const TBGItem& currentBG,
                                              const std::vector<TBGItem>& others, int monitorCount, int32_t sequence,
                                              std::mt19937& random) {

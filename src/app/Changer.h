@@ -11,6 +11,8 @@
 #include "model/FileSystem.h"
 #include "model/MonitorSetting.h"
 #include "model/Records.h"
+#include "model/Notice.h"
+#include "render/Compose.h"
 #include "render/Desktop.h"
 
 namespace tap {
@@ -33,6 +35,15 @@ struct NextChangePlan;
 // A plan made ahead (PlanNextChange) is taken when it still holds.
 bool TakeNextBackgrounds(const TBGList& current, TBGItem& currentBG, std::vector<TBGItem>& others, int monitorCount,
                          int32_t sequence, std::mt19937& random, const NextChangePlan* plan = nullptr);
+
+// The monitors a change fills with backgrounds of their own: all of them when each shows a
+// different one, else one.
+int BackgroundsPerChange(const TMonitorSetting& setting, const std::vector<MonitorRect>& monitors);
+// Monitors that have shown nothing of their own yet (after the start, one added, the
+// favorite shown) take the backgrounds that follow the last one shown, until there is one
+// for each monitor besides the primary's. Under the records' lock.
+void FillOtherBackgrounds(const TBGList& current, const TBGItem& shown, std::vector<TBGItem>& others,
+                          int monitorCount, int32_t sequence, std::mt19937& random);
 
 // The category of the clicked item of "Switch Category": its index, or -1 for the last
 // item ("All Backgrounds").
@@ -157,6 +168,18 @@ struct WallpaperKey {
 WallpaperKey MakeWallpaperKey(const std::vector<const TBGItem*>& records, const TBGSetting& setting,
                               const TMonitorSetting& monitors, const DesktopState& desktop, uint32_t desktopColor,
                               int dpi, const std::string& appPath, IFileSystem& fs);
+
+// A wallpaper composed ahead into kNextWallpaperFileName, and what it was made from.
+struct PreparedWallpaper {
+  WallpaperKey Key;
+  bool Tiled = false;
+  std::vector<Notice> Notices;  // to be shown when it is installed
+};
+// Installs the prepared wallpaper (taking it) when it was made from exactly what is to be
+// composed now, adding its notices; otherwise, or when its file cannot be moved, removes
+// its file and returns false, for the wallpaper to be composed as usual.
+bool InstallPrepared(std::optional<PreparedWallpaper>& prepared, const WallpaperKey& now,
+                     const std::string& dataPath, IFileSystem& fs, IDesktop& desktop, std::vector<Notice>& notices);
 
 // The favorite, or nothing when none is chosen ("nil").
 std::optional<std::string> FavoriteFile(const TBGSetting& setting);

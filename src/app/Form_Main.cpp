@@ -41,23 +41,6 @@ constexpr UINT kWmPrepared = WM_APP + 15;  // the next change's wallpaper was co
 // How long the program is to be idle after a change before the next one is composed.
 constexpr UINT kPrepareDelayMs = 2000;
 
-// The desktop as it was when a preparation started, for its worker.
-class DesktopSnapshot : public IDesktop {
- public:
-  explicit DesktopSnapshot(IDesktop& live)
-      : width_(live.ScreenWidth()), height_(live.ScreenHeight()), color_(live.DesktopColor()),
-        monitors_(live.Monitors()) {}
-  int ScreenWidth() override { return width_; }
-  int ScreenHeight() override { return height_; }
-  uint32_t DesktopColor() override { return color_; }
-  std::vector<MonitorRect> Monitors() override { return monitors_; }
-  void ApplyWallpaper(const std::string&, bool) override {}
-
- private:
-  int width_, height_;
-  uint32_t color_;
-  std::vector<MonitorRect> monitors_;
-};
 }
 
 TFrmMain::TFrmMain(MainFormOptions options) : options_(std::move(options)) {
@@ -410,10 +393,7 @@ void TFrmMain::ShowHelpTopic(const std::string& topic) {
     win::OpenWithShell(url);
 }
 
-int TFrmMain::BackgroundsPerChange() {
-  if (MonitorSetting.Mode != MonitorMode::Different) return 1;
-  return std::max<int>(1, static_cast<int>(LayOutDesktop(desktop_->Monitors()).Monitors.size()));
-}
+int TFrmMain::BackgroundsPerChange() { return tap::BackgroundsPerChange(MonitorSetting, desktop_->Monitors()); }
 
 void TFrmMain::PopTray_ChangeBGClick() {
   StopPreparing();
@@ -580,38 +560,14 @@ void TFrmMain::ComposeWallpaper(const TBGItem& record) {
     std::vector<const TBGItem*> records{&record};
     const int count = BackgroundsPerChange();
     if (count > 1) {
-      // Monitors that have shown nothing of their own yet (after the start, or one added)
-      // take the backgrounds that follow.
-      if (static_cast<int>(OtherBGs.size()) < count - 1) {
-        auto lock = LockRecords();
-        const TBGItem& after = OtherBGs.empty() ? record : OtherBGs.back();
-        for (int i : ChooseNextBackgrounds(CurList, after, count - 1 - static_cast<int>(OtherBGs.size()),
-                                           Setting.Sequence, Random))
-          OtherBGs.push_back(*CurList[i]);
-      }
+      FillOtherBackgrounds(CurList, record, OtherBGs, count, Setting.Sequence, Random);
       for (const TBGItem& other : OtherBGs) records.push_back(&other);
     }
     // The wallpaper composed ahead, when it was made from exactly this.
-    std::optional<PreparedWallpaper> prepared;
-    prepared.swap(prepared_);
-    const std::string next = Paths.DataPath + kNextWallpaperFileName;
-    bool installed = false;
-    if (prepared && prepared->Key == KeyFor(records)) {
-      try {
-        fs_->MoveReplace(next, Paths.DataPath + kWallpaperFileName);
-        desktop_->ApplyWallpaper(Paths.DataPath + kWallpaperFileName, prepared->Tiled);
-        for (const Notice& n : prepared->Notices) TrayIconMain.ShowBalloon(n.Title, n.Text, win::BalloonIcon::Error);
-        installed = true;
-      } catch (const EFileError&) {
-        // Composed as if nothing had been prepared.
-      }
-    }
-    if (!installed) {
-      fs_->RemoveFile(next);
-      for (const Notice& n :
-           tap::ComposeWallpaper(records, Setting, MonitorSetting, Paths.DataPath, *fs_, *desktop_, calendar))
-        TrayIconMain.ShowBalloon(n.Title, n.Text, win::BalloonIcon::Error);
-    }
+    std::vector<Notice> notices;
+    if (!InstallPrepared(prepared_, KeyFor(records), Paths.DataPath, *fs_, *desktop_, notices))
+      notices = tap::ComposeWallpaper(records, Setting, MonitorSetting, Paths.DataPath, *fs_, *desktop_, calendar);
+    for (const Notice& n : notices) TrayIconMain.ShowBalloon(n.Title, n.Text, win::BalloonIcon::Error);
   } catch (const EFileError& e) {
     win::ShowError("%s", e.what());
   }
@@ -643,7 +599,8 @@ void TFrmMain::StartPreparation() {
   if (prepared_ && prepared_->Key == key) return;  // already there
   prepared_.reset();
   prepareStop_ = false;
-  auto desktop = std::make_shared<DesktopSnapshot>(*desktop_);
+  // The desktop as it is now, for the worker.
+  auto desktop = std::make_shared<FixedDesktop>(FixedDesktop::Take(*desktop_));
   CalendarEnv calendar = MakeCalendarEnv(nullptr);
   const std::string path = Paths.DataPath + kNextWallpaperFileName;
   prepareWorker_.Start(

@@ -197,11 +197,6 @@ class TFrmMain : public win::Window {
   bool libraryNeedsBackup_ = false;
   std::optional<DesktopState> composed_;   // the desktop when the wallpaper was last composed
   // The next change as chosen ahead, and its wallpaper in bgnext.bmp once composed.
-  struct PreparedWallpaper {
-    WallpaperKey Key;
-    bool Tiled = false;
-    std::vector<Notice> Notices;
-  };
   void TakePrepared();
   WallpaperKey KeyFor(const std::vector<const TBGItem*>& records);
   CalendarEnv MakeCalendarEnv(ITextPainter* painter);

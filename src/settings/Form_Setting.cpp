@@ -207,24 +207,22 @@ void TFrmSetting::Fill(const std::vector<std::string>& styleNames) {
 void TFrmSetting::FillMonitors() {
   const std::vector<MonitorRect> monitors =
       env_.Monitors ? OrderMonitors(env_.Monitors()) : std::vector<MonitorRect>{};
-  monitorCount_ = std::max<size_t>(1, monitors.size());
+  monitorCount_ = std::max<int>(1, static_cast<int>(monitors.size()));
   for (int i = 0; i < kMonitorModeCount; ++i) Check(IDC_SET_MON_MODE0 + i, i == static_cast<int>(monitors_->Mode));
   HWND box = Control(IDC_SET_MON_CAL);
   SendMessageA(box, CB_RESETCONTENT, 0, 0);
   for (const std::string& item : CalendarMonitorItems(monitors, monitors_->CalendarMonitor))
     SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-  const size_t chosen = static_cast<size_t>(monitors_->CalendarMonitor);
-  SendMessageA(box, CB_SETCURSEL, chosen < monitorCount_ ? chosen : monitorCount_, 0);
+  SendMessageA(box, CB_SETCURSEL,
+               static_cast<WPARAM>(CalendarMonitorItem(monitors_->CalendarMonitor, monitorCount_)), 0);
   SetText(IDC_SET_MON_INFO, MonitorsNowText(monitors.size()));
 }
 
 TMonitorSetting TFrmSetting::MonitorValues() const {
   TMonitorSetting m;
   m.Mode = static_cast<MonitorMode>(RadioIndex(IDC_SET_MON_MODE0, kMonitorModeCount));
-  const auto sel = SendMessageA(Control(IDC_SET_MON_CAL), CB_GETCURSEL, 0, 0);
-  // The item after the connected ones is the chosen monitor that is not connected now.
-  m.CalendarMonitor = sel >= 0 && static_cast<size_t>(sel) < monitorCount_ ? static_cast<int32_t>(sel)
-                                                                           : monitors_->CalendarMonitor;
+  const auto item = SendMessageA(Control(IDC_SET_MON_CAL), CB_GETCURSEL, 0, 0);
+  m.CalendarMonitor = CalendarMonitorOfItem(static_cast<int>(item), monitorCount_, monitors_->CalendarMonitor);
   return m;
 }
 

@@ -116,7 +116,7 @@ class TFrmSetting : public win::Dialog {
   SettingsEnv env_;
   TBGSetting* setting_ = nullptr;
   TMonitorSetting* monitors_ = nullptr;
-  size_t monitorCount_ = 1;  // connected when the dialog opened
+  int monitorCount_ = 1;  // connected when the dialog opened
   std::vector<std::string> styleNames_;
   bool saved_ = false;
   bool filling_ = false;

@@ -102,6 +102,14 @@ std::vector<std::string> CalendarMonitorItems(const std::vector<MonitorRect>& mo
   return items;
 }
 
+int CalendarMonitorItem(int32_t chosen, int connected) {
+  return chosen >= 0 && chosen < connected ? chosen : connected;
+}
+
+int32_t CalendarMonitorOfItem(int item, int connected, int32_t chosen) {
+  return item >= 0 && item < connected ? item : chosen;
+}
+
 std::string MonitorsNowText(size_t count) {
   if (count <= 1) return "This computer shows one monitor now: the background fills it, and the choices above take "
                          "effect when another monitor is connected.";

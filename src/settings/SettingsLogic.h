@@ -98,6 +98,11 @@ struct SettingsValues {
 // chosen one kept as an item of its own when it is not connected now, so that opening and
 // saving the dialog does not lose it.
 std::vector<std::string> CalendarMonitorItems(const std::vector<MonitorRect>& monitors, int32_t chosen);
+// The item that shows the chosen monitor among items for this many connected monitors
+// (at least one), and the monitor an item stands for: the item after the connected ones
+// is the chosen monitor that is not connected now.
+int CalendarMonitorItem(int32_t chosen, int connected);
+int32_t CalendarMonitorOfItem(int item, int connected, int32_t chosen);
 // What the page says of the monitors there are now.
 std::string MonitorsNowText(size_t count);
 // The limits of the dialog's number boxes.

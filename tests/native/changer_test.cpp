@@ -152,6 +152,60 @@ TEST_F(ChangerTest, APlannedChangeIsTakenWhileItHolds) {
   EXPECT_FALSE(PlanNextChange(empty, bg, others, 1, 0, random));
 }
 
+// The monitors of their own, filled with the backgrounds that follow the last one shown;
+// one monitor, or the same background on each, takes one background a change.
+TEST_F(ChangerTest, OtherMonitorsTakeTheBackgroundsThatFollow) {
+  Library({"a", "b", "c", "d"});
+  bg.FileName = "b";
+  std::vector<TBGItem> others;
+  FillOtherBackgrounds(current, bg, others, 3, 0, random);
+  ASSERT_EQ(others.size(), 2u);
+  EXPECT_EQ((Names{others[0].FileName, others[1].FileName}), (Names{"c", "d"}));
+  FillOtherBackgrounds(current, bg, others, 4, 0, random);  // a monitor added
+  ASSERT_EQ(others.size(), 3u);
+  EXPECT_EQ(others[2].FileName, "a");
+  FillOtherBackgrounds(current, bg, others, 2, 0, random);  // enough already
+  EXPECT_EQ(others.size(), 3u);
+
+  const std::vector<MonitorRect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  TMonitorSetting m;
+  EXPECT_EQ(BackgroundsPerChange(m, two), 1);
+  m.Mode = MonitorMode::Different;
+  EXPECT_EQ(BackgroundsPerChange(m, two), 2);
+  EXPECT_EQ(BackgroundsPerChange(m, {}), 1);
+}
+
+// A prepared wallpaper is installed only for exactly what it was made from; otherwise
+// its file goes and nothing is installed.
+TEST(Changer, APreparedWallpaperIsInstalledOnlyWhenItsKeyHolds) {
+  test::MemoryFileSystem fs;
+  FixedDesktop desk({{0, 0, 64, 48}}, 0xFF000000u);
+  struct Recording : IDesktop {
+    int ScreenWidth() override { return 64; }
+    int ScreenHeight() override { return 48; }
+    uint32_t DesktopColor() override { return 0; }
+    void ApplyWallpaper(const std::string& path, bool tiled) override { applied.emplace_back(path, tiled); }
+    std::vector<std::pair<std::string, bool>> applied;
+  } screen;
+  WallpaperKey key;
+  key.CalOn = true;
+  WallpaperKey other = key;
+  other.CalX = 0.5;
+  for (bool holds : {true, false}) {
+    fs.Put("C:\\d\\bgnext.bmp", "prepared");
+    std::optional<PreparedWallpaper> prepared = PreparedWallpaper{key, true, {{"Calendar Error", "x"}}};
+    std::vector<Notice> notices;
+    EXPECT_EQ(InstallPrepared(prepared, holds ? key : other, "C:\\d\\", fs, screen, notices), holds);
+    EXPECT_FALSE(prepared);  // taken either way
+    EXPECT_FALSE(fs.Has("C:\\d\\bgnext.bmp"));
+    EXPECT_EQ(notices.size(), holds ? 1u : 0u);
+  }
+  ASSERT_EQ(screen.applied.size(), 1u);
+  EXPECT_EQ(screen.applied[0], std::make_pair(std::string("C:\\d\\bgfile.bmp"), true));
+  EXPECT_EQ(fs.Get("C:\\d\\bgfile.bmp"), "prepared");
+  EXPECT_EQ(desk.ScreenWidth(), 64);  // a fixed desktop's screen is its first monitor
+}
+
 // What a wallpaper composed ahead depends on: any of it changed, the change composes again.
 TEST(Changer, AWallpaperKeyTellsEverythingThatShapesIt) {
   test::MemoryFileSystem fs;

@@ -228,6 +228,18 @@ TEST(Settings, CalendarMonitorItems) {
                                                  "Monitor 4 (not connected now)"}));
   EXPECT_EQ(CalendarMonitorItems({}, 0), Items{"Monitor 1 (primary)"});
   EXPECT_EQ(MonitorsNowText(2).rfind("This computer shows 2 monitors now.", 0), 0u);
+  // The chosen one is selected, a gone one as the item after the connected ones, and
+  // saving an item gives the monitor back (the gone one stays chosen).
+  struct Case {
+    int32_t chosen;
+    int connected, item;
+  } cases[] = {{0, 1, 0}, {1, 2, 1}, {3, 2, 2}, {1, 1, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CalendarMonitorItem(c.chosen, c.connected), c.item) << c.chosen;
+    EXPECT_EQ(CalendarMonitorOfItem(c.item, c.connected, c.chosen), c.chosen) << c.chosen;
+  }
+  EXPECT_EQ(CalendarMonitorOfItem(0, 2, 3), 0);   // a connected one picked instead
+  EXPECT_EQ(CalendarMonitorOfItem(-1, 2, 1), 1);  // nothing selected: as it was
 }
 
 }  // namespace
