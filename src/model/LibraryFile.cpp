@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/BGInfo.h"
+#include "model/Names.h"
 #include "model/Text.h"
 
 namespace tap {
@@ -85,6 +86,15 @@ void AppendIntTag(std::string& out, int32_t number, std::string_view tag) {
   AppendTag(out, std::string_view(buf, static_cast<size_t>(res.ptr - buf)), tag);
 }
 
+// A million names are read at a start and written at a save, nearly all of them ASCII,
+// which is the same in both forms.
+void AssignStoredName(std::string& name, std::string_view stored) {
+  if (IsAscii(stored))
+    name.assign(stored);
+  else
+    name = NameFromStored(stored);
+}
+
 void AppendLine(std::string& out, const TBGItem& item) {
   // No Windows file name holds a line break, "<" or ">"; written out, such a name would
   // split into extra records or read back as other tags at the next start (a damaged
@@ -92,7 +102,10 @@ void AppendLine(std::string& out, const TBGItem& item) {
   // One pass over the name's bytes (a million names are written at a save).
   const bool foreign = std::any_of(item.FileName.begin(), item.FileName.end(),
                                    [](char c) { return c == '\r' || c == '\n' || c == '<' || c == '>'; });
-  AppendTag(out, foreign ? std::string_view() : std::string_view(item.FileName), "fn");
+  if (foreign || IsAscii(item.FileName))
+    AppendTag(out, foreign ? std::string_view() : std::string_view(item.FileName), "fn");
+  else
+    AppendTag(out, StoredName(item.FileName), "fn");
   AppendIntTag(out, item.Category, "ctg");
   AppendIntTag(out, item.Width, "w");
   AppendIntTag(out, item.Height, "h");
@@ -123,7 +136,7 @@ bool ParseWrittenLine(std::string_view line, TBGItem& item) {
   if (!take("<fn>")) return false;
   const size_t close = line.find('<', p);
   if (close == std::string_view::npos) return false;
-  item.FileName.assign(line.substr(p, close - p));
+  AssignStoredName(item.FileName, line.substr(p, close - p));
   p = close;
   int32_t pos = 0;
   if (!(take("</fn>") && take("<ctg>") && number("ctg", item.Category) && take("<w>") && number("w", item.Width) &&
@@ -138,7 +151,7 @@ bool ParseWrittenLine(std::string_view line, TBGItem& item) {
 void ParseLine(std::string_view line, TBGItem& item) {
   if (ParseWrittenLine(line, item)) return;
   const TagScan<6> tags(line, kLineTags);
-  item.FileName.assign(tags.Value(kFn));
+  AssignStoredName(item.FileName, tags.Value(kFn));
   item.Category = ToInt(tags.Value(kCtg));
   item.Width = ToInt(tags.Value(kW));
   item.Height = ToInt(tags.Value(kH));

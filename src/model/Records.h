@@ -10,10 +10,12 @@
 #include <string_view>
 
 #include "model/Definitions.h"
+#include "model/Names.h"
 
 namespace tap {
 
 // A length byte followed by N character bytes. Bytes past the length are kept as read.
+// The text is UTF-8; the bytes hold it as the record files store names (Names.h).
 template <size_t N>
 struct ShortString {
   static constexpr size_t kCapacity = N;
@@ -21,12 +23,21 @@ struct ShortString {
 
   // A length byte above the capacity only occurs in a damaged file; it reads as full.
   size_t Length() const { return Bytes[0] > N ? N : Bytes[0]; }
-  std::string Text() const { return std::string(reinterpret_cast<const char*>(Bytes.data() + 1), Length()); }
-  // Stores text cut to N characters; the character bytes past it keep what they held.
+  std::string_view Stored() const { return {reinterpret_cast<const char*>(Bytes.data() + 1), Length()}; }
+  std::string Text() const { return NameFromStored(Stored()); }
+  // Whether text is stored whole.
+  static bool Holds(std::string_view text) { return StoredName(text).size() <= N; }
+  // Stores text, cut to what N bytes hold (a UTF-8 form between characters); the bytes
+  // past it keep what they held.
   void Assign(std::string_view text) {
-    const size_t n = text.size() > N ? N : text.size();
-    Bytes[0] = static_cast<uint8_t>(n);
-    for (size_t i = 0; i < n; ++i) Bytes[1 + i] = static_cast<uint8_t>(text[i]);
+    const std::string stored = StoredName(text);
+    std::string_view cut = stored;
+    if (cut.size() > N)
+      cut = cut.starts_with(kUtf8Marker) ? cut.substr(0, kUtf8Marker.size() + CutUtf8(cut.substr(kUtf8Marker.size()),
+                                                                                     N - kUtf8Marker.size()).size())
+                                         : cut.substr(0, N);
+    Bytes[0] = static_cast<uint8_t>(cut.size());
+    for (size_t i = 0; i < cut.size(); ++i) Bytes[1 + i] = static_cast<uint8_t>(cut[i]);
   }
   ShortString& operator=(std::string_view text) {
     Assign(text);
