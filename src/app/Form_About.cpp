@@ -27,19 +27,19 @@ bool TFrmAbout::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
   switch (msg) {
     case WM_INITDIALOG: {
       white_ = CreateSolidBrush(RGB(255, 255, 255));
-      logo_ = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 48, 48, 0));
-      SendDlgItemMessageA(Handle(), IDC_ABOUT_LOGO, STM_SETICON, reinterpret_cast<WPARAM>(logo_), 0);
-      SetDlgItemTextA(Handle(), IDC_ABOUT_VERSION, AboutVersionText().c_str());
+      logo_ = static_cast<HICON>(LoadImageA(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 48, 48, 0));
+      SendDlgItemMessageW(Handle(), IDC_ABOUT_LOGO, STM_SETICON, reinterpret_cast<WPARAM>(logo_), 0);
+      win::SetItemText(Handle(), IDC_ABOUT_VERSION, AboutVersionText());
       const std::string link = std::string("<a>") + kProductHomeUrl + "</a>";
-      SetDlgItemTextA(Handle(), IDC_ABOUT_URL, link.c_str());
+      win::SetItemText(Handle(), IDC_ABOUT_URL, link);
       if (!OpenLink) OpenLink = win::OpenWithShell;
       // The product's name in bold, a little larger than the dialog's font.
-      LOGFONTA lf{};
-      GetObjectA(reinterpret_cast<HFONT>(SendMessageA(Handle(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+      LOGFONTW lf{};
+      GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
       lf.lfWeight = FW_BOLD;
       lf.lfHeight = lf.lfHeight * 13 / 10;
-      title_ = CreateFontIndirectA(&lf);
-      SendDlgItemMessageA(Handle(), IDC_ABOUT_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(title_), FALSE);
+      title_ = CreateFontIndirectW(&lf);
+      SendDlgItemMessageW(Handle(), IDC_ABOUT_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(title_), FALSE);
       SetFocus(GetDlgItem(Handle(), IDOK));
       result = FALSE;  // the focus is set
       return true;

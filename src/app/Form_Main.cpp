@@ -58,13 +58,13 @@ TFrmMain::~TFrmMain() {
 }
 
 bool TFrmMain::FormCreate() {
-  HICON appIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP));
+  HICON appIcon = LoadIconA(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDI_APP));
   // The tool-window style keeps the program off the taskbar.
   if (!CreateWindowOf(kMainWindowClass, kMainWindowCaption, WS_POPUP, WS_EX_TOOLWINDOW, nullptr, appIcon))
     return false;
   win::SetApplicationWindow(Handle());
 
-  HICON smallIcon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
+  HICON smallIcon = static_cast<HICON>(LoadImageA(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   TrayIconMain.SetIcon(smallIcon ? smallIcon : appIcon);
   TrayIconMain.SetHint(kAppTitle);
@@ -73,7 +73,7 @@ bool TFrmMain::FormCreate() {
   TrayIconMain.OnBalloonClick = [this] {
     if (!emptyLibraryOffered_ || TrayIconMain.LastBalloon().Title != kEmptyLibraryTitle) return;
     emptyLibraryOffered_ = false;  // once a session
-    PostMessageA(Handle(), kWmOpenPicturesSearch, 0, 0);  // the icon's message is answered first
+    PostMessageW(Handle(), kWmOpenPicturesSearch, 0, 0);  // the icon's message is answered first
   };
   TrayIconMain.SetVisible(true);
   TrayIconUpdate.SetHint(kUpdateTrayHint);
@@ -84,7 +84,7 @@ bool TFrmMain::FormCreate() {
   TimerUpdate.SetOnTimer([this] { TimerUpdateTimer(); });
 
   Paths = InitPaths(*fs_, options_.ExeFileName, options_.UserName);
-  SetCurrentDirectoryA(Paths.AppPath.c_str());
+  SetCurrentDirectoryW(win::ToWide(Paths.AppPath).c_str());
 
   CalStyles = LoadCalendarStyleNames(*fs_, Paths.AppPath);
   BuildTrayMenu();
@@ -180,7 +180,7 @@ void TFrmMain::UpdateCheckArrived() {
   const auto result = updateMailbox_->Take();
   if (!result || !result->Success) return;  // a failed check changes nothing
   StoreUpdateCheck(Setting, *result, options_.Clock());
-  SendMessageA(Handle(), kWmUpdateChecked, 0, 0);
+  SendMessageW(Handle(), kWmUpdateChecked, 0, 0);
 }
 
 void TFrmMain::PopUpdate_ShowInfoClick() {
@@ -205,12 +205,12 @@ void TFrmMain::EndAutoExit() {
   // or until it is clicked away, so the user learns why nothing changed.
   const unsigned left = TrayIconMain.BalloonTimeLeft();
   if (left == 0) {
-    PostMessageA(Handle(), WM_CLOSE, 0, 0);
+    PostMessageW(Handle(), WM_CLOSE, 0, 0);
     return;
   }
   TimerBG.SetEnabled(false);
-  TrayIconMain.OnBalloonClosed = [this] { PostMessageA(Handle(), WM_CLOSE, 0, 0); };
-  TimerAutoExit.SetOnTimer([this] { PostMessageA(Handle(), WM_CLOSE, 0, 0); });
+  TrayIconMain.OnBalloonClosed = [this] { PostMessageW(Handle(), WM_CLOSE, 0, 0); };
+  TimerAutoExit.SetOnTimer([this] { PostMessageW(Handle(), WM_CLOSE, 0, 0); });
   TimerAutoExit.SetInterval(left);
 }
 
@@ -319,7 +319,7 @@ void TFrmMain::BuildResolutionMenu() {
 void TFrmMain::PopTray_AboutClick() {
   if (About && About->BringToFront()) return;
   // The box frees itself once closed: its closing is answered after it has returned.
-  About = std::make_unique<TFrmAbout>([this] { PostMessageA(Handle(), kWmAboutClosed, 0, 0); });
+  About = std::make_unique<TFrmAbout>([this] { PostMessageW(Handle(), kWmAboutClosed, 0, 0); });
   if (OpenWithShell) About->OpenLink = OpenWithShell;
   if (!About->Show(nullptr)) About.reset();
 }
@@ -342,7 +342,7 @@ void TFrmMain::PopTray_SettingClick() {
   env.ProductHomeUrl = kProductHomeUrl;
   env.ImageList = win::SharedImageList(win::WindowDpi(nullptr));
   // The dialog is freed once closed: its closing is answered after it has returned.
-  env.OnClosed = [this] { PostMessageA(Handle(), kWmSettingsClosed, 0, 0); };
+  env.OnClosed = [this] { PostMessageW(Handle(), kWmSettingsClosed, 0, 0); };
   env.Monitors = [this] { return desktop_->Monitors(); };
   Settings = std::make_unique<TFrmSetting>(std::move(env));
   if (!Settings->ShowSettings(Setting, MonitorSetting, CalStyles)) Settings.reset();
@@ -365,7 +365,8 @@ void TFrmMain::PopTray_BGLibClick() {
   env.ShellRun = [this](const std::string& verb, const std::string& file) {
     if (ShellVerb) return ShellVerb(verb, file);
     const std::string folder = FileFolder(file);
-    ShellExecuteA(Handle(), verb.c_str(), file.c_str(), nullptr, folder.empty() ? nullptr : folder.c_str(), SW_SHOW);
+    ShellExecuteW(Handle(), win::ToWide(verb).c_str(), win::ToWide(file).c_str(), nullptr,
+                  folder.empty() ? nullptr : win::ToWide(folder).c_str(), SW_SHOW);
   };
   env.ShowHelpTopic = [this](const std::string& topic) { ShowHelpTopic(topic); };
   env.DeleteFiles = [this](std::string files) {
@@ -375,7 +376,7 @@ void TFrmMain::PopTray_BGLibClick() {
       TThdDelBG::Start(std::move(files));
   };
   // The window is freed once closed: its closing is answered after it has returned.
-  env.OnClosed = [this] { PostMessageA(Handle(), kWmLibraryGone, 0, 0); };
+  env.OnClosed = [this] { PostMessageW(Handle(), kWmLibraryGone, 0, 0); };
   Library = std::make_unique<TFrmBGLib>(std::move(env));
   if (!Library->Show()) {
     Library.reset();
@@ -621,7 +622,7 @@ void TFrmMain::StartPreparation() {
             std::lock_guard<std::mutex> lock(preparedMutex_);
             preparedResult_ = PreparedWallpaper{std::move(key), out.Tiled, std::move(out.Notices)};
           }
-          PostMessageA(Handle(), kWmPrepared, 0, 0);
+          PostMessageW(Handle(), kWmPrepared, 0, 0);
         } catch (...) {
           // Stopped, or the disk failed: the change composes as it would have anyway.
         }

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ bool IsAlreadyRunning() {
     if (HWND other = FindWindowA(nullptr, tap::kMainWindowCaption)) {
       DWORD_PTR result;
       // Sent, so it is handled before this process ends; a hung instance cannot hang us.
-      SendMessageTimeoutA(other, tap::kWmAlreadyRunning, 0, 0, SMTO_ABORTIFHUNG, 10000, &result);
+      SendMessageTimeoutW(other, tap::kWmAlreadyRunning, 0, 0, SMTO_ABORTIFHUNG, 10000, &result);
       break;
     }
     Sleep(100);
@@ -35,13 +36,19 @@ bool IsAlreadyRunning() {
 
 std::vector<std::string> Arguments() {
   std::vector<std::string> args;
-  for (int i = 1; i < __argc; ++i) args.emplace_back(__argv[i]);
+  int count = 0;
+  if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) args.push_back(tap::win::FromWide(argv[i]));
+    LocalFree(argv);
+  }
   return args;
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Before any record file is read: names the system's code page holds are stored in it.
+  tap::SetAnsiCodePage(tap::win::SystemCodePage());
   // The Active Desktop object needs a single-threaded apartment on this thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   tap::win::InitControlClasses();

@@ -41,11 +41,11 @@ bool TFrmAddBG::Execute(HWND owner, const std::vector<std::string>& files, TBGLi
 }
 
 TBGPos TFrmAddBG::ChosenPosition() const {
-  return static_cast<TBGPos>(std::max<LRESULT>(0, SendDlgItemMessageA(Handle(), IDC_ADD_POS, CB_GETCURSEL, 0, 0)));
+  return static_cast<TBGPos>(std::max<LRESULT>(0, SendDlgItemMessageW(Handle(), IDC_ADD_POS, CB_GETCURSEL, 0, 0)));
 }
 
 int32_t TFrmAddBG::ChosenCategory() const {
-  return static_cast<int32_t>(std::max<LRESULT>(0, SendDlgItemMessageA(Handle(), IDC_ADD_CATEG, CB_GETCURSEL, 0, 0)));
+  return static_cast<int32_t>(std::max<LRESULT>(0, SendDlgItemMessageW(Handle(), IDC_ADD_CATEG, CB_GETCURSEL, 0, 0)));
 }
 
 void TFrmAddBG::ShowControls(bool pages) {
@@ -60,9 +60,9 @@ void TFrmAddBG::Prepare() {
   busy_ = true;
   win::EnableCloseBox(Handle(), false);
   const int total = static_cast<int>(files_.size());
-  SendDlgItemMessageA(Handle(), IDC_ADD_PROGRESS, PBM_SETRANGE32, 0, std::max(total, 1));
-  SendDlgItemMessageA(Handle(), IDC_ADD_PROGRESS, PBM_SETSTEP, 1, 0);
-  SetDlgItemTextA(Handle(), IDC_ADD_TOTAL, std::to_string(total).c_str());
+  SendDlgItemMessageW(Handle(), IDC_ADD_PROGRESS, PBM_SETRANGE32, 0, std::max(total, 1));
+  SendDlgItemMessageW(Handle(), IDC_ADD_PROGRESS, PBM_SETSTEP, 1, 0);
+  win::SetItemText(Handle(), IDC_ADD_TOTAL, std::to_string(total));
   HCURSOR old = SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
   const TBGPos pos = ChosenPosition();
   const int32_t category = ChosenCategory();
@@ -73,9 +73,9 @@ void TFrmAddBG::Prepare() {
       item->Position = pos;
       item->Category = category;
       working_->Add(item);
-      SendDlgItemMessageA(Handle(), IDC_ADD_PROGRESS, PBM_STEPIT, 0, 0);
-      SetDlgItemTextA(Handle(), IDC_ADD_DONE, std::to_string(i + 1).c_str());
-      SetDlgItemTextA(Handle(), IDC_ADD_PERCENT, Format("%.1f%%", (i + 1) * 100.0 / total).c_str());
+      SendDlgItemMessageW(Handle(), IDC_ADD_PROGRESS, PBM_STEPIT, 0, 0);
+      win::SetItemText(Handle(), IDC_ADD_DONE, std::to_string(i + 1));
+      win::SetItemText(Handle(), IDC_ADD_PERCENT, Format("%.1f%%", (i + 1) * 100.0 / total));
       win::ProcessMessages();
       if (!Handle()) return;  // the program is ending
     }
@@ -107,16 +107,16 @@ void TFrmAddBG::ShowPage(int page) {
   LoadPictureFitted(fs_, item.FileName, box.right, box.bottom, RGBPixel(GetRValue(face), GetGValue(face), GetBValue(face)),
                     preview);
   win::SetPreviewPicture(image, std::move(preview));  // empty: "Preview not availble"
-  SetDlgItemTextA(Handle(), IDC_ADD_TITLE, Format("Background %d of %d", page_ + 1, count).c_str());
-  SetDlgItemTextA(Handle(), IDC_ADD_NAME, FileNameOnly(item.FileName).c_str());
+  win::SetItemText(Handle(), IDC_ADD_TITLE, Format("Background %d of %d", page_ + 1, count));
+  win::SetItemText(Handle(), IDC_ADD_NAME, FileNameOnly(item.FileName));
   folder_ = FileFolder(item.FileName);
   if (folder_.size() > 1 && folder_.back() == '\\') folder_.pop_back();
   tooltip_.SetText(folder_);
-  SetDlgItemTextA(Handle(), IDC_ADD_TYPE, item.TypeText.c_str());
-  SetDlgItemTextA(Handle(), IDC_ADD_DIM, item.DimText.c_str());
-  SetDlgItemTextA(Handle(), IDC_ADD_SIZE, item.SizeText.c_str());
-  SendDlgItemMessageA(Handle(), IDC_ADD_POS, CB_SETCURSEL, item.Position, 0);
-  SendDlgItemMessageA(Handle(), IDC_ADD_CATEG, CB_SETCURSEL, static_cast<WPARAM>(item.Category), 0);
+  win::SetItemText(Handle(), IDC_ADD_TYPE, item.TypeText);
+  win::SetItemText(Handle(), IDC_ADD_DIM, item.DimText);
+  win::SetItemText(Handle(), IDC_ADD_SIZE, item.SizeText);
+  SendDlgItemMessageW(Handle(), IDC_ADD_POS, CB_SETCURSEL, item.Position, 0);
+  SendDlgItemMessageW(Handle(), IDC_ADD_CATEG, CB_SETCURSEL, static_cast<WPARAM>(item.Category), 0);
   EnableWindow(GetDlgItem(Handle(), IDC_ADD_PREV), page_ > 0);
   EnableWindow(GetDlgItem(Handle(), IDC_ADD_NEXT), page_ < count - 1);
 }
@@ -133,19 +133,19 @@ bool TFrmAddBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) 
     case WM_INITDIALOG: {
       FillBGPosCombo(GetDlgItem(Handle(), IDC_ADD_POS), bgpAuto);
       FillCategoryBox(GetDlgItem(Handle(), IDC_ADD_CATEG), categories_, false, images_);
-      SendDlgItemMessageA(Handle(), IDC_ADD_ICON, STM_SETICON,
+      SendDlgItemMessageW(Handle(), IDC_ADD_ICON, STM_SETICON,
                           reinterpret_cast<WPARAM>(LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION),
                                                               IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED)),
                           0);
-      LOGFONTA lf{};
-      GetObjectA(reinterpret_cast<HFONT>(SendMessageA(Handle(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+      LOGFONTW lf{};
+      GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
       lf.lfWeight = FW_BOLD;
-      bold_ = CreateFontIndirectA(&lf);
-      SendDlgItemMessageA(Handle(), IDC_ADD_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(bold_), FALSE);
+      bold_ = CreateFontIndirectW(&lf);
+      SendDlgItemMessageW(Handle(), IDC_ADD_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(bold_), FALSE);
       tooltip_.Create(Handle(), GetDlgItem(Handle(), IDC_ADD_NAME));
       ShowControls(false);
-      PostMessageA(Handle(), kWmPrepare, 0, 0);
+      PostMessageW(Handle(), kWmPrepare, 0, 0);
       result = TRUE;
       return true;
     }

@@ -62,18 +62,18 @@ void TFrmBGLib::FormCreate() {
   const LONG spareWidth = std::max<LONG>(0, listRect.right - listRect.left - MulDiv(200, Dpi(), 96));
   minSize_ = {made.right - made.left - spareWidth, made.bottom - made.top};
   win::SetAppWindow(Handle());
-  HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP));
-  SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  HICON icon = LoadIconA(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDI_APP));
+  SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
 
-  status_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, Handle(),
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_LIB_STATUS)), GetModuleHandleA(nullptr),
+  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, Handle(),
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_LIB_STATUS)), GetModuleHandleW(nullptr),
                             nullptr);
   SetStatusParts();
 
   HWND list = List();
   const DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP;
-  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, ex, ex);
-  SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.Images));
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, ex, ex);
+  SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.Images));
 
   // The list ends above the status bar, whatever its height.
   RECT bar, lr;
@@ -99,7 +99,7 @@ void TFrmBGLib::FormCreate() {
 
 void TFrmBGLib::SetStatusParts() {
   const int parts[] = {MulDiv(300, Dpi(), 96), MulDiv(600, Dpi(), 96)};
-  SendMessageA(status_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+  SendMessageW(status_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
 }
 
 void TFrmBGLib::OnDpiChanged(int oldDpi, int newDpi) {
@@ -108,14 +108,14 @@ void TFrmBGLib::OnDpiChanged(int oldDpi, int newDpi) {
   SetStatusParts();
   // The pictures of the list, the category box and the dialogs opened from here.
   env_.Images = win::SharedImageList(newDpi);
-  SendMessageA(List(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.Images));
-  SendDlgItemMessageA(Handle(), IDC_LIB_CATEG, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(env_.Images));
+  SendMessageW(List(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.Images));
+  SendDlgItemMessageW(Handle(), IDC_LIB_CATEG, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(env_.Images));
   ShowPreview();
 }
 
 void TFrmBGLib::Layout() {
   anchors_.Apply();
-  SendMessageA(status_, WM_SIZE, 0, 0);
+  SendMessageW(status_, WM_SIZE, 0, 0);
 }
 
 void TFrmBGLib::BuildPopup() {
@@ -143,7 +143,7 @@ void TFrmBGLib::FillCategoryBox() {
 }
 
 int TFrmBGLib::CategoryItem() const {
-  return static_cast<int>(SendDlgItemMessageA(Handle(), IDC_LIB_CATEG, CB_GETCURSEL, 0, 0));
+  return static_cast<int>(SendDlgItemMessageW(Handle(), IDC_LIB_CATEG, CB_GETCURSEL, 0, 0));
 }
 
 int TFrmBGLib::ColumnCount() const { return static_cast<int>(captions_.size()); }
@@ -162,27 +162,28 @@ void TFrmBGLib::SetupColumns() {
   for (const TLibColumn& c : env_.Options->Columns) {
     if (!c.Visible) continue;
     std::string caption = c.Caption.Text();
-    LVCOLUMNA col{};
+    std::wstring wide = win::ToWide(caption);
+    LVCOLUMNW col{};
     col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-    col.pszText = caption.data();
+    col.pszText = wide.data();
     col.cx = MulDiv(c.Width, Dpi(), 96);  // stored at 96 dpi, shown at the screen's
     col.fmt = caption == "Size" ? LVCFMT_RIGHT : LVCFMT_LEFT;
     if (k < existing)
-      SendMessageA(list, LVM_SETCOLUMNA, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&col));
+      SendMessageW(list, LVM_SETCOLUMNW, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&col));
     else
-      SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&col));
+      SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&col));
     captions_.push_back(caption);
     ++k;
   }
-  for (int i = existing - 1; i >= k; --i) SendMessageA(list, LVM_DELETECOLUMN, static_cast<WPARAM>(i), 0);
+  for (int i = existing - 1; i >= k; --i) SendMessageW(list, LVM_DELETECOLUMN, static_cast<WPARAM>(i), 0);
   sortMark_.assign(captions_.size(), 0);
   HWND header = ListView_GetHeader(list);
   for (int i = 0; i < k; ++i) {
-    HDITEMA item{};
+    HDITEMW item{};
     item.mask = HDI_FORMAT;
-    SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-    SendMessageA(header, HDM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
   }
 }
 
@@ -192,7 +193,7 @@ void TFrmBGLib::SaveColumnWidths() {
   for (TLibColumn& c : env_.Options->Columns) {
     if (!c.Visible) continue;
     if (k >= ColumnCount()) break;
-    const int width = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(k), 0));
+    const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(k), 0));
     c.Width = MulDiv(width, 96, Dpi());
     ++k;
   }
@@ -200,13 +201,13 @@ void TFrmBGLib::SaveColumnWidths() {
 
 void TFrmBGLib::RefreshList() {
   HWND list = List();
-  SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(env_.Current->Count()), LVSICF_NOSCROLL);
+  SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(env_.Current->Count()), LVSICF_NOSCROLL);
   InvalidateRect(list, nullptr, FALSE);
   UpdateStatus();
 }
 
 void TFrmBGLib::RebuildCurrentList() {
-  SendMessageA(List(), LVM_SETITEMCOUNT, 0, 0);
+  SendMessageW(List(), LVM_SETITEMCOUNT, 0, 0);
   const int found = env_.Categories->Count + 1;
   if (CategoryItem() == found) {
     Find();
@@ -217,16 +218,14 @@ void TFrmBGLib::RebuildCurrentList() {
 }
 
 void TFrmBGLib::Find() {
-  SendDlgItemMessageA(Handle(), IDC_LIB_CATEG, CB_SETCURSEL, static_cast<WPARAM>(env_.Categories->Count + 1), 0);
-  SendMessageA(List(), LVM_SETITEMCOUNT, 0, 0);
-  char text[512] = {};
-  GetDlgItemTextA(Handle(), IDC_LIB_FIND, text, sizeof text);
-  FindBackgrounds(*env_.Library, *env_.Categories, text, *env_.Current);
+  SendDlgItemMessageW(Handle(), IDC_LIB_CATEG, CB_SETCURSEL, static_cast<WPARAM>(env_.Categories->Count + 1), 0);
+  SendMessageW(List(), LVM_SETITEMCOUNT, 0, 0);
+  FindBackgrounds(*env_.Library, *env_.Categories, win::ItemText(Handle(), IDC_LIB_FIND), *env_.Current);
   RefreshList();
 }
 
 void TFrmBGLib::ChooseCategoryItem(int item) {
-  SendDlgItemMessageA(Handle(), IDC_LIB_CATEG, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+  SendDlgItemMessageW(Handle(), IDC_LIB_CATEG, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
   const int n = env_.Categories->Count;
   if (item == n + 1) {
     Find();  // "Find Now" is always enabled
@@ -238,7 +237,7 @@ void TFrmBGLib::ChooseCategoryItem(int item) {
 
 void TFrmBGLib::UpdateStatus() {
   if (!Handle()) return;
-  const int selected = static_cast<int>(SendMessageA(List(), LVM_GETSELECTEDCOUNT, 0, 0));
+  const int selected = static_cast<int>(SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0));
   int total = 0;
   {
     auto lock = LockRecords();  // a search may be appending
@@ -260,8 +259,8 @@ void TFrmBGLib::UpdateStatus() {
 std::vector<int> TFrmBGLib::SelectedRows() const {
   std::vector<int> rows;
   HWND list = List();
-  for (int i = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); i >= 0;
-       i = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED)))
+  for (int i = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); i >= 0;
+       i = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED)))
     rows.push_back(i);
   return rows;
 }
@@ -280,7 +279,7 @@ std::string TFrmBGLib::CellText(int row, int column) const {
 
 std::string TFrmBGLib::StatusText(int panel) const {
   char text[256] = {};
-  SendMessageA(status_, SB_GETTEXTA, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text));
+  SendMessageW(status_, SB_GETTEXTA, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text));
   return text;
 }
 
@@ -290,7 +289,7 @@ const TBitmap* TFrmBGLib::Preview() const { return win::PreviewPicture(GetDlgIte
 
 void TFrmBGLib::SelectionChanged(bool becameSelected) {
   if (suppressPreview_) return;
-  if (becameSelected && SendMessageA(List(), LVM_GETSELECTEDCOUNT, 0, 0) == 1) {
+  if (becameSelected && SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0) == 1) {
     SetTimer(Handle(), kPreviewTimer, kPreviewDelayMs, nullptr);
     return;
   }
@@ -335,13 +334,13 @@ void TFrmBGLib::LVColumnClick(int column) {
   mark = mark == 1 ? 2 : 1;
   HWND header = ListView_GetHeader(list);
   for (int i = 0; i < ColumnCount(); ++i) {
-    HDITEMA item{};
+    HDITEMW item{};
     item.mask = HDI_FORMAT;
-    SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
     if (sortMark_[static_cast<size_t>(i)] == 1) item.fmt |= HDF_SORTUP;
     if (sortMark_[static_cast<size_t>(i)] == 2) item.fmt |= HDF_SORTDOWN;
-    SendMessageA(header, HDM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
   }
   ApplyOrder(*env_.Library, *env_.Current,
              SortOrder(*env_.Current, ColumnCaption(column), *env_.Categories, mark == 1));
@@ -371,14 +370,14 @@ int TFrmBGLib::RowUnder(POINT screen) const {
   LVHITTESTINFO hit{};
   hit.pt = screen;
   ScreenToClient(list, &hit.pt);
-  const int row = static_cast<int>(SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  const int row = static_cast<int>(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   return (hit.flags & LVHT_ONITEM) ? row : -1;
 }
 
 void TFrmBGLib::DragMove(POINT screen) {
   const int row = RowUnder(screen);
   const bool accepted =
-      row >= 0 && !(SendMessageA(List(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED);
+      row >= 0 && !(SendMessageW(List(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED);
   const int target = accepted ? row : -1;
   if (target != dropTarget_) {
     dropTarget_ = target;
@@ -400,10 +399,7 @@ void TFrmBGLib::EndDrag(bool drop, POINT screen) {
 // --- Commands ---
 
 void TFrmBGLib::BtnAddBGClick() {
-  std::vector<std::string> refused;
-  const std::vector<std::string> files = win::OpenPictureFiles(Handle(), true, &refused);
-  for (const std::string& name : refused) win::ShowError("%s", UnstorableNameText(name, "added").c_str());
-  AddFiles(files);
+  AddFiles(win::OpenPictureFiles(Handle(), true));
 }
 
 void TFrmBGLib::DropFiles(HDROP drop) {
@@ -413,20 +409,16 @@ void TFrmBGLib::DropFiles(HDROP drop) {
     return;
   }
   std::vector<DroppedItem> items;
-  std::vector<std::string> refused;
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
     std::wstring name(static_cast<size_t>(DragQueryFileW(drop, i, nullptr, 0)) + 1, L'\0');
     name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
     const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (auto ansi = win::AnsiPathOf(name))
-      items.push_back({*ansi, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)});
-    else
-      refused.push_back(win::NearestAnsi(name));
+    items.push_back(
+        {win::FromWide(name), attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)});
   }
   DragFinish(drop);
   const DroppedItems d = SortDropped(items);
-  for (const std::string& name : refused) win::ShowError("%s", UnstorableNameText(name, "added").c_str());
   AddFiles(d.Pictures);
   if (const std::string text = IgnoredDropText(d.Ignored); !text.empty()) win::ShowError("%s", text.c_str());
   for (const std::string& folder : d.Folders)
@@ -455,7 +447,7 @@ void TFrmBGLib::BtnDelBGClick() {
   const int answer = dialog.Execute(Handle(), subject);
   if (answer == 2) return;
   KillTimer(Handle(), kPreviewTimer);
-  SendMessageA(List(), LVM_SETITEMCOUNT, static_cast<WPARAM>(env_.Current->Count() - static_cast<int>(rows.size())), 0);
+  SendMessageW(List(), LVM_SETITEMCOUNT, static_cast<WPARAM>(env_.Current->Count() - static_cast<int>(rows.size())), 0);
   ListView_SetItemState(List(), -1, 0, LVIS_SELECTED);
   std::string files = DeleteSelected(*env_.Library, *env_.Current, rows, answer == 1);
   if (answer == 1 && env_.DeleteFiles) env_.DeleteFiles(std::move(files));
@@ -477,7 +469,7 @@ void TFrmBGLib::PopLib_ChgCategClick() {
   ListView_SetItemState(List(), -1, 0, LVIS_SELECTED);
   if (switchTo) {
     env_.Categories->Current = category;
-    SendDlgItemMessageA(Handle(), IDC_LIB_CATEG, CB_SETCURSEL, static_cast<WPARAM>(category), 0);
+    SendDlgItemMessageW(Handle(), IDC_LIB_CATEG, CB_SETCURSEL, static_cast<WPARAM>(category), 0);
   }
   RebuildCurrentList();
 }
@@ -639,17 +631,18 @@ void TFrmBGLib::Command(int id, int code) {
 void TFrmBGLib::Notify(NMHDR* hdr, INT_PTR& result) {
   if (hdr->idFrom != IDC_LIB_LIST) return;
   switch (hdr->code) {
-    case LVN_GETDISPINFOA: {
-      auto* info = reinterpret_cast<NMLVDISPINFOA*>(hdr);
-      LVITEMA& item = info->item;
+    case LVN_GETDISPINFOW: {
+      auto* info = reinterpret_cast<NMLVDISPINFOW*>(hdr);
+      LVITEMW& item = info->item;
       if (item.iItem < 0 || item.iItem >= env_.Current->Count()) return;
       auto lock = LockRecords();
       const TBGItem& record = *(*env_.Current)[item.iItem];
       if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-        const std::string text = ColumnText(record, ColumnCaption(item.iSubItem), *env_.Categories);
-        const size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
-        std::memcpy(item.pszText, text.data(), n);
-        item.pszText[n] = '\0';
+        const std::wstring text = win::ToWide(ColumnText(record, ColumnCaption(item.iSubItem), *env_.Categories));
+        size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
+        if (n < text.size() && n > 0 && IS_HIGH_SURROGATE(text[n - 1])) --n;  // not half a character
+        std::memcpy(item.pszText, text.data(), n * sizeof(wchar_t));
+        item.pszText[n] = L'\0';
       }
       if (item.mask & LVIF_IMAGE) item.iImage = item.iSubItem == 0 ? GetBGType(record.FileName) : -1;
       return;
@@ -733,9 +726,9 @@ bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         if (at.x == -1 && at.y == -1) {  // from the keyboard: at the focused row
           RECT r{};
-          const int row = static_cast<int>(SendMessageA(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+          const int row = static_cast<int>(SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
           r.left = LVIR_BOUNDS;
-          if (row < 0 || !SendMessageA(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)))
+          if (row < 0 || !SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)))
             GetClientRect(List(), &r);
           at = {r.left, r.bottom};
           ClientToScreen(List(), &at);
@@ -792,7 +785,7 @@ void TFrmBGLib::FormDestroy() {
     SaveColumnWidths();
   } catch (...) {
   }
-  if (env_.MainWindow) SendMessageA(env_.MainWindow, kWmBGLibClosed, 0, 0);
+  if (env_.MainWindow) SendMessageW(env_.MainWindow, kWmBGLibClosed, 0, 0);
   if (env_.OnClosed) env_.OnClosed();
 }
 

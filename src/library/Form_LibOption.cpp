@@ -70,45 +70,33 @@ bool TFrmLibOption::PreTranslate(MSG* msg) {
 
 void TFrmLibOption::SetColumnRow(int row, const std::string& caption, bool ticked) {
   HWND list = Control(IDC_OPT_COLUMNS);
-  LVITEMA item{};
-  item.mask = LVIF_TEXT;
-  item.iItem = row;
-  item.pszText = const_cast<char*>(caption.c_str());
-  if (row >= ListView_GetItemCount(list))
-    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  else
-    SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  win::SetListItem(list, row, caption);
   filling_ = true;
   ListView_SetCheckState(list, row, ticked || caption == "Title");
   filling_ = false;
 }
 
 std::string TFrmLibOption::RowCaption(int row) const {
-  char text[64] = {};
-  LVITEMA item{};
-  item.pszText = text;
-  item.cchTextMax = sizeof text;
-  SendMessageA(Control(IDC_OPT_COLUMNS), LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return text;
+  return win::ListCellText(Control(IDC_OPT_COLUMNS), row, 0);
 }
 
 bool TFrmLibOption::RowTicked(int row) const { return ListView_GetCheckState(Control(IDC_OPT_COLUMNS), row) != 0; }
 
 int TFrmLibOption::SelectedColumn() const {
   return static_cast<int>(
-      SendMessageA(Control(IDC_OPT_COLUMNS), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+      SendMessageW(Control(IDC_OPT_COLUMNS), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 void TFrmLibOption::FillColumns() {
   HWND list = Control(IDC_OPT_COLUMNS);
-  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT,
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT,
                LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   RECT r;
   GetClientRect(list, &r);
-  LVCOLUMNA col{};
+  LVCOLUMNW col{};
   col.mask = LVCF_WIDTH;
   col.cx = r.right - GetSystemMetrics(SM_CXVSCROLL);
-  SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
   for (int i = 0; i < kLibColumnCount; ++i) {
     const TLibColumn& c = options_.Columns[static_cast<size_t>(i)];
     SetColumnRow(i, c.Caption.Text(), c.Visible);
@@ -132,7 +120,7 @@ void TFrmLibOption::BtnMoveClick(bool up) {
 // --- Utilities ---
 
 void TFrmLibOption::Refresh() {
-  if (libraryWindow_) SendMessageA(libraryWindow_, kWmBGLibRefresh, 0, 0);
+  if (libraryWindow_) SendMessageW(libraryWindow_, kWmBGLibRefresh, 0, 0);
 }
 
 void TFrmLibOption::BtnReverseClick() {
@@ -146,7 +134,7 @@ void TFrmLibOption::BtnRandomizeClick() {
 }
 
 void TFrmLibOption::BtnUpdateClick() {
-  const bool all = SendMessageA(Control(IDC_OPT_APPLY_UTILS), CB_GETCURSEL, 0, 0) == 1;
+  const bool all = SendMessageW(Control(IDC_OPT_APPLY_UTILS), CB_GETCURSEL, 0, 0) == 1;
   const TBGList& list = all ? library_ : current_;
   const std::vector<TBGItem*> items(list.begin(), list.end());
   {
@@ -163,40 +151,32 @@ void TFrmLibOption::UpdateButtons() {
   win::SetEnabled(Control(IDC_OPT_DOWN), s >= 1 && s <= kLibColumnCount - 2);
   win::SetEnabled(Control(IDC_OPT_REVERSE), current_.Count() > 0);
   win::SetEnabled(Control(IDC_OPT_RANDOMIZE), current_.Count() > 0);
-  const bool all = SendMessageA(Control(IDC_OPT_APPLY_UTILS), CB_GETCURSEL, 0, 0) == 1;
+  const bool all = SendMessageW(Control(IDC_OPT_APPLY_UTILS), CB_GETCURSEL, 0, 0) == 1;
   win::SetEnabled(Control(IDC_OPT_UPDATE), (all ? library_.Count() : current_.Count()) > 0);
 }
 
 // --- Statistics ---
 
 void TFrmLibOption::UpdateStats() {
-  const int view = static_cast<int>(SendMessageA(Control(IDC_OPT_VIEW), CB_GETCURSEL, 0, 0));
+  const int view = static_cast<int>(SendMessageW(Control(IDC_OPT_VIEW), CB_GETCURSEL, 0, 0));
   HWND table = Control(IDC_OPT_STATS_LIST), pie = Control(IDC_OPT_PIE);
   win::SetPieSlices(pie, {});
   if (view <= 0) {
     EnableWindow(Control(IDC_OPT_APPLY_STATS), FALSE);
     ShowWindow(pie, SW_HIDE);
     ShowWindow(table, SW_SHOW);
-    SendMessageA(table, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(table, LVM_DELETEALLITEMS, 0, 0);
     const auto rows = OverviewRows(library_, current_, categories_.Count);
     for (size_t i = 0; i < rows.size(); ++i) {
-      LVITEMA item{};
-      item.mask = LVIF_TEXT | LVIF_IMAGE;
-      item.iItem = static_cast<int>(i);
-      item.iImage = rows[i].first.empty() ? -1 : win::imgReminder;
-      item.pszText = const_cast<char*>(rows[i].first.c_str());
-      SendMessageA(table, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-      LVITEMA sub{};
-      sub.iSubItem = 1;
-      sub.pszText = const_cast<char*>(rows[i].second.c_str());
-      SendMessageA(table, LVM_SETITEMTEXTA, i, reinterpret_cast<LPARAM>(&sub));
+      win::SetListItem(table, static_cast<int>(i), rows[i].first, rows[i].first.empty() ? -1 : win::imgReminder);
+      win::SetListCell(table, static_cast<int>(i), 1, rows[i].second);
     }
     return;
   }
   EnableWindow(Control(IDC_OPT_APPLY_STATS), TRUE);
   ShowWindow(table, SW_HIDE);
   ShowWindow(pie, SW_SHOW);
-  const bool all = SendMessageA(Control(IDC_OPT_APPLY_STATS), CB_GETCURSEL, 0, 0) == 1;
+  const bool all = SendMessageW(Control(IDC_OPT_APPLY_STATS), CB_GETCURSEL, 0, 0) == 1;
   std::vector<win::ChartSlice> slices;
   for (const PieSlice& s : PieSlices(CountByKey(all ? library_ : current_, static_cast<StatsView>(view), categories_)))
     slices.push_back({SliceMark(s), static_cast<double>(s.Value)});
@@ -255,19 +235,19 @@ bool TFrmLibOption::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PT
       FillColumns();
       CheckDlgButton(pages_.PageWindow(pgCustomize), IDC_OPT_ALTCOLOR, options_.AltColor ? BST_CHECKED : BST_UNCHECKED);
       for (const char* scope : kScopes) {
-        SendMessageA(Control(IDC_OPT_APPLY_UTILS), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(scope));
-        SendMessageA(Control(IDC_OPT_APPLY_STATS), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(scope));
+        win::AddComboText(Control(IDC_OPT_APPLY_UTILS), scope);
+        win::AddComboText(Control(IDC_OPT_APPLY_STATS), scope);
       }
-      SendMessageA(Control(IDC_OPT_APPLY_UTILS), CB_SETCURSEL, 0, 0);
-      SendMessageA(Control(IDC_OPT_APPLY_STATS), CB_SETCURSEL, 1, 0);
-      for (const char* view : kViews) SendMessageA(Control(IDC_OPT_VIEW), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(view));
-      SendMessageA(Control(IDC_OPT_VIEW), CB_SETCURSEL, 0, 0);
+      SendMessageW(Control(IDC_OPT_APPLY_UTILS), CB_SETCURSEL, 0, 0);
+      SendMessageW(Control(IDC_OPT_APPLY_STATS), CB_SETCURSEL, 1, 0);
+      for (const char* view : kViews) win::AddComboText(Control(IDC_OPT_VIEW), view);
+      SendMessageW(Control(IDC_OPT_VIEW), CB_SETCURSEL, 0, 0);
       HWND table = Control(IDC_OPT_STATS_LIST);
-      SendMessageA(table, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
+      SendMessageW(table, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
                    LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-      SendMessageA(table, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
+      SendMessageW(table, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
       win::AddListColumns(table, {{"Item", 200}, {"Data", 100}});
-      SendMessageA(Control(IDC_OPT_PIE), WM_SETFONT, SendMessageA(Handle(), WM_GETFONT, 0, 0), 0);
+      SendMessageW(Control(IDC_OPT_PIE), WM_SETFONT, SendMessageW(Handle(), WM_GETFONT, 0, 0), 0);
       ShowPage(pgCustomize);
       UpdateButtons();
       result = TRUE;

@@ -65,14 +65,14 @@ void TFrmSearchBG::BtnSearchClick() {
   flags.SkipSmall = IsDlgButtonChecked(Handle(), IDC_SRCH_SKIP) == BST_CHECKED;
   flags.MinSize = int64_t{win::SpinBoxValue(GetDlgItem(Handle(), IDC_SRCH_SIZE_SPIN))} * 1024;
   flags.Position =
-      static_cast<TBGPos>(std::max<LRESULT>(0, SendDlgItemMessageA(Handle(), IDC_SRCH_POS, CB_GETCURSEL, 0, 0)));
+      static_cast<TBGPos>(std::max<LRESULT>(0, SendDlgItemMessageW(Handle(), IDC_SRCH_POS, CB_GETCURSEL, 0, 0)));
   worker_.Join();  // the last search's worker has ended
   win::EnableCloseBox(Handle(), false);
   ShowPanel(true);
   monitor_ = std::make_unique<SearchMonitor>();
   searching_ = true;
-  SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETRANGE32, 0, 1);
-  SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, 0, 0);
+  SendDlgItemMessageW(Handle(), IDC_SRCH_PROGRESS, PBM_SETRANGE32, 0, 1);
+  SendDlgItemMessageW(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, 0, 0);
   HWND dialog = Handle();
   SearchMonitor* monitor = monitor_.get();
   worker_.Start(
@@ -82,7 +82,7 @@ void TFrmSearchBG::BtnSearchClick() {
           completed = RunSearch(flags, library_, fs_, *monitor);
         } catch (...) {
         }
-        PostMessageA(dialog, kWmSearchDone, completed ? 1 : 0, 0);
+        PostMessageW(dialog, kWmSearchDone, completed ? 1 : 0, 0);
       },
       [monitor] { monitor->RequestStop(); });
   SetTimer(Handle(), kProgressTimer, kProgressEveryMs, nullptr);
@@ -91,18 +91,18 @@ void TFrmSearchBG::BtnSearchClick() {
 void TFrmSearchBG::ShowProgress() {
   if (!monitor_) return;
   const SearchProgress p = monitor_->Snapshot();
-  SetDlgItemTextA(Handle(), IDC_SRCH_STATUS, p.Status.c_str());
-  SetDlgItemTextA(Handle(), IDC_SRCH_TOTAL, std::to_string(p.Total).c_str());
+  win::SetItemText(Handle(), IDC_SRCH_STATUS, p.Status);
+  win::SetItemText(Handle(), IDC_SRCH_TOTAL, std::to_string(p.Total));
   if (!p.Counting) {
-    SetDlgItemTextA(Handle(), IDC_SRCH_PROCESSED, std::to_string(p.Processed).c_str());
+    win::SetItemText(Handle(), IDC_SRCH_PROCESSED, std::to_string(p.Processed));
     const double percent = p.Total > 0 ? p.Processed * 100.0 / static_cast<double>(p.Total) : 0;
-    SetDlgItemTextA(Handle(), IDC_SRCH_PERCENT, Format("%.1f%%", percent).c_str());
+    win::SetItemText(Handle(), IDC_SRCH_PERCENT, Format("%.1f%%", percent));
     // The bar counts in thousandths, whatever the number of entries.
-    SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETRANGE32, 0, 1000);
-    SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(percent * 10), 0);
+    SendDlgItemMessageW(Handle(), IDC_SRCH_PROGRESS, PBM_SETRANGE32, 0, 1000);
+    SendDlgItemMessageW(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(percent * 10), 0);
   }
-  SetDlgItemTextA(Handle(), IDC_SRCH_UPDATED, std::to_string(p.Updated).c_str());
-  SetDlgItemTextA(Handle(), IDC_SRCH_ADDED, std::to_string(p.Added).c_str());
+  win::SetItemText(Handle(), IDC_SRCH_UPDATED, std::to_string(p.Updated));
+  win::SetItemText(Handle(), IDC_SRCH_ADDED, std::to_string(p.Added));
 }
 
 void TFrmSearchBG::SearchDone(bool completed) {
@@ -115,16 +115,16 @@ void TFrmSearchBG::SearchDone(bool completed) {
   ShowWindow(GetDlgItem(Handle(), IDC_SRCH_STOP), SW_HIDE);
   ShowWindow(GetDlgItem(Handle(), IDC_SRCH_NEW), SW_SHOW);
   const SearchProgress p = monitor_->Snapshot();
-  SetDlgItemTextA(Handle(), IDC_SRCH_STATUS, completed ? "Search is completed." : "Search is stopped.");
+  win::SetItemText(Handle(), IDC_SRCH_STATUS, completed ? "Search is completed." : "Search is stopped.");
   const std::string lost = NamesLostText(p);
-  SetDlgItemTextA(Handle(), IDC_SRCH_LEFTOUT, lost.c_str());
+  win::SetItemText(Handle(), IDC_SRCH_LEFTOUT, lost);
   ShowWindow(GetDlgItem(Handle(), IDC_SRCH_LEFTOUT), lost.empty() ? SW_HIDE : SW_SHOW);
   if (completed) {
-    SetDlgItemTextA(Handle(), IDC_SRCH_TOTAL, std::to_string(p.Processed).c_str());  // entries gone meanwhile
-    SetDlgItemTextA(Handle(), IDC_SRCH_PERCENT, "100.0%");
-    SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, 1000, 0);
+    win::SetItemText(Handle(), IDC_SRCH_TOTAL, std::to_string(p.Processed));  // entries gone meanwhile
+    win::SetItemText(Handle(), IDC_SRCH_PERCENT, "100.0%");
+    SendDlgItemMessageW(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, 1000, 0);
   }
-  if (libraryWindow_) SendMessageA(libraryWindow_, kWmBGLibRefresh, 0, 0);
+  if (libraryWindow_) SendMessageW(libraryWindow_, kWmBGLibRefresh, 0, 0);
 }
 
 void TFrmSearchBG::BtnStopClick() {
@@ -134,38 +134,40 @@ void TFrmSearchBG::BtnStopClick() {
 
 void TFrmSearchBG::BtnNewClick() {
   ShowPanel(false);
-  SetDlgItemTextA(Handle(), IDC_SRCH_STATUS, "Initializing...");
+  win::SetItemText(Handle(), IDC_SRCH_STATUS, "Initializing...");
   for (int id : {IDC_SRCH_TOTAL, IDC_SRCH_PROCESSED, IDC_SRCH_PERCENT, IDC_SRCH_ADDED, IDC_SRCH_UPDATED})
-    SetDlgItemTextA(Handle(), id, "0");
-  SendDlgItemMessageA(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, 0, 0);
+    win::SetItemText(Handle(), id, "0");
+  SendDlgItemMessageW(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, 0, 0);
 }
 
 void TFrmSearchBG::BtnBrowseClick() {
-  BROWSEINFOA bi{};
+  BROWSEINFOW bi{};
   bi.hwndOwner = Handle();
-  bi.lpszTitle = "Browse for search path:";
+  bi.lpszTitle = L"Browse for search path:";
   bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);  // no "drive not ready" boxes
-  PIDLIST_ABSOLUTE pidl = SHBrowseForFolderA(&bi);
+  PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
   SetErrorMode(oldMode);
   if (!pidl) return;
-  char path[MAX_PATH] = {};
-  if (SHGetPathFromIDListA(pidl, path)) SetDlgItemTextA(Handle(), IDC_SRCH_DIR, path);
+  // A folder deeper than MAX_PATH has a name the older call cannot give.
+  std::wstring path(32768, L'\0');
+  if (SHGetPathFromIDListEx(pidl, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT))
+    win::SetItemText(Handle(), IDC_SRCH_DIR, win::FromWide(path.c_str()));
   CoTaskMemFree(pidl);
 }
 
 bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG:
-      SetDlgItemTextA(Handle(), IDC_SRCH_DIR, initialFolder_.c_str());
+      win::SetItemText(Handle(), IDC_SRCH_DIR, initialFolder_);
       CheckDlgButton(Handle(), IDC_SRCH_UPDATE, BST_CHECKED);
       CheckDlgButton(Handle(), IDC_SRCH_SKIP, BST_CHECKED);
-      SendDlgItemMessageA(Handle(), IDC_SRCH_SIZE_SPIN, UDM_SETRANGE32, 0, 1000);
-      SendDlgItemMessageA(Handle(), IDC_SRCH_SIZE_SPIN, UDM_SETPOS32, 0, 10);
+      SendDlgItemMessageW(Handle(), IDC_SRCH_SIZE_SPIN, UDM_SETRANGE32, 0, 1000);
+      SendDlgItemMessageW(Handle(), IDC_SRCH_SIZE_SPIN, UDM_SETPOS32, 0, 10);
       FillBGPosCombo(GetDlgItem(Handle(), IDC_SRCH_POS), bgpAuto);
-      SendDlgItemMessageA(Handle(), IDC_SRCH_INFO_ICON, STM_SETICON,
+      SendDlgItemMessageW(Handle(), IDC_SRCH_INFO_ICON, STM_SETICON,
                           reinterpret_cast<WPARAM>(SmallIcon(reinterpret_cast<LPCSTR>(IDI_INFORMATION))), 0);
-      if (startAtOnce_) PostMessageA(Handle(), WM_COMMAND, IDC_SRCH_SEARCH, 0);  // once the dialog is up
+      if (startAtOnce_) PostMessageW(Handle(), WM_COMMAND, IDC_SRCH_SEARCH, 0);  // once the dialog is up
       result = TRUE;
       return true;
     case WM_TIMER:
@@ -238,9 +240,9 @@ void TFrmUpdateBG::Run(HWND owner, const std::vector<TBGItem*>& items) {
 
 void TFrmUpdateBG::ShowProgress() {
   const UpdateProgress p = monitor_.Snapshot();
-  SetDlgItemTextA(Handle(), IDC_UPD_INFO, UpdateInfoText(p).c_str());
-  SendDlgItemMessageA(Handle(), IDC_UPD_PROGRESS, PBM_SETRANGE32, 0, std::max(p.Count, 1));
-  SendDlgItemMessageA(Handle(), IDC_UPD_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(p.Done), 0);
+  win::SetItemText(Handle(), IDC_UPD_INFO, UpdateInfoText(p));
+  SendDlgItemMessageW(Handle(), IDC_UPD_PROGRESS, PBM_SETRANGE32, 0, std::max(p.Count, 1));
+  SendDlgItemMessageW(Handle(), IDC_UPD_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(p.Done), 0);
 }
 
 void TFrmUpdateBG::BtnStopClick() { monitor_.RequestStop(); }
@@ -293,7 +295,7 @@ void TFrmManCateg::Execute(HWND owner) {
 
 int TFrmManCateg::Selected() const {
   return static_cast<int>(
-      SendDlgItemMessageA(Handle(), IDC_MAN_LIST, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+      SendDlgItemMessageW(Handle(), IDC_MAN_LIST, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 void TFrmManCateg::Select(int row) {
@@ -306,26 +308,14 @@ void TFrmManCateg::Select(int row) {
 void TFrmManCateg::SetRow(int row) {
   HWND list = GetDlgItem(Handle(), IDC_MAN_LIST);
   const std::vector<int> counts = CategoryCounts(library_, categories_.Count);
-  std::string name = categories_.Names[static_cast<size_t>(row)].Text();
-  const std::string count = std::to_string(counts[static_cast<size_t>(row)]);
-  LVITEMA item{};
-  item.mask = LVIF_TEXT | LVIF_IMAGE;
-  item.iItem = row;
-  item.iImage = row == 0 ? win::imgFirstCategory : win::imgCategory;
-  item.pszText = name.data();
-  if (row >= ListView_GetItemCount(list))
-    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  else
-    SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  LVITEMA sub{};
-  sub.iSubItem = 1;
-  sub.pszText = const_cast<char*>(count.c_str());
-  SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&sub));
+  win::SetListItem(list, row, categories_.Names[static_cast<size_t>(row)].Text(),
+                   row == 0 ? win::imgFirstCategory : win::imgCategory);
+  win::SetListCell(list, row, 1, std::to_string(counts[static_cast<size_t>(row)]));
 }
 
 void TFrmManCateg::FillRows() {
   HWND list = GetDlgItem(Handle(), IDC_MAN_LIST);
-  SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   for (int i = 0; i < std::clamp(categories_.Count, 0, kMaxCategories); ++i) SetRow(i);
 }
 
@@ -361,7 +351,7 @@ void TFrmManCateg::BtnDelClick() {
     return;
   DeleteCategory(categories_, library_, k);
   FillRows();
-  if (libraryWindow_) SendMessageA(libraryWindow_, kWmBGLibRefresh, 1, 0);
+  if (libraryWindow_) SendMessageW(libraryWindow_, kWmBGLibRefresh, 1, 0);
 }
 
 void TFrmManCateg::BtnRenameClick() {
@@ -375,7 +365,7 @@ void TFrmManCateg::BtnRenameClick() {
   if (naming.Result != CategoryNaming::Accepted) return;
   categories_.Names[static_cast<size_t>(k)] = naming.Name;
   SetRow(k);
-  if (libraryWindow_) SendMessageA(libraryWindow_, kWmBGLibRefresh, 1, 0);
+  if (libraryWindow_) SendMessageW(libraryWindow_, kWmBGLibRefresh, 1, 0);
 }
 
 void TFrmManCateg::BtnMoveClick(bool up) {
@@ -391,16 +381,16 @@ bool TFrmManCateg::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
   switch (msg) {
     case WM_INITDIALOG: {
       HWND list = GetDlgItem(Handle(), IDC_MAN_LIST);
-      SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
+      SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                    LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-      SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
+      SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
       win::AddListColumns(list, {{"Category", 140}, {"Backgrounds Count", 120}});
-      SendDlgItemMessageA(Handle(), IDC_MAN_ICON, STM_SETICON,
+      SendDlgItemMessageW(Handle(), IDC_MAN_ICON, STM_SETICON,
                           reinterpret_cast<WPARAM>(SmallIcon(reinterpret_cast<LPCSTR>(IDI_WARNING))), 0);
       FillRows();
       // The last column takes the rest of the list's width (beside a scroll bar, once the
       // rows are in), and never less than its caption.
-      SendMessageA(list, LVM_SETCOLUMNWIDTH, 1, LVSCW_AUTOSIZE_USEHEADER);
+      SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, LVSCW_AUTOSIZE_USEHEADER);
       UpdateButtons();
       result = TRUE;
       return true;

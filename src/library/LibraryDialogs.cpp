@@ -27,9 +27,9 @@ void FillCategoryBox(HWND comboEx, const TBGCategories& categories, bool extras,
 }
 
 void FillBGPosCombo(HWND combo, int selected) {
-  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-  for (const char* name : kBGPosNames) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(selected, 0, kBGPosCount - 1)), 0);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (const char* name : kBGPosNames) win::AddComboText(combo, name);
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(selected, 0, kBGPosCount - 1)), 0);
 }
 
 // --- Delete ---
@@ -43,9 +43,9 @@ int TFrmDelBG::Execute(HWND owner, const std::string& subject) {
 
 bool TFrmDelBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
   if (msg == WM_INITDIALOG) {
-    SetDlgItemTextA(Handle(), IDC_DEL_PROMPT, prompt_.c_str());
+    win::SetItemText(Handle(), IDC_DEL_PROMPT, prompt_);
     CheckDlgButton(Handle(), IDC_DEL_LIB, BST_CHECKED);
-    SendDlgItemMessageA(Handle(), IDC_DEL_ICON, STM_SETICON,
+    SendDlgItemMessageW(Handle(), IDC_DEL_ICON, STM_SETICON,
                         reinterpret_cast<WPARAM>(LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_QUESTION))), 0);
     SetFocus(GetDlgItem(Handle(), IDYES));
     result = FALSE;  // the focus is set
@@ -80,14 +80,14 @@ bool TFrmChgCateg::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
   if (msg == WM_INITDIALOG) {
     HWND box = GetDlgItem(Handle(), IDC_CHG_CATEG);
     FillCategoryBox(box, categories_, false, images_);
-    SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(category_, 0, std::max(categories_.Count, 1) - 1)), 0);
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(category_, 0, std::max(categories_.Count, 1) - 1)), 0);
     result = TRUE;
     return true;
   }
   if (msg != WM_COMMAND) return false;
   switch (LOWORD(wParam)) {
     case IDOK:
-      category_ = static_cast<int32_t>(std::max<LRESULT>(0, SendDlgItemMessageA(Handle(), IDC_CHG_CATEG, CB_GETCURSEL, 0, 0)));
+      category_ = static_cast<int32_t>(std::max<LRESULT>(0, SendDlgItemMessageW(Handle(), IDC_CHG_CATEG, CB_GETCURSEL, 0, 0)));
       switch_ = IsDlgButtonChecked(Handle(), IDC_CHG_SWITCH) == BST_CHECKED;
       EndModal(IDOK);
       return true;
@@ -118,7 +118,7 @@ bool TFrmChgBGPos::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         position_ = static_cast<TBGPos>(
-            std::max<LRESULT>(0, SendDlgItemMessageA(Handle(), IDC_CHG_POS, CB_GETCURSEL, 0, 0)));
+            std::max<LRESULT>(0, SendDlgItemMessageW(Handle(), IDC_CHG_POS, CB_GETCURSEL, 0, 0)));
         EndModal(IDOK);
         return true;
       }
@@ -148,11 +148,12 @@ void TFrmRename::NameChange() {
   HWND list = GetDlgItem(Handle(), IDC_REN_PREVIEW);
   const std::string base(TrimBlanks(BaseText()));
   const int start = SpinValue(IDC_REN_START_SPIN), digits = SpinValue(IDC_REN_DIGITS_SPIN);
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
   for (int i = 0; i < files_; ++i)
-    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(NumberedName(int64_t{start} + i, digits, base).c_str()));
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    SendMessageW(list, LB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(win::ToWide(NumberedName(int64_t{start} + i, digits, base)).c_str()));
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -173,14 +174,14 @@ bool TFrmRename::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result)
   switch (msg) {
     case WM_INITDIALOG:
       filling_ = true;
-      SendDlgItemMessageA(Handle(), IDC_REN_START_SPIN, UDM_SETRANGE32, 0, 10000);
-      SendDlgItemMessageA(Handle(), IDC_REN_START_SPIN, UDM_SETPOS32, 0, 1);
-      SendDlgItemMessageA(Handle(), IDC_REN_DIGITS_SPIN, UDM_SETRANGE32, 1, 10);
-      SendDlgItemMessageA(Handle(), IDC_REN_DIGITS_SPIN, UDM_SETPOS32, 0, 1);
-      SendDlgItemMessageA(Handle(), IDC_REN_ICON, STM_SETICON,
+      SendDlgItemMessageW(Handle(), IDC_REN_START_SPIN, UDM_SETRANGE32, 0, 10000);
+      SendDlgItemMessageW(Handle(), IDC_REN_START_SPIN, UDM_SETPOS32, 0, 1);
+      SendDlgItemMessageW(Handle(), IDC_REN_DIGITS_SPIN, UDM_SETRANGE32, 1, 10);
+      SendDlgItemMessageW(Handle(), IDC_REN_DIGITS_SPIN, UDM_SETPOS32, 0, 1);
+      SendDlgItemMessageW(Handle(), IDC_REN_ICON, STM_SETICON,
                           reinterpret_cast<WPARAM>(SmallSystemIcon(reinterpret_cast<LPCSTR>(IDI_INFORMATION))), 0);
       filling_ = false;
-      SetDlgItemTextA(Handle(), IDC_REN_BASE, base_.c_str());  // fills the preview
+      win::SetItemText(Handle(), IDC_REN_BASE, base_);  // fills the preview
       NameChange();
       result = TRUE;
       return true;
@@ -211,7 +212,7 @@ void TFrmRenFail::Execute(HWND owner, const std::vector<std::string>& files) {
 
 bool TFrmRenFail::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
   if (msg == WM_INITDIALOG) {
-    SetDlgItemTextA(Handle(), IDC_RENFAIL_LIST, text_.c_str());
+    win::SetItemText(Handle(), IDC_RENFAIL_LIST, text_);
     SetFocus(GetDlgItem(Handle(), IDOK));
     result = FALSE;  // the focus is set
     return true;

@@ -393,6 +393,13 @@ CategoryNaming CheckCategoryName(const TBGCategories& categories, std::string_vi
     c.Message = Format("Cannot name the category \"%s\". It already exists.", c.Name.c_str());
     return c;
   }
+  // Thirty characters of the code page fit; letters it lacks take more room.
+  if (!decltype(TBGCategories::Names)::value_type::Holds(c.Name)) {
+    c.Result = CategoryNaming::Refused;
+    c.Message = Format("Cannot name the category \"%s\". The name is too long; please use fewer letters.",
+                       c.Name.c_str());
+    return c;
+  }
   c.Result = CategoryNaming::Accepted;
   return c;
 }

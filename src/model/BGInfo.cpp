@@ -69,10 +69,4 @@ void UpdateBGTexts(TBGItem& item) {
   item.SizeText += " KB";
 }
 
-std::string UnstorableNameText(const std::string& name, const char* what) {
-  return Format("\"%s\" cannot be %s.\rIts name holds characters that this program cannot store, and the disk "
-                "gives no short name for it. Please rename the file and try again.",
-                name.c_str(), what);
-}
-
 }  // namespace tap

@@ -23,8 +23,5 @@ std::string FileExtension(std::string_view fileName);
 // Sets name to the position's name; a code outside 0..7 leaves it unchanged.
 void GetBGPosName(int code, std::string& name);
 void UpdateBGTexts(TBGItem& item);
-// Why a picture chosen in an open dialog is refused ("added", "chosen"): its name holds
-// characters the ANSI code page cannot store and the disk gives no short name for it.
-std::string UnstorableNameText(const std::string& name, const char* what);
 
 }  // namespace tap

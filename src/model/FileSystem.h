@@ -26,8 +26,8 @@ struct DirEntry {
   // A junction or symbolic link: a walk of the tree does not follow it, as it may loop.
   bool IsReparsePoint = false;
   uint64_t Size = 0;  // of a file, as the listing gives it
-  // The name cannot be held in the ANSI code page and the disk gives no short name for it:
-  // Name is only as near as the code page comes, and no file opens by it.
+  // The name is no text (a file system may hold half a character pair in a name): Name is
+  // only as near as text comes, and no file opens by it.
   bool NameLost = false;
 };
 

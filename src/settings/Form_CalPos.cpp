@@ -35,11 +35,11 @@ LRESULT CALLBACK ScreenProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      SendMessageA(GetParent(hwnd), WM_APP + 1, 0, MAKELPARAM(p.x, p.y));
+      SendMessageW(GetParent(hwnd), WM_APP + 1, 0, MAKELPARAM(p.x, p.y));
       return 0;
     }
   }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 // The red mark: pressing it starts the system's move of its window, as when a window is
@@ -61,7 +61,7 @@ LRESULT CALLBACK MarkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(GetParent(hwnd), nullptr, FALSE);
       return 0;
   }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 void RegisterClasses() {
@@ -117,7 +117,7 @@ void TFrmCalPos::Layout() {
   SetWindowPos(Handle(), nullptr, 0, 0, cw + frameW, ch + frameH, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   const HANDLE info = LoadImageA(nullptr, MAKEINTRESOURCEA(32516) /* IDI_INFORMATION */, IMAGE_ICON,
                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED);
-  SendDlgItemMessageA(Handle(), IDC_CALPOS_INFO_ICON, STM_SETICON, reinterpret_cast<WPARAM>(info), 0);
+  SendDlgItemMessageW(Handle(), IDC_CALPOS_INFO_ICON, STM_SETICON, reinterpret_cast<WPARAM>(info), 0);
 }
 
 void TFrmCalPos::PlaceMark(const MarkPlace& mark) {

@@ -25,25 +25,24 @@ bool TFrmReminder::Execute(HWND owner, const std::string& title, std::string& ca
 int TFrmReminder::Value(int spinId) const {
   // What the box shows, as the user sees it; the spin's own reading would be held to its
   // range and hide a day that the range no longer allows.
-  char text[16] = {};
-  GetWindowTextA(reinterpret_cast<HWND>(SendDlgItemMessageA(Handle(), spinId, UDM_GETBUDDY, 0, 0)), text, sizeof text);
+  const std::string text = win::WindowText(reinterpret_cast<HWND>(SendDlgItemMessageW(Handle(), spinId, UDM_GETBUDDY, 0, 0)));
   int32_t v = 0;
   if (TryParseInt32(text, v)) return v;
-  return static_cast<int>(SendDlgItemMessageA(Handle(), spinId, UDM_GETPOS32, 0, 0));
+  return static_cast<int>(SendDlgItemMessageW(Handle(), spinId, UDM_GETPOS32, 0, 0));
 }
 
-void TFrmReminder::SetValue(int spinId, int value) { SendDlgItemMessageA(Handle(), spinId, UDM_SETPOS32, 0, value); }
+void TFrmReminder::SetValue(int spinId, int value) { SendDlgItemMessageW(Handle(), spinId, UDM_SETPOS32, 0, value); }
 
 bool TFrmReminder::Checked(int id) const { return IsDlgButtonChecked(Handle(), id) == BST_CHECKED; }
 
 void TFrmReminder::Fill() {
   filling_ = true;
-  SetWindowTextA(Handle(), title_.c_str());
-  SendDlgItemMessageA(Handle(), IDC_REM_CAPTION, EM_LIMITTEXT, 30, 0);
-  SetDlgItemTextA(Handle(), IDC_REM_CAPTION, caption_.c_str());
-  SendDlgItemMessageA(Handle(), IDC_REM_DAY_SPIN, UDM_SETRANGE32, 1, 31);
-  SendDlgItemMessageA(Handle(), IDC_REM_MONTH_SPIN, UDM_SETRANGE32, 1, 12);
-  SendDlgItemMessageA(Handle(), IDC_REM_YEAR_SPIN, UDM_SETRANGE32, kReminderMinYear, kReminderMaxYear);
+  win::SetWindowTextUtf8(Handle(), title_);
+  SendDlgItemMessageW(Handle(), IDC_REM_CAPTION, EM_LIMITTEXT, 30, 0);
+  win::SetItemText(Handle(), IDC_REM_CAPTION, caption_);
+  SendDlgItemMessageW(Handle(), IDC_REM_DAY_SPIN, UDM_SETRANGE32, 1, 31);
+  SendDlgItemMessageW(Handle(), IDC_REM_MONTH_SPIN, UDM_SETRANGE32, 1, 12);
+  SendDlgItemMessageW(Handle(), IDC_REM_YEAR_SPIN, UDM_SETRANGE32, kReminderMinYear, kReminderMaxYear);
   SetValue(IDC_REM_MONTH_SPIN, 1);  // what the boxes show when nothing is specified
   SetValue(IDC_REM_YEAR_SPIN, 2004);
   SetValue(IDC_REM_DAY_SPIN, std::clamp(day_, 1, 31));
@@ -60,21 +59,19 @@ void TFrmReminder::UpdateControlStates() {
   for (int id : {IDC_REM_MONTH, IDC_REM_MONTH_SPIN, IDC_REM_MONTH_LABEL}) EnableWindow(GetDlgItem(Handle(), id), month);
   for (int id : {IDC_REM_YEAR, IDC_REM_YEAR_SPIN, IDC_REM_YEAR_LABEL}) EnableWindow(GetDlgItem(Handle(), id), year);
   const int limit = ReminderDayLimit(month, Value(IDC_REM_MONTH_SPIN), year, limitSet_);
-  SendDlgItemMessageA(Handle(), IDC_REM_DAY_SPIN, UDM_SETRANGE32, 1, limit);
+  SendDlgItemMessageW(Handle(), IDC_REM_DAY_SPIN, UDM_SETRANGE32, 1, limit);
 }
 
 void TFrmReminder::SpinMonthYearChange() {
   const DayBox box = tap::SpinMonthYearChange(Value(IDC_REM_MONTH_SPIN), Value(IDC_REM_YEAR_SPIN), Value(IDC_REM_DAY_SPIN));
   limitSet_ = box.Limit;
   if (box.Day != Value(IDC_REM_DAY_SPIN)) SetValue(IDC_REM_DAY_SPIN, box.Day);
-  SendDlgItemMessageA(Handle(), IDC_REM_DAY_SPIN, UDM_SETRANGE32, 1, box.Limit);
+  SendDlgItemMessageW(Handle(), IDC_REM_DAY_SPIN, UDM_SETRANGE32, 1, box.Limit);
   UpdateControlStates();
 }
 
 void TFrmReminder::BtnOKClick() {
-  char text[64] = {};
-  GetDlgItemTextA(Handle(), IDC_REM_CAPTION, text, sizeof text);
-  const std::string caption = text;
+  const std::string caption = win::ItemText(Handle(), IDC_REM_CAPTION);
   const int day = std::clamp(Value(IDC_REM_DAY_SPIN), 1, 31);
   const int month = Checked(IDC_REM_MONTH_ON) ? Value(IDC_REM_MONTH_SPIN) : 0;
   const int year = Checked(IDC_REM_YEAR_ON) ? Value(IDC_REM_YEAR_SPIN) : 0;

@@ -41,7 +41,7 @@ constexpr int kReminderImage = win::imgReminder;
 TBitmap CalendarBackground(int width, int height) {
   TBitmap out;
   out.Resize(width, height, RGBPixel(40, 80, 140));
-  HMODULE module = GetModuleHandleA(nullptr);
+  HMODULE module = GetModuleHandleW(nullptr);
   HRSRC res = FindResourceA(module, "CalBG", MAKEINTRESOURCEA(10) /* RT_RCDATA */);
   HGLOBAL data = res ? LoadResource(module, res) : nullptr;
   const void* bytes = data ? LockResource(data) : nullptr;
@@ -66,8 +66,8 @@ HWND TFrmSetting::Control(int id) const {
   return pages_.Control(id);
 }
 
-bool TFrmSetting::Checked(int id) const { return SendMessageA(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-void TFrmSetting::Check(int id, bool on) { SendMessageA(Control(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+bool TFrmSetting::Checked(int id) const { return SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void TFrmSetting::Check(int id, bool on) { SendMessageW(Control(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
 
 int TFrmSetting::RadioIndex(int firstId, int count) const {
   for (int i = 0; i < count; ++i)
@@ -75,7 +75,7 @@ int TFrmSetting::RadioIndex(int firstId, int count) const {
   return 0;
 }
 
-void TFrmSetting::SetText(int id, const std::string& text) { SetWindowTextA(Control(id), text.c_str()); }
+void TFrmSetting::SetText(int id, const std::string& text) { win::SetWindowTextUtf8(Control(id), text); }
 
 std::string TFrmSetting::Text(int id) const { return win::WindowText(Control(id)); }
 
@@ -83,8 +83,8 @@ int TFrmSetting::SpinValue(int spinId) const { return win::SpinBoxValue(Control(
 
 void TFrmSetting::SetSpin(int spinId, int lo, int hi, int value) {
   HWND spin = Control(spinId);
-  SendMessageA(spin, UDM_SETRANGE32, static_cast<WPARAM>(lo), hi);
-  SendMessageA(spin, UDM_SETPOS32, 0, std::clamp(value, lo, hi));
+  SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(lo), hi);
+  SendMessageW(spin, UDM_SETPOS32, 0, std::clamp(value, lo, hi));
 }
 
 void TFrmSetting::CreatePages() {
@@ -100,20 +100,20 @@ void TFrmSetting::CreatePages() {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   HWND list = Control(IDC_SET_REM_LIST);
-  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
                LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   win::AddListColumns(list, {{"Reminder Caption", 220}, {"Day", 50}, {"Month", 50}, {"Year", 60}});
-  if (env_.ImageList) SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.ImageList));
+  if (env_.ImageList) SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.ImageList));
 
   for (int id : {IDC_SET_HK_BG, IDC_SET_HK_CLEAR, IDC_SET_HK_FAV})  // a key alone or with Shift gets Alt
-    SendMessageA(Control(id), HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_ALT, 0));
-  SendMessageA(Control(IDC_SET_CAL_CUSTOM), EM_LIMITTEXT, 30, 0);
-  SendMessageA(Control(IDC_SET_INFO_ICON), STM_SETICON,
+    SendMessageW(Control(id), HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_ALT, 0));
+  SendMessageW(Control(IDC_SET_CAL_CUSTOM), EM_LIMITTEXT, 30, 0);
+  SendMessageW(Control(IDC_SET_INFO_ICON), STM_SETICON,
                reinterpret_cast<WPARAM>(LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION), IMAGE_ICON,
                                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                                    LR_SHARED)),
                0);
-  SendMessageA(Control(IDC_SET_HK_WARN_ICON), STM_SETICON,
+  SendMessageW(Control(IDC_SET_HK_WARN_ICON), STM_SETICON,
                reinterpret_cast<WPARAM>(LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_WARNING), IMAGE_ICON,
                                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                                    LR_SHARED)),
@@ -150,9 +150,9 @@ void TFrmSetting::Fill(const std::vector<std::string>& styleNames) {
   filling_ = true;  // filling asks the user nothing
   const SettingsValues v = SettingsToValues(*setting_, styleNames);
   HWND styles = Control(IDC_SET_CAL_STYLE);
-  for (const std::string& name : styleNames) SendMessageA(styles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  for (const std::string& name : styleNames) win::AddComboText(styles, name);
   HWND positions = Control(IDC_SET_FAV_POS);
-  for (const char* name : kBGPosNames) SendMessageA(positions, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  for (const char* name : kBGPosNames) win::AddComboText(positions, name);
 
   for (int i = 0; i < 4; ++i) Check(kChangerIds[i], i == v.ChangerMode);
   SetSpin(IDC_SET_DAY_SPIN, 1, kMaxDayInterval, v.Days);
@@ -167,15 +167,15 @@ void TFrmSetting::Fill(const std::vector<std::string>& styleNames) {
 
   BtnResetFavClick();
   if (v.FavName != "nil") ShowFavorite(setting_->FavFile.Text());
-  SendMessageA(positions, CB_SETCURSEL, static_cast<WPARAM>(v.FavPos), 0);
+  SendMessageW(positions, CB_SETCURSEL, static_cast<WPARAM>(v.FavPos), 0);
 
   Check(IDC_SET_CAL_ON, v.CalOn);
   // The sorted box may list the names in another order than the program keeps them.
   if (v.StyleIndex >= 0) {
     const std::string& name = styleNames[static_cast<size_t>(v.StyleIndex)];
-    SendMessageA(styles, CB_SETCURSEL,
-                 static_cast<WPARAM>(SendMessageA(styles, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                  reinterpret_cast<LPARAM>(name.c_str()))),
+    SendMessageW(styles, CB_SETCURSEL,
+                 static_cast<WPARAM>(SendMessageW(styles, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>(win::ToWide(name).c_str()))),
                  0);
   }
   SetText(IDC_SET_CAL_CUSTOM, v.CalText);
@@ -185,15 +185,15 @@ void TFrmSetting::Fill(const std::vector<std::string>& styleNames) {
   CalPreviewChange();
 
   Check(IDC_SET_REM_AUTODEL, v.AutoDelReminders);
-  SendMessageA(Control(IDC_SET_REM_LIST), LVM_DELETEALLITEMS, 0, 0);
+  SendMessageW(Control(IDC_SET_REM_LIST), LVM_DELETEALLITEMS, 0, 0);
   for (size_t i = 0; i < v.Reminders.size(); ++i) {
     const ReminderRow& r = v.Reminders[i];
     SetReminderRow(static_cast<int>(i), r.Caption, r.Year, r.Month, r.Day);
   }
 
-  SendMessageA(Control(IDC_SET_HK_BG), HKM_SETHOTKEY, ShortcutToHotkeyControl(v.HotKeyBG), 0);
-  SendMessageA(Control(IDC_SET_HK_CLEAR), HKM_SETHOTKEY, ShortcutToHotkeyControl(v.HotKeyClear), 0);
-  SendMessageA(Control(IDC_SET_HK_FAV), HKM_SETHOTKEY, ShortcutToHotkeyControl(v.HotKeyFav), 0);
+  SendMessageW(Control(IDC_SET_HK_BG), HKM_SETHOTKEY, ShortcutToHotkeyControl(v.HotKeyBG), 0);
+  SendMessageW(Control(IDC_SET_HK_CLEAR), HKM_SETHOTKEY, ShortcutToHotkeyControl(v.HotKeyClear), 0);
+  SendMessageW(Control(IDC_SET_HK_FAV), HKM_SETHOTKEY, ShortcutToHotkeyControl(v.HotKeyFav), 0);
 
   Check(IDC_SET_UPD_AUTO, v.AutoUpdate);
   ShowCheckTime(setting_->LastCheckTime);
@@ -210,10 +210,10 @@ void TFrmSetting::FillMonitors() {
   monitorCount_ = std::max<int>(1, static_cast<int>(monitors.size()));
   for (int i = 0; i < kMonitorModeCount; ++i) Check(IDC_SET_MON_MODE0 + i, i == static_cast<int>(monitors_->Mode));
   HWND box = Control(IDC_SET_MON_CAL);
-  SendMessageA(box, CB_RESETCONTENT, 0, 0);
+  SendMessageW(box, CB_RESETCONTENT, 0, 0);
   for (const std::string& item : CalendarMonitorItems(monitors, monitors_->CalendarMonitor))
-    SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-  SendMessageA(box, CB_SETCURSEL,
+    win::AddComboText(box, item);
+  SendMessageW(box, CB_SETCURSEL,
                static_cast<WPARAM>(CalendarMonitorItem(monitors_->CalendarMonitor, monitorCount_)), 0);
   SetText(IDC_SET_MON_INFO, MonitorsNowText(monitors.size()));
 }
@@ -221,7 +221,7 @@ void TFrmSetting::FillMonitors() {
 TMonitorSetting TFrmSetting::MonitorValues() const {
   TMonitorSetting m;
   m.Mode = static_cast<MonitorMode>(RadioIndex(IDC_SET_MON_MODE0, kMonitorModeCount));
-  const auto item = SendMessageA(Control(IDC_SET_MON_CAL), CB_GETCURSEL, 0, 0);
+  const auto item = SendMessageW(Control(IDC_SET_MON_CAL), CB_GETCURSEL, 0, 0);
   m.CalendarMonitor = CalendarMonitorOfItem(static_cast<int>(item), monitorCount_, monitors_->CalendarMonitor);
   return m;
 }
@@ -229,11 +229,9 @@ TMonitorSetting TFrmSetting::MonitorValues() const {
 int TFrmSetting::StyleIndex() const {
   // The sorted box may list the names in another order than the program keeps them.
   HWND styles = Control(IDC_SET_CAL_STYLE);
-  const auto sel = SendMessageA(styles, CB_GETCURSEL, 0, 0);
+  const auto sel = SendMessageW(styles, CB_GETCURSEL, 0, 0);
   if (sel < 0) return -1;
-  std::string name(static_cast<size_t>(SendMessageA(styles, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0)) + 1, '\0');
-  name.resize(static_cast<size_t>(
-      SendMessageA(styles, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(name.data()))));
+  const std::string name = win::ComboText(styles, static_cast<int>(sel));
   const auto found = std::find(styleNames_.begin(), styleNames_.end(), name);
   return found == styleNames_.end() ? -1 : static_cast<int>(found - styleNames_.begin());
 }
@@ -249,7 +247,7 @@ SettingsValues TFrmSetting::Values() const {
   v.AutoExit = Checked(IDC_SET_AUTOEXIT);
   v.FavName = Text(IDC_SET_FAV_NAME);
   v.FavFolder = tooltip_.Text();
-  v.FavPos = std::max(0, static_cast<int>(SendMessageA(Control(IDC_SET_FAV_POS), CB_GETCURSEL, 0, 0)));
+  v.FavPos = std::max(0, static_cast<int>(SendMessageW(Control(IDC_SET_FAV_POS), CB_GETCURSEL, 0, 0)));
   v.CalOn = Checked(IDC_SET_CAL_ON);
   v.StyleIndex = StyleIndex();
   v.CalTextMode = RadioIndex(IDC_SET_CAL_TEXT0, 2);
@@ -260,7 +258,7 @@ SettingsValues TFrmSetting::Values() const {
   for (int i = 0; i < ReminderRows(); ++i) v.Reminders.push_back(ReminderAt(i));
   v.AutoDelReminders = Checked(IDC_SET_REM_AUTODEL);
   auto hotkey = [this](int id) {
-    return HotkeyRule(HotkeyControlToShortcut(static_cast<uint16_t>(SendMessageA(Control(id), HKM_GETHOTKEY, 0, 0))));
+    return HotkeyRule(HotkeyControlToShortcut(static_cast<uint16_t>(SendMessageW(Control(id), HKM_GETHOTKEY, 0, 0))));
   };
   v.HotKeyBG = hotkey(IDC_SET_HK_BG);
   v.HotKeyClear = hotkey(IDC_SET_HK_CLEAR);
@@ -275,7 +273,7 @@ void TFrmSetting::UpdateControlStates() {
   c.ChangerMode = RadioIndex(IDC_SET_CHANGER0, 4);
   c.AutoStart = Checked(IDC_SET_AUTOSTART);
   c.CalendarOn = Checked(IDC_SET_CAL_ON);
-  c.SelectedReminders = static_cast<int>(SendMessageA(Control(IDC_SET_REM_LIST), LVM_GETSELECTEDCOUNT, 0, 0));
+  c.SelectedReminders = static_cast<int>(SendMessageW(Control(IDC_SET_REM_LIST), LVM_GETSELECTEDCOUNT, 0, 0));
   const SettingsControlStates s = SettingsControlStatesFor(c);
   win::EnableGroupControls(Control(IDC_SET_TIME_GROUP), s.TimeInterval);
   win::EnableGroupControls(Control(IDC_SET_DAY_GROUP), s.DayInterval);
@@ -322,10 +320,12 @@ void TFrmSetting::ShowFavorite(const std::string& fileName) {
 }
 
 void TFrmSetting::BtnChgFavClick() {
-  std::vector<std::string> refused;
-  const std::vector<std::string> files = win::OpenPictureFiles(Handle(), false, &refused);
-  for (const std::string& name : refused) win::ShowError("%s", UnstorableNameText(name, "chosen").c_str());
-  if (!files.empty()) ShowFavorite(files.front());
+  const std::vector<std::string> files = win::OpenPictureFiles(Handle(), false);
+  if (files.empty()) return;
+  if (const std::string error = FavoriteNameError(files.front()); !error.empty())
+    win::ShowError("%s", error.c_str());
+  else
+    ShowFavorite(files.front());
 }
 
 void TFrmSetting::BtnResetFavClick() {
@@ -372,23 +372,17 @@ void TFrmSetting::BtnCalPosClick() {
 // --- Reminders ---
 
 int TFrmSetting::ReminderRows() const {
-  return static_cast<int>(SendMessageA(Control(IDC_SET_REM_LIST), LVM_GETITEMCOUNT, 0, 0));
+  return static_cast<int>(SendMessageW(Control(IDC_SET_REM_LIST), LVM_GETITEMCOUNT, 0, 0));
 }
 
 int TFrmSetting::SelectedReminder() const {
   return static_cast<int>(
-      SendMessageA(Control(IDC_SET_REM_LIST), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+      SendMessageW(Control(IDC_SET_REM_LIST), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 ReminderRow TFrmSetting::ReminderAt(int row) const {
   auto cell = [this, row](int column) {
-    char text[64] = {};
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(Control(IDC_SET_REM_LIST), LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return std::string(text);
+    return win::ListCellText(Control(IDC_SET_REM_LIST), row, column);
   };
   ReminderRow r;
   r.Caption = cell(0);
@@ -401,22 +395,9 @@ ReminderRow TFrmSetting::ReminderAt(int row) const {
 
 void TFrmSetting::SetReminderRow(int row, const std::string& caption, int year, int month, int day) {
   HWND list = Control(IDC_SET_REM_LIST);
-  LVITEMA item{};
-  item.mask = LVIF_TEXT | LVIF_IMAGE;
-  item.iItem = row;
-  item.iImage = kReminderImage;
-  item.pszText = const_cast<char*>(caption.c_str());
-  if (row >= ReminderRows())
-    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  else
-    SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  win::SetListItem(list, row, caption, kReminderImage);
   const std::string cells[] = {std::to_string(day), ReminderNumberText(month), ReminderNumberText(year)};
-  for (int i = 0; i < 3; ++i) {
-    LVITEMA sub{};
-    sub.iSubItem = i + 1;
-    sub.pszText = const_cast<char*>(cells[i].c_str());
-    SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&sub));
-  }
+  for (int i = 0; i < 3; ++i) win::SetListCell(list, row, i + 1, cells[i]);
 }
 
 bool TFrmSetting::EditReminder(const std::string& title, ReminderRow& row) {
@@ -443,8 +424,8 @@ void TFrmSetting::BtnEditClick() {
 void TFrmSetting::BtnDelClick() {
   HWND list = Control(IDC_SET_REM_LIST);
   for (int i = ReminderRows() - 1; i >= 0; --i)
-    if (SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) & LVIS_SELECTED)
-      SendMessageA(list, LVM_DELETEITEM, static_cast<WPARAM>(i), 0);
+    if (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) & LVIS_SELECTED)
+      SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(i), 0);
 }
 
 // --- Update ---
@@ -463,10 +444,10 @@ void TFrmSetting::ShowCheckTime(TDateTime time) {
   st.wHour = static_cast<WORD>(std::min<int64_t>(seconds / 3600, 23));
   st.wMinute = static_cast<WORD>(seconds / 60 % 60);
   st.wSecond = static_cast<WORD>(seconds % 60);
-  char date[64] = {}, clock[64] = {};
-  GetDateFormatA(LOCALE_USER_DEFAULT, 0, &st, "dd MMM yyyy", date, sizeof date);
-  GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, clock, sizeof clock);
-  SetText(IDC_SET_UPD_TIME, std::string(date) + ", " + clock);
+  wchar_t date[64] = {}, clock[64] = {};
+  GetDateFormatW(LOCALE_USER_DEFAULT, 0, &st, L"dd MMM yyyy", date, 64);
+  GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, clock, 64);
+  SetText(IDC_SET_UPD_TIME, win::FromWide(date) + ", " + win::FromWide(clock));
 }
 
 void TFrmSetting::StyleUrlLabel() {
@@ -515,7 +496,7 @@ void TFrmSetting::UpdateCheckArrived() {
   SetText(IDC_SET_UPD_OUTCOME, setting_->LastCheckOutcome.Text());
   SetText(IDC_SET_UPD_URL, setting_->LastCheckURL.Text());
   StyleUrlLabel();
-  if (env_.MainWindow) SendMessageA(env_.MainWindow, kWmUpdateChecked, 0, 0);
+  if (env_.MainWindow) SendMessageW(env_.MainWindow, kWmUpdateChecked, 0, 0);
 }
 
 // --- Closing ---
@@ -538,7 +519,7 @@ void TFrmSetting::BtnCancelClick() {
 void TFrmSetting::OnDpiChanged(int, int newDpi) {
   if (env_.ImageList) {
     env_.ImageList = win::SharedImageList(newDpi);
-    SendMessageA(Control(IDC_SET_REM_LIST), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.ImageList));
+    SendMessageW(Control(IDC_SET_REM_LIST), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.ImageList));
   }
   // The pictures are made for their boxes' sizes.
   CalPreviewChange();
@@ -550,7 +531,7 @@ void TFrmSetting::OnDestroyed() {
   idleId_ = 0;
   if (checkMailbox_) checkMailbox_->Close();  // a check still running reports to no one
   tooltip_.Destroy();
-  if (saved_ && env_.MainWindow) SendMessageA(env_.MainWindow, kWmSettingsChanged, 0, 0);
+  if (saved_ && env_.MainWindow) SendMessageW(env_.MainWindow, kWmSettingsChanged, 0, 0);
   if (env_.OnClosed) env_.OnClosed();
 }
 

@@ -78,7 +78,14 @@ std::string ReminderNumberText(int value) { return value == 0 ? "-" : std::to_st
 
 std::string FavoriteFileToStore(const std::string& shownName, const std::string& folder) {
   if (shownName == "nil") return "nil";
-  return (IncludeBackslash(folder) + shownName).substr(0, 255);
+  return IncludeBackslash(folder) + shownName;  // the record cuts it to what it holds
+}
+
+std::string FavoriteNameError(const std::string& fileName) {
+  if (ShortString<255>::Holds(fileName)) return {};
+  return Format("\"%s\" cannot be chosen.\rIts name is too long to be kept as the favorite background. "
+                "Please choose a file whose full name is shorter.",
+                fileName.c_str());
 }
 
 void SplitFavorite(const std::string& fileName, std::string& name, std::string& folder) {
@@ -219,6 +226,9 @@ DayBox SpinMonthYearChange(int month, int year, int day) {
 
 std::optional<std::string> ReminderProblem(const std::string& caption, int day, int month, int year) {
   if (caption.find_first_not_of(" \t") == std::string::npos) return std::string("Please enter a short reminder caption.");
+  // Thirty characters of the code page fit; letters it lacks take more room.
+  if (!decltype(TReminder::Caption)::Holds(caption))
+    return Format("The caption \"%s\" is too long to be kept.\rPlease make it shorter.", caption.c_str());
   if (month >= 1 && month <= 12) {
     // With no year, February may have its 29th; with one, the year decides.
     const int days = year == 0 ? (month == 2 ? 29 : DaysInMonth(month, 2000)) : DaysInMonth(month, year);

@@ -59,8 +59,10 @@ int ParseReminderNumber(const std::string& text);
 std::string ReminderNumberText(int value);
 
 // The favorite as stored: "nil" when none is shown, else its folder (with one backslash)
-// and its name, cut to what the record holds.
+// and its name.
 std::string FavoriteFileToStore(const std::string& shownName, const std::string& folder);
+// Why a file cannot be the favorite (its name does not fit the record); empty when it can.
+std::string FavoriteNameError(const std::string& fileName);
 
 // What the Settings dialog shows, control by control, between opening and Save.
 struct ReminderRow {

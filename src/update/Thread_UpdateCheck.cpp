@@ -9,7 +9,7 @@ void UpdateMailbox::Deliver(const UpdateCheckResult& result) {
   busy_ = false;
   if (!window_) return;
   result_ = result;
-  PostMessageA(window_, message_, 0, 0);
+  PostMessageW(window_, message_, 0, 0);
 }
 
 std::optional<UpdateCheckResult> UpdateMailbox::Take() {

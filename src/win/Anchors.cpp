@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "win/Win32Util.h"
+
 namespace tap::win {
 
 namespace {
@@ -52,17 +54,18 @@ void Anchors::Apply() {
 
 void FillImageCombo(HWND comboEx, HIMAGELIST images, const std::vector<std::pair<std::string, int>>& entries,
                     int selected) {
-  SendMessageA(comboEx, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
-  SendMessageA(comboEx, CB_RESETCONTENT, 0, 0);
+  SendMessageW(comboEx, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  SendMessageW(comboEx, CB_RESETCONTENT, 0, 0);
   for (size_t i = 0; i < entries.size(); ++i) {
-    COMBOBOXEXITEMA item{};
+    std::wstring text = ToWide(entries[i].first);
+    COMBOBOXEXITEMW item{};
     item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
     item.iItem = static_cast<INT_PTR>(i);
-    item.pszText = const_cast<char*>(entries[i].first.c_str());
+    item.pszText = text.data();
     item.iImage = item.iSelectedImage = entries[i].second;
-    SendMessageA(comboEx, CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(comboEx, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
   }
-  SendMessageA(comboEx, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  SendMessageW(comboEx, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
 }  // namespace tap::win

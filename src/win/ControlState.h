@@ -8,7 +8,7 @@ namespace tap::win {
 
 template <class State>
 State* ControlState(HWND hwnd) {
-  return reinterpret_cast<State*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  return reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
 // The messages every such control answers alike: the state made and freed with the
@@ -17,11 +17,11 @@ template <class State>
 bool HandleControlState(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (msg) {
     case WM_NCCREATE:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new State));
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new State));
       return false;  // the default creation goes on
     case WM_NCDESTROY:
       delete ControlState<State>(hwnd);
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       return false;
     case WM_SETFONT:
       if (State* s = ControlState<State>(hwnd)) s->Font = reinterpret_cast<HFONT>(wParam);

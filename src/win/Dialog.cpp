@@ -33,7 +33,7 @@ void Dialog::OnNextModal(std::function<void(Dialog&)> hook) { ModalHook() = std:
 
 INT_PTR Dialog::RunModal(int templateId, HWND owner) {
   modal_ = true;
-  const INT_PTR code = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId), owner,
+  const INT_PTR code = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner,
                                       &Dialog::StaticDlgProc, reinterpret_cast<LPARAM>(this));
   modal_ = false;
   return code;
@@ -42,7 +42,7 @@ INT_PTR Dialog::RunModal(int templateId, HWND owner) {
 Dialog::~Dialog() { Close(); }
 
 bool Dialog::CreateModeless(int templateId, HWND owner) {
-  return CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId), owner, &Dialog::StaticDlgProc,
+  return CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner, &Dialog::StaticDlgProc,
                             reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 
@@ -62,13 +62,14 @@ bool Dialog::BringToFront() {
 }
 
 void RegisterControlClass(const char* name, WNDPROC proc, LPCSTR cursor) {
-  WNDCLASSA wc{};
-  if (GetClassInfoA(GetModuleHandleA(nullptr), name, &wc)) return;
+  const std::wstring wide = ToWide(name);
+  WNDCLASSW wc{};
+  if (GetClassInfoW(GetModuleHandleW(nullptr), wide.c_str(), &wc)) return;
   wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorA(nullptr, cursor);
-  wc.lpszClassName = name;
-  RegisterClassA(&wc);
+  wc.lpszClassName = wide.c_str();
+  RegisterClassW(&wc);
 }
 
 namespace {
@@ -91,11 +92,11 @@ void TakeOverDpiScaling(HWND hwnd) {
 HFONT ScaledFont(HFONT font, int oldDpi, int newDpi, std::map<HFONT, HFONT>& made, std::vector<HFONT>& fonts) {
   if (!font) return nullptr;
   if (auto found = made.find(font); found != made.end()) return found->second;
-  LOGFONTA lf{};
-  if (!GetObjectA(font, sizeof lf, &lf)) return nullptr;
+  LOGFONTW lf{};
+  if (!GetObjectW(font, sizeof lf, &lf)) return nullptr;
   lf.lfHeight = MulDiv(lf.lfHeight, newDpi, oldDpi);
   lf.lfWidth = MulDiv(lf.lfWidth, newDpi, oldDpi);
-  HFONT scaled = CreateFontIndirectA(&lf);
+  HFONT scaled = CreateFontIndirectW(&lf);
   if (scaled) fonts.push_back(scaled);
   made[font] = scaled;
   return scaled;
@@ -109,17 +110,17 @@ void ScaleChildren(HWND parent, int oldDpi, int newDpi, std::map<HFONT, HFONT>& 
     auto scale = [&](LONG v) { return MulDiv(v, newDpi, oldDpi); };
     SetWindowPos(child, nullptr, scale(r.left), scale(r.top), scale(r.right) - scale(r.left),
                  scale(r.bottom) - scale(r.top), SWP_NOZORDER | SWP_NOACTIVATE);
-    if (HFONT f = ScaledFont(reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0)), oldDpi, newDpi, made,
+    if (HFONT f = ScaledFont(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), oldDpi, newDpi, made,
                              fonts))
-      SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+      SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
     char cls[32] = {};
     GetClassNameA(child, cls, sizeof cls);
     if (lstrcmpiA(cls, WC_LISTVIEWA) == 0) {
-      HWND header = reinterpret_cast<HWND>(SendMessageA(child, LVM_GETHEADER, 0, 0));
-      const int columns = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+      HWND header = reinterpret_cast<HWND>(SendMessageW(child, LVM_GETHEADER, 0, 0));
+      const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
       for (int c = 0; c < columns; ++c)
-        SendMessageA(child, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c),
-                     MulDiv(static_cast<int>(SendMessageA(child, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0)),
+        SendMessageW(child, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c),
+                     MulDiv(static_cast<int>(SendMessageW(child, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0)),
                             newDpi, oldDpi));
     } else if (lstrcmpA(cls, "#32770") == 0 || lstrcmpiA(cls, WC_TABCONTROLA) == 0) {
       // The pages of a tab control are dialogs of their own, with controls of their own;
@@ -133,9 +134,9 @@ void ScaleChildren(HWND parent, int oldDpi, int newDpi, std::map<HFONT, HFONT>& 
 void ScaleControls(HWND window, int oldDpi, int newDpi, std::vector<HFONT>& fonts) {
   if (oldDpi <= 0 || newDpi <= 0 || oldDpi == newDpi) return;
   std::map<HFONT, HFONT> made;
-  if (HFONT f = ScaledFont(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)), oldDpi, newDpi, made,
+  if (HFONT f = ScaledFont(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), oldDpi, newDpi, made,
                            fonts))
-    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
   ScaleChildren(window, oldDpi, newDpi, made, fonts);
 }
 
@@ -170,26 +171,68 @@ int WindowDpi(HWND hwnd) {
 void AddListColumns(HWND list, const std::vector<std::pair<const char*, int>>& columns) {
   const int dpi = WindowDpi(list);
   for (size_t i = 0; i < columns.size(); ++i) {
-    LVCOLUMNA col{};
+    std::wstring text = ToWide(columns[i].first);
+    LVCOLUMNW col{};
     col.mask = LVCF_TEXT | LVCF_WIDTH;
-    col.pszText = const_cast<char*>(columns[i].first);
+    col.pszText = text.data();
     col.cx = MulDiv(columns[i].second, dpi, 96);
-    SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&col));
+    SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col));
   }
 }
 
-std::string WindowText(HWND hwnd) {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(hwnd)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
+
+void SetListItem(HWND list, int row, std::string_view text, std::optional<int> image) {
+  std::wstring wide = ToWide(text);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | (image ? LVIF_IMAGE : 0);
+  item.iItem = row;
+  item.iImage = image.value_or(0);
+  item.pszText = wide.data();
+  const bool add = row >= static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  SendMessageW(list, add ? LVM_INSERTITEMW : LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void SetListCell(HWND list, int row, int column, std::string_view text) {
+  std::wstring wide = ToWide(text);
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = wide.data();
+  SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+std::string ListCellText(HWND list, int row, int column) {
+  // The control copies as much as fits and says how much that was; a cut copy asks again.
+  for (size_t room = 256;; room *= 4) {
+    std::wstring text(room, L'\0');
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text.data();
+    item.cchTextMax = static_cast<int>(room);
+    const size_t n = static_cast<size_t>(
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+    if (n + 1 < room || room >= 65536) return FromWide(std::wstring_view(text.c_str(), std::min(n, room - 1)));
+  }
+}
+
+void AddComboText(HWND combo, std::string_view text) {
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(text).c_str()));
+}
+
+std::string ComboText(HWND combo, int index) {
+  const LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (n == CB_ERR) return {};
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  text.resize(static_cast<size_t>(std::max<LRESULT>(
+      0, SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data())))));
+  return FromWide(text);
 }
 
 int SpinBoxValue(HWND spin) {
   int lo = 0, hi = 0;
-  SendMessageA(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
-  const std::string text = WindowText(reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0)));
+  SendMessageW(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+  const std::string text = WindowText(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)));
   int32_t v = 0;
-  if (!TryParseInt32(text, v)) v = static_cast<int32_t>(SendMessageA(spin, UDM_GETPOS32, 0, 0));
+  if (!TryParseInt32(text, v)) v = static_cast<int32_t>(SendMessageW(spin, UDM_GETPOS32, 0, 0));
   return std::clamp<int>(v, std::min(lo, hi), std::max(lo, hi));
 }
 
@@ -203,7 +246,7 @@ namespace {
 std::optional<RECT> WorkAreaOf(HWND hwnd) {
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
-  if (!GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) return std::nullopt;
+  if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) return std::nullopt;
   return mi.rcWork;
 }
 }  // namespace
@@ -230,14 +273,14 @@ void EnableCloseBox(HWND hwnd, bool enabled) {
 
 void ProcessMessages() {
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
     }
     if (IsModelessDialogMessage(&msg)) continue;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
 }
 
@@ -247,15 +290,15 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     self->hwnd_ = hwnd;
     self->dpi_ = WindowDpi(hwnd);
     TakeOverDpiScaling(hwnd);
-    SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
+    SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
     // A modal dialog has its own message loop; only modeless ones need the main loop's help.
     if (self->modal_) {
-      if (ModalHook()) PostMessageA(hwnd, kRunModalHook, 0, 0);
+      if (ModalHook()) PostMessageW(hwnd, kRunModalHook, 0, 0);
     } else if (!self->child_) {
       OpenDialogs().push_back(hwnd);
     }
   }
-  auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+  auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
   if (!self) return FALSE;
   if (msg == kRunModalHook) {
     std::function<void(Dialog&)> hook;
@@ -270,7 +313,7 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   if (msg == WM_ENTERIDLE) RunIdleUpdaters();
   if (msg == WM_DPICHANGED && !self->child_) {
     self->ChangeDpi(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-    SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, 0);
+    SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 0);
     return TRUE;
   }
   INT_PTR result = FALSE;
@@ -286,7 +329,7 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     handled = true;
   }
   if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrA(hwnd, DWLP_USER, 0);
+    SetWindowLongPtrW(hwnd, DWLP_USER, 0);
     auto& open = OpenDialogs();
     open.erase(std::remove(open.begin(), open.end(), hwnd), open.end());
     self->hwnd_ = nullptr;
@@ -297,22 +340,22 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   // A dialog made for a larger screen, or centred on one that has a taskbar, stays where it
   // can be used.
   if (msg == WM_INITDIALOG && !self->child_) KeepOnWorkArea(hwnd);
-  if (handled && msg != WM_INITDIALOG) SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, result);
+  if (handled && msg != WM_INITDIALOG) SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
   return handled ? (msg == WM_INITDIALOG ? result : TRUE) : FALSE;
 }
 
 bool IsModelessDialogMessage(MSG* msg) {
   for (HWND dlg : OpenDialogs()) {
     if (msg->hwnd != dlg && !IsChild(dlg, msg->hwnd)) continue;
-    auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrA(dlg, DWLP_USER));
+    auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrW(dlg, DWLP_USER));
     if (self && self->PreTranslate(msg)) return true;
-    return IsDialogMessageA(dlg, msg) != FALSE;
+    return IsDialogMessageW(dlg, msg) != FALSE;
   }
   return false;
 }
 
 void SetAppWindow(HWND hwnd) {
-  SetWindowLongPtrA(hwnd, GWL_EXSTYLE, GetWindowLongPtrA(hwnd, GWL_EXSTYLE) | WS_EX_APPWINDOW);
+  SetWindowLongPtrW(hwnd, GWL_EXSTYLE, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_APPWINDOW);
 }
 
 void SetEnabled(HWND hwnd, bool enabled) {
@@ -320,11 +363,12 @@ void SetEnabled(HWND hwnd, bool enabled) {
 }
 
 void SetStatusText(HWND status, int part, const std::string& text) {
-  const LRESULT length = SendMessageA(status, SB_GETTEXTLENGTHA, static_cast<WPARAM>(part), 0);
-  std::string shown(static_cast<size_t>(LOWORD(length)) + 1, '\0');
-  SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(shown.data()));
+  const std::wstring wide = ToWide(text);
+  const LRESULT length = SendMessageW(status, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0);
+  std::wstring shown(static_cast<size_t>(LOWORD(length)) + 1, L'\0');
+  SendMessageW(status, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(shown.data()));
   shown.resize(static_cast<size_t>(LOWORD(length)));
-  if (shown != text) SendMessageA(status, SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text.c_str()));
+  if (shown != wide) SendMessageW(status, SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
 void EnableGroupControls(HWND group, bool enabled) {
@@ -340,7 +384,7 @@ void EnableGroupControls(HWND group, bool enabled) {
 }
 
 void OpenWithShell(const std::string& target) {
-  ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+  ShellExecuteW(nullptr, L"open", ToWide(target).c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
 }
 
 }  // namespace tap::win

@@ -6,9 +6,12 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "win/Win32Util.h"
 
 namespace tap::win {
 
@@ -72,8 +75,15 @@ void ScaleControls(HWND window, int oldDpi, int newDpi, std::vector<HFONT>& font
 // Report-list columns of widths given at 96 dpi, shown at the window's.
 void AddListColumns(HWND list, const std::vector<std::pair<const char*, int>>& columns);
 
-// A window's whole text.
-std::string WindowText(HWND hwnd);
+// A report list's first cell of a row (and its image), the row added when it lies past the
+// end; another cell of the row; and a cell's text.
+void SetListItem(HWND list, int row, std::string_view text, std::optional<int> image = std::nullopt);
+void SetListCell(HWND list, int row, int column, std::string_view text);
+std::string ListCellText(HWND list, int row, int column);
+// A combo box's list: a text added at its end, and the text of an entry.
+void AddComboText(HWND combo, std::string_view text);
+std::string ComboText(HWND combo, int index);
+
 // The number an up-down control's box shows, held to the control's limits (a typed number
 // may lie outside them); the control's own position when the box holds no number.
 int SpinBoxValue(HWND spin);

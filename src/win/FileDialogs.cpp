@@ -27,19 +27,11 @@ OpenPictureHook& Hook() {
 
 void SetOpenPictureHook(OpenPictureHook hook) { Hook() = std::move(hook); }
 
-std::optional<std::string> AnsiPathOf(const std::wstring& name) {
-  if (auto ansi = ToAnsi(name)) return ansi;
-  std::vector<wchar_t> shortName(32768, L'\0');
-  const DWORD n = GetShortPathNameW(name.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
-  if (n == 0 || n >= shortName.size()) return std::nullopt;
-  return ToAnsi(std::wstring(shortName.data(), n));
-}
-
 std::string PicturesFolder() {
   PWSTR path = nullptr;
   std::string out;
   if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &path)) && path)
-    out = AnsiPathOf(path).value_or(std::string());
+    out = FromWide(path);
   CoTaskMemFree(path);
   return out;
 }
@@ -55,12 +47,6 @@ struct ComPtr {
   }
   T* operator->() const { return p; }
 };
-
-std::wstring Widened(const char* text) {
-  std::wstring out;
-  for (const char* c = text; *c; ++c) out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
-  return out;
-}
 
 // The system's item dialog, with its thumbnails and preview pane (Windows Vista and
 // later): the chosen files, empty when cancelled, nothing when the dialog is not there.
@@ -85,7 +71,7 @@ std::optional<std::vector<std::wstring>> AskWithItemDialog(HWND owner, bool mult
   for (size_t i = 0; i + 1 < parts.size(); i += 2) types.push_back({parts[i].c_str(), parts[i + 1].c_str()});
   dialog->SetFileTypes(static_cast<UINT>(types.size()), types.data());
   dialog->SetFileTypeIndex(1);
-  dialog->SetTitle(Widened(multiSelect ? kOpenPicturesTitle : kOpenPictureTitle).c_str());
+  dialog->SetTitle(ToWide(multiSelect ? kOpenPicturesTitle : kOpenPictureTitle).c_str());
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
   dialog->SetOptions(options | FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST | FOS_FORCEFILESYSTEM | FOS_FORCEPREVIEWPANEON |
@@ -123,7 +109,7 @@ std::vector<std::wstring> AskWithOpenFileName(HWND owner, bool multiSelect) {
   std::wstring filter;
   for (const char* c = kPictureFilter; *c; ++c) filter.push_back(*c == '|' ? L'\0' : static_cast<wchar_t>(*c));
   filter.push_back(L'\0');
-  const std::wstring title = Widened(multiSelect ? kOpenPicturesTitle : kOpenPictureTitle);
+  const std::wstring title = ToWide(multiSelect ? kOpenPicturesTitle : kOpenPictureTitle);
   std::vector<wchar_t> buffer(multiSelect ? 1 << 16 : MAX_PATH * 2, L'\0');
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
@@ -158,7 +144,7 @@ std::vector<std::wstring> AskWithOpenFileName(HWND owner, bool multiSelect) {
 
 }  // namespace
 
-std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect, std::vector<std::string>* refused) {
+std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect) {
   if (Hook()) return Hook()(multiSelect);
   std::vector<std::wstring> chosen;
   if (auto fromItemDialog = AskWithItemDialog(owner, multiSelect))
@@ -166,12 +152,7 @@ std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect, std::vec
   else
     chosen = AskWithOpenFileName(owner, multiSelect);
   std::vector<std::string> files;
-  for (const std::wstring& name : chosen) {
-    if (auto ansi = AnsiPathOf(name))
-      files.push_back(*ansi);
-    else if (refused)
-      refused->push_back(NearestAnsi(name));
-  }
+  for (const std::wstring& name : chosen) files.push_back(FromWide(name));
   return files;
 }
 

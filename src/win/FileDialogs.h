@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <optional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,15 +16,10 @@ extern const char* const kOpenPictureTitle;
 extern const char* const kOpenPicturesTitle;  // several at once
 
 // Asks for existing picture files; nothing when the user cancelled. With multiSelect the
-// user may pick several in one folder. A name the ANSI code page cannot hold is given by
-// its short (8.3) form, which the ANSI calls open; when the volume has none, the file is
-// left out and its name (as near as the code page comes) goes into refused.
-std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect, std::vector<std::string>* refused = nullptr);
+// user may pick several in one folder.
+std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect);
 
-// The name by which the ANSI calls open a file: itself when the code page holds it, else
-// its short (8.3) form; nothing when neither serves.
-std::optional<std::string> AnsiPathOf(const std::wstring& name);
-// The user's Pictures folder, as the ANSI calls open it; empty when the system has none.
+// The user's Pictures folder; empty when the system has none.
 std::string PicturesFolder();
 
 // Lets a test answer the dialog: called instead of it, it returns the chosen files.

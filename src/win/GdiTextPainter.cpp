@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "win/Win32Util.h"
 
 namespace tap::win {
 
@@ -30,9 +31,9 @@ std::string GdiTextPainter::WriteText(TBitmap& bitmap, const TCalItem& item, con
 
   // Sized in the card's own pixels (96 dots per inch); the whole card is scaled for the
   // screen afterwards.
-  HFONT font = CreateFontA(-MulDiv(item.Size, 96, 72), 0, 0, 0, item.Bold ? FW_BOLD : FW_NORMAL, item.Italic, FALSE,
+  HFONT font = CreateFontW(-MulDiv(item.Size, 96, 72), 0, 0, 0, item.Bold ? FW_BOLD : FW_NORMAL, item.Italic, FALSE,
                            FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, item.Font.c_str());
+                           DEFAULT_PITCH | FF_DONTCARE, ToWide(item.Font).c_str());
   HGDIOBJ oldFont = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, static_cast<COLORREF>(item.Color & 0xFFFFFF));
@@ -40,10 +41,11 @@ std::string GdiTextPainter::WriteText(TBitmap& bitmap, const TCalItem& item, con
   // border) ends in an ellipsis, never mid-letter.
   constexpr int kRightMargin = 6;
   RECT room{item.X, item.Y, std::max(item.X, bitmap.Width - kRightMargin), bitmap.Height};
-  std::string drawn = text + std::string(4, '\0');  // room for the ellipsis
-  DrawTextA(dc, drawn.data(), static_cast<int>(text.size()), &room,
+  const std::wstring wide = ToWide(text);
+  std::wstring drawn = wide + std::wstring(4, L'\0');  // room for the ellipsis
+  DrawTextW(dc, drawn.data(), static_cast<int>(wide.size()), &room,
             DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_MODIFYSTRING);
-  drawn.resize(std::strlen(drawn.c_str()));
+  drawn.resize(std::wcslen(drawn.c_str()));
   GdiFlush();
 
   // GDI leaves the alpha byte of what it drew as 0; every picture here is opaque.
@@ -54,19 +56,19 @@ std::string GdiTextPainter::WriteText(TBitmap& bitmap, const TCalItem& item, con
   SelectObject(dc, oldBitmap);
   DeleteObject(dib);
   DeleteDC(dc);
-  return drawn;
+  return FromWide(drawn);
 }
 
 CalendarNames LocaleCalendarNames() {
   CalendarNames names = EnglishCalendarNames();
-  char buf[80];
+  wchar_t buf[80];
   for (int m = 0; m < 12; ++m)
-    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + m, buf, sizeof buf) > 1)
-      names.Months[static_cast<size_t>(m)] = buf;
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + m, buf, 80) > 1)
+      names.Months[static_cast<size_t>(m)] = FromWide(buf);
   // The system lists Monday first; ours start on Sunday.
   for (int d = 0; d < 7; ++d)
-    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVDAYNAME1 + (d + 6) % 7, buf, sizeof buf) > 1)
-      names.ShortWeekdays[static_cast<size_t>(d)] = buf;
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SABBREVDAYNAME1 + (d + 6) % 7, buf, 80) > 1)
+      names.ShortWeekdays[static_cast<size_t>(d)] = FromWide(buf);
   return names;
 }
 

@@ -40,11 +40,11 @@ void RunIdleUpdaters() {
 int RunMessageLoop() {
   MSG msg;
   for (;;) {
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) RunIdleUpdaters();
-    if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) RunIdleUpdaters();
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
     if (IsModelessDialogMessage(&msg)) continue;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
   return static_cast<int>(msg.wParam);
 }

@@ -11,7 +11,7 @@ HIMAGELIST SharedImageList(int dpi) {
   const int size = 18 * (which + 2) / 2;
   const int id = IDB_IMGLIST18 + which;
   HBITMAP strip = static_cast<HBITMAP>(
-      LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+      LoadImageA(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (!strip) return nullptr;
   HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, 11, 0);
   if (list) ImageList_Add(list, strip, nullptr);

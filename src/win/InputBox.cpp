@@ -14,11 +14,11 @@ class InputBox : public Dialog {
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) override {
     if (msg == WM_INITDIALOG) {
-      SetWindowTextA(Handle(), caption_.c_str());
-      SetDlgItemTextA(Handle(), IDC_INPUT_PROMPT, prompt_.c_str());
-      if (maxLength_ > 0) SendDlgItemMessageA(Handle(), IDC_INPUT_TEXT, EM_LIMITTEXT, maxLength_, 0);
-      SetDlgItemTextA(Handle(), IDC_INPUT_TEXT, value_.c_str());
-      SendDlgItemMessageA(Handle(), IDC_INPUT_TEXT, EM_SETSEL, 0, -1);
+      SetWindowTextUtf8(Handle(), caption_);
+      SetItemText(Handle(), IDC_INPUT_PROMPT, prompt_);
+      if (maxLength_ > 0) SendDlgItemMessageW(Handle(), IDC_INPUT_TEXT, EM_LIMITTEXT, maxLength_, 0);
+      SetItemText(Handle(), IDC_INPUT_TEXT, value_);
+      SendDlgItemMessageW(Handle(), IDC_INPUT_TEXT, EM_SETSEL, 0, -1);
       result = TRUE;
       return true;
     }

@@ -1,5 +1,7 @@
 #include "win/Menu.h"
 
+#include "win/Win32Util.h"
+
 namespace tap::win {
 
 bool ClickIfEnabled(MenuItem& item) {
@@ -60,10 +62,11 @@ void PopupMenu::CheckRadio(MenuItem& chosen) {
 HMENU PopupMenu::Build(std::vector<MenuItem*>& byId) {
   HMENU menu = CreatePopupMenu();
   for (auto& item : items_) {
-    MENUITEMINFOA mii{};
+    MENUITEMINFOW mii{};
     mii.cbSize = sizeof mii;
-    std::string text = MenuCaptionText(item->Caption);
-    if (!item->Shortcut.empty()) text += "\t" + item->Shortcut;
+    std::string caption = MenuCaptionText(item->Caption);
+    if (!item->Shortcut.empty()) caption += "\t" + item->Shortcut;
+    std::wstring text = ToWide(caption);
     if (item->IsSeparator()) {
       mii.fMask = MIIM_FTYPE;
       mii.fType = MFT_SEPARATOR;
@@ -80,7 +83,7 @@ HMENU PopupMenu::Build(std::vector<MenuItem*>& byId) {
         mii.hSubMenu = item->Submenu->Build(byId);
       }
     }
-    InsertMenuItemA(menu, GetMenuItemCount(menu), TRUE, &mii);
+    InsertMenuItemW(menu, GetMenuItemCount(menu), TRUE, &mii);
   }
   return menu;
 }
@@ -100,7 +103,7 @@ void PopupMenu::Track(HWND owner, POINT at, const RECT* exclude) {
     flags |= TPM_VERTICAL;
     MONITORINFO mi{sizeof mi, {}, {}, 0};
     const HMONITOR monitor = MonitorFromRect(exclude, MONITOR_DEFAULTTONEAREST);
-    const bool lower = GetMonitorInfoA(monitor, &mi) && exclude->top + exclude->bottom > mi.rcMonitor.top + mi.rcMonitor.bottom;
+    const bool lower = GetMonitorInfoW(monitor, &mi) && exclude->top + exclude->bottom > mi.rcMonitor.top + mi.rcMonitor.bottom;
     if (lower) {
       flags |= TPM_BOTTOMALIGN;
       at.y = exclude->top;

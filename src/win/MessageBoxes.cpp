@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "model/Text.h"
+#include "win/Win32Util.h"
 
 namespace tap::win {
 
@@ -15,7 +16,7 @@ int Box(const std::string& text, const char* caption, UINT flags) {
   if (g_hook) return g_hook(text, caption, flags);
   HWND owner = GetActiveWindow();
   if (!owner) owner = g_appWindow;
-  return MessageBoxA(owner, text.c_str(), caption, flags);
+  return MessageBoxUtf8(owner, text, caption, flags);
 }
 
 }  // namespace

@@ -27,12 +27,12 @@ void Paint(HWND hwnd) {
     const TBitmap& bmp = state->Picture;
     PaintBitmap(dc, bmp, (rc.right - bmp.Width) / 2, (rc.bottom - bmp.Height) / 2);
   } else {
-    char text[128] = {};
-    GetWindowTextA(hwnd, text, sizeof text);
+    wchar_t text[128] = {};
+    GetWindowTextW(hwnd, text, 128);
     HGDIOBJ old = state && state->Font ? SelectObject(dc, state->Font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-    DrawTextA(dc, text, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc, text, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (old) SelectObject(dc, old);
   }
   EndPaint(hwnd, &ps);
@@ -50,7 +50,7 @@ LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       Paint(hwnd);
       return 0;
   }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 }  // namespace
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "win/Win32Util.h"
+
 namespace tap::win {
 
 class TabPages::PageDialog : public Dialog {
@@ -32,17 +34,18 @@ void TabPages::Create(HWND tabs, const std::vector<Page>& pages, Handler handler
   tabs_ = tabs;
   handler_ = std::move(handler);
   // The pages are children of the tab control, so they sit on it and Tab walks into them.
-  SetWindowLongPtrA(tabs, GWL_EXSTYLE, GetWindowLongPtrA(tabs, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
-  SetWindowLongPtrA(tabs, GWL_STYLE, GetWindowLongPtrA(tabs, GWL_STYLE) | WS_CLIPCHILDREN);
+  SetWindowLongPtrW(tabs, GWL_EXSTYLE, GetWindowLongPtrW(tabs, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+  SetWindowLongPtrW(tabs, GWL_STYLE, GetWindowLongPtrW(tabs, GWL_STYLE) | WS_CLIPCHILDREN);
   for (size_t i = 0; i < pages.size(); ++i) {
-    TCITEMA item{};
+    std::wstring caption = ToWide(pages[i].Caption);
+    TCITEMW item{};
     item.mask = TCIF_TEXT;
-    item.pszText = const_cast<char*>(pages[i].Caption);
-    SendMessageA(tabs, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+    item.pszText = caption.data();
+    SendMessageW(tabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
   }
   RECT area;
   GetClientRect(tabs, &area);
-  SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
   for (const Page& p : pages) {
     pages_.push_back(std::make_unique<PageDialog>(handler_));
     pages_.back()->CreateChild(p.TemplateId, tabs);
@@ -54,11 +57,11 @@ void TabPages::Create(HWND tabs, const std::vector<Page>& pages, Handler handler
 void TabPages::Show(int page) {
   if (pages_.empty()) return;
   page = std::clamp(page, 0, Count() - 1);
-  SendMessageA(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+  SendMessageW(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
   for (int i = 0; i < Count(); ++i) ShowWindow(pages_[static_cast<size_t>(i)]->Handle(), i == page ? SW_SHOW : SW_HIDE);
 }
 
-int TabPages::Current() const { return static_cast<int>(SendMessageA(tabs_, TCM_GETCURSEL, 0, 0)); }
+int TabPages::Current() const { return static_cast<int>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0)); }
 
 HWND TabPages::PageWindow(int page) const {
   return page >= 0 && page < Count() ? pages_[static_cast<size_t>(page)]->Handle() : nullptr;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "win/Win32Util.h"
+
 namespace tap::win {
 
 namespace {
@@ -11,36 +13,46 @@ constexpr UINT kCallbackMessage = WM_APP + 1;
 constexpr UINT_PTR kClickTimer = 1;
 constexpr unsigned kBalloonTimeout = 10000;
 
-void CopyCut(char* dest, size_t capacity, const std::string& text) {
-  const size_t n = std::min(text.size(), capacity - 1);
-  std::memcpy(dest, text.data(), n);
-  dest[n] = '\0';
+// The text cut to what a field of the shell's structure holds (with its terminating zero),
+// never between the two halves of a character.
+std::wstring Cut(const std::string& text, size_t capacity) {
+  std::wstring w = ToWide(text);
+  if (w.size() < capacity) return w;
+  size_t n = capacity - 1;
+  if (n > 0 && w[n - 1] >= 0xD800 && w[n - 1] <= 0xDBFF) --n;
+  return w.substr(0, n);
+}
+
+template <size_t N>
+void CopyCut(wchar_t (&dest)[N], const std::string& text) {
+  const std::wstring w = Cut(text, N);
+  std::memcpy(dest, w.c_str(), (w.size() + 1) * sizeof(wchar_t));
 }
 }  // namespace
 
 TrayIcon::TrayIcon(UINT id) : id_(id) {
   // A hidden top-level window: only those receive the taskbar's "TaskbarCreated" broadcast.
   CreateWindowOf("TapestrelTrayIcon", "", WS_POPUP, WS_EX_TOOLWINDOW, nullptr);
-  taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
+  taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
 }
 
 TrayIcon::~TrayIcon() { SetVisible(false); }
 
-NOTIFYICONDATAA TrayIcon::Data() const {
-  NOTIFYICONDATAA nid{};
+NOTIFYICONDATAW TrayIcon::Data() const {
+  NOTIFYICONDATAW nid{};
   nid.cbSize = sizeof nid;
   nid.hWnd = Handle();
   nid.uID = id_;
   nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   nid.uCallbackMessage = kCallbackMessage;
   nid.hIcon = icon_;
-  CopyCut(nid.szTip, sizeof nid.szTip, hint_);
+  CopyCut(nid.szTip, hint_);
   return nid;
 }
 
 bool TrayIcon::Notify(DWORD message) {
-  NOTIFYICONDATAA nid = Data();
-  return Shell_NotifyIconA(message, &nid) != FALSE;
+  NOTIFYICONDATAW nid = Data();
+  return Shell_NotifyIconW(message, &nid) != FALSE;
 }
 
 void TrayIcon::SetIcon(HICON icon) {
@@ -65,15 +77,15 @@ void TrayIcon::SetVisible(bool visible) {
 }
 
 void TrayIcon::ShowBalloon(const std::string& title, const std::string& text, BalloonIcon icon) {
-  lastBalloon_ = Balloon{title.substr(0, 63), text.substr(0, 255), icon};
+  lastBalloon_ = Balloon{FromWide(Cut(title, 64)), FromWide(Cut(text, 256)), icon};
   if (!added_) return;
-  NOTIFYICONDATAA nid = Data();
+  NOTIFYICONDATAW nid = Data();
   nid.uFlags = NIF_INFO;
   nid.uTimeout = kBalloonTimeout;
   nid.dwInfoFlags = icon == BalloonIcon::Error ? NIIF_ERROR : icon == BalloonIcon::Info ? NIIF_INFO : NIIF_NONE;
-  CopyCut(nid.szInfoTitle, sizeof nid.szInfoTitle, lastBalloon_.Title);
-  CopyCut(nid.szInfo, sizeof nid.szInfo, lastBalloon_.Text);
-  if (Shell_NotifyIconA(NIM_MODIFY, &nid)) balloonShownAt_ = GetTickCount64();
+  CopyCut(nid.szInfoTitle, lastBalloon_.Title);
+  CopyCut(nid.szInfo, lastBalloon_.Text);
+  if (Shell_NotifyIconW(NIM_MODIFY, &nid)) balloonShownAt_ = GetTickCount64();
 }
 
 unsigned TrayIcon::BalloonTimeLeft() const {
@@ -88,19 +100,19 @@ void TrayIcon::PopupAtCursor(HWND owner) {
   if (!GetCursorPos(&pt)) return;
   SetForegroundWindow(owner);
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
     }
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
   // Where the taskbar does not tell (older shells, Wine), the icon is where the click was.
   RECT icon;
   if (!IconRect(icon)) icon = AroundPoint(pt);
   menu_->Track(owner, pt, &icon);
-  PostMessageA(owner, WM_NULL, 0, 0);
+  PostMessageW(owner, WM_NULL, 0, 0);
 }
 
 RECT TrayIcon::AroundPoint(POINT pt) {

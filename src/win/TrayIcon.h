@@ -72,7 +72,7 @@ class TrayIcon : public Window {
 
  private:
   bool Notify(DWORD message);
-  NOTIFYICONDATAA Data() const;
+  NOTIFYICONDATAW Data() const;
 
   UINT id_;
   HICON icon_ = nullptr;

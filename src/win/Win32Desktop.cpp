@@ -22,7 +22,7 @@ namespace {
 BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
-  if (!GetMonitorInfoA(monitor, &info)) return TRUE;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
   const RECT& r = info.rcMonitor;
   auto& list = *reinterpret_cast<std::vector<MonitorRect>*>(data);
   const MonitorRect m{r.left, r.top, r.right - r.left, r.bottom - r.top};
@@ -52,7 +52,8 @@ bool SetWallpaperClassic(const std::string& path, bool tiled) {
   const bool stored =
       RegWriteString(HKEY_CURRENT_USER, "control panel\\desktop", "WallpaperStyle", tiled ? "0" : "2") &&
       RegWriteString(HKEY_CURRENT_USER, "control panel\\desktop", "TileWallpaper", tiled ? "1" : "0");
-  SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path.c_str()), SPIF_UPDATEINIFILE);
+  std::wstring wide = ToWide(path);
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, wide.data(), SPIF_UPDATEINIFILE);
   return stored;
 }
 

@@ -31,7 +31,7 @@ class Handle {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+DWORD Attributes(const std::string& path) { return GetFileAttributesW(LongPath(path).c_str()); }
 
 }  // namespace
 
@@ -46,7 +46,7 @@ bool Win32FileSystem::DirectoryExists(const std::string& path) {
 }
 
 std::optional<uint64_t> Win32FileSystem::FileSize(const std::string& path) {
-  Handle f(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  Handle f(CreateFileW(LongPath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
   LARGE_INTEGER size;
   if (!f.valid() || !GetFileSizeEx(f.get(), &size)) return std::nullopt;
   return static_cast<uint64_t>(size.QuadPart);
@@ -54,14 +54,14 @@ std::optional<uint64_t> Win32FileSystem::FileSize(const std::string& path) {
 
 std::optional<FileStamp> Win32FileSystem::Stamp(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (!GetFileAttributesExW(LongPath(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
   return FileStamp{uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
                    static_cast<int64_t>(uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 |
                                         data.ftLastWriteTime.dwLowDateTime)};
 }
 
 std::string Win32FileSystem::ReadFile(const std::string& path, size_t maxBytes) {
-  Handle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  Handle f(CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!f.valid()) Fail("open", path);
   LARGE_INTEGER size;
@@ -113,7 +113,7 @@ class Win32FileReader : public IFileReader {
 }  // namespace
 
 std::unique_ptr<IFileReader> Win32FileSystem::OpenRead(const std::string& path) {
-  Handle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  Handle f(CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.valid()) Fail("open", path);
   LARGE_INTEGER size;
@@ -124,7 +124,7 @@ std::unique_ptr<IFileReader> Win32FileSystem::OpenRead(const std::string& path) 
 }
 
 void Win32FileSystem::WriteFile(const std::string& path, const ChunkSource& chunks) {
-  Handle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle f(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.valid()) Fail("create", path);
   for (std::string_view data = chunks(); !data.empty(); data = chunks()) {
     size_t done = 0;
@@ -140,19 +140,19 @@ void Win32FileSystem::WriteFile(const std::string& path, const ChunkSource& chun
 }
 
 void Win32FileSystem::MoveReplace(const std::string& from, const std::string& to) {
-  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (!MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     Fail("replace", to);
 }
 
 bool Win32FileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
-  return MoveFileExA(from.c_str(), to.c_str(), 0) != FALSE;
+  return MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), 0) != FALSE;
 }
 
-bool Win32FileSystem::RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+bool Win32FileSystem::RemoveFile(const std::string& path) { return ::DeleteFileW(LongPath(path).c_str()) != 0; }
 
 bool Win32FileSystem::Copy(const std::string& from, const std::string& to, bool overwrite) {
-  return ::CopyFileA(from.c_str(), to.c_str(), overwrite ? FALSE : TRUE) != 0;
+  return ::CopyFileW(LongPath(from).c_str(), LongPath(to).c_str(), overwrite ? FALSE : TRUE) != 0;
 }
 
 void Win32FileSystem::CreateDirectories(const std::string& path) {
@@ -161,29 +161,22 @@ void Win32FileSystem::CreateDirectories(const std::string& path) {
   if (p.empty() || DirectoryExists(p)) return;
   const size_t sep = p.find_last_of('\\');
   if (sep != std::string::npos && sep > 0 && p[sep - 1] != ':' && p[sep - 1] != '\\') CreateDirectories(p.substr(0, sep));
-  if (!CreateDirectoryA(p.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+  if (!CreateDirectoryW(LongPath(p).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     throw EFileError("Cannot create folder \"" + path + "\". " + ErrorText(GetLastError()));
 }
 
 std::vector<DirEntry> Win32FileSystem::ListFolder(const std::string& folder) {
   std::vector<DirEntry> out;
-  // The wide calls: the ANSI ones turn a name the code page cannot hold into "?"s, which
-  // no file opens by. Such a name is given by the short name the disk keeps for it.
   WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW(ToWide(IncludeBackslash(folder) + "*").c_str(), &fd);
+  HANDLE h = FindFirstFileExW(LongPath(IncludeBackslash(folder) + "*").c_str(), FindExInfoBasic, &fd,
+                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (h == INVALID_HANDLE_VALUE) return out;
   do {
     const std::wstring wide = fd.cFileName;
     if (wide == L"." || wide == L"..") continue;
     DirEntry e;
-    if (auto name = ToAnsi(wide)) {
-      e.Name = *name;
-    } else if (auto shortName = fd.cAlternateFileName[0] ? ToAnsi(fd.cAlternateFileName) : std::nullopt) {
-      e.Name = *shortName;
-    } else {
-      e.Name = NearestAnsi(wide);
-      e.NameLost = true;
-    }
+    e.Name = FromWide(wide);
+    e.NameLost = ToWide(e.Name) != wide;
     e.IsDirectory = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     e.IsReparsePoint = (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     e.Size = uint64_t{fd.nFileSizeHigh} << 32 | fd.nFileSizeLow;

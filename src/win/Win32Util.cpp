@@ -7,33 +7,33 @@
 namespace tap::win {
 
 std::string ErrorText(DWORD code) {
-  char* buf = nullptr;
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+  wchar_t* buf = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<char*>(&buf), 0, nullptr);
-  std::string text = n && buf ? std::string(buf, n) : "Error " + std::to_string(code) + ".";
+                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  std::string text = n && buf ? FromWide(std::wstring_view(buf, n)) : "Error " + std::to_string(code) + ".";
   if (buf) LocalFree(buf);
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
   return text;
 }
 
 std::string ModuleFileName() {
-  std::string path(MAX_PATH, '\0');
+  std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n < path.size()) {
       path.resize(n);
-      return path;
+      return FromWide(path);
     }
     path.resize(path.size() * 2);
   }
 }
 
 std::optional<std::string> UserName() {
-  char buf[256];
-  DWORD size = 255;
-  if (!GetUserNameA(buf, &size) || size == 0) return std::nullopt;
-  return std::string(buf);  // size counts the terminating zero
+  wchar_t buf[257];
+  DWORD size = 257;
+  if (!GetUserNameW(buf, &size) || size <= 1) return std::nullopt;
+  return FromWide(buf);  // size counts the terminating zero
 }
 
 TDateTime Now() {
@@ -43,30 +43,84 @@ TDateTime Now() {
   return static_cast<double>(DateSerial(st.wYear, st.wMonth, st.wDay)) + time;
 }
 
-std::wstring ToWide(const std::string& text) {
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  std::wstring w(static_cast<size_t>(std::max(n, 1)), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, w.data(), n);
-  w.resize(w.size() - 1);
+std::wstring ToWide(std::string_view text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(std::max(n, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), w.data(), n);
   return w;
 }
 
-std::optional<std::string> ToAnsi(const std::wstring& name) {
-  BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0, nullptr, &lossy);
-  if (n <= 0 || lossy) return std::nullopt;
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, out.data(), n, nullptr, &lossy);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
+std::string FromWide(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(std::max(n, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), s.data(), n, nullptr, nullptr);
+  return s;
 }
 
-std::string NearestAnsi(const std::wstring& name) {
-  const int n = WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(std::max(n, 1)), '\0');
-  WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, out.data(), n, nullptr, nullptr);
-  out.resize(out.size() - 1);
-  return out;
+std::wstring LongPath(std::string_view path) {
+  std::wstring w = ToWide(path);
+  // Short names keep the plain form, which every call and every version takes. Longer ones
+  // are made whole ("\\?\" turns off the system's own clean-up of ".." and "/").
+  if (w.size() < MAX_PATH - 12 || w.starts_with(L"\\\\?\\")) return w;
+  const DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return w;
+  std::wstring full(n, L'\0');
+  full.resize(GetFullPathNameW(w.c_str(), n, full.data(), nullptr));
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+namespace {
+// Through the system's own conversion, with the exactness checked by a round trip (a
+// best-fit character or a default one would otherwise pass for the name).
+class SystemAnsi : public ICodePage {
+ public:
+  std::string ToUtf8(std::string_view ansi) const override {
+    if (utf8_) return std::string(ansi);
+    const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(std::max(n, 0)), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), w.data(), n);
+    return FromWide(w);
+  }
+  std::optional<std::string> FromUtf8(std::string_view utf8) const override {
+    // With UTF-8 as the system's code page, the names are their own ANSI form.
+    if (utf8_) return std::string(utf8);
+    const std::wstring w = ToWide(utf8);
+    BOOL lossy = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                      nullptr, &lossy);
+    if (n <= 0 || lossy) return std::nullopt;
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr,
+                        &lossy);
+    if (lossy || ToUtf8(out) != utf8) return std::nullopt;
+    return out;
+  }
+
+ private:
+  bool utf8_ = GetACP() == CP_UTF8;
+};
+}  // namespace
+
+const ICodePage& SystemCodePage() {
+  static const SystemAnsi page;
+  return page;
+}
+
+std::string WindowText(HWND hwnd) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return FromWide(text);
+}
+
+void SetWindowTextUtf8(HWND hwnd, std::string_view text) { SetWindowTextW(hwnd, ToWide(text).c_str()); }
+std::string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
+void SetItemText(HWND dialog, int id, std::string_view text) { SetDlgItemTextW(dialog, id, ToWide(text).c_str()); }
+
+int MessageBoxUtf8(HWND owner, std::string_view text, std::string_view caption, UINT type) {
+  return MessageBoxW(owner, ToWide(text).c_str(), ToWide(caption).c_str(), type);
 }
 
 }  // namespace tap::win

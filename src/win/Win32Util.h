@@ -5,7 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "model/Names.h"
 #include "model/Records.h"
 
 namespace tap::win {
@@ -17,11 +19,19 @@ std::string ModuleFileName();
 std::optional<std::string> UserName();
 // The local date and time as a day serial.
 TDateTime Now();
-// A text in the ANSI code page as the wide calls take it.
-std::wstring ToWide(const std::string& text);
-// The ANSI form of a name, or nothing when the code page cannot hold it exactly.
-std::optional<std::string> ToAnsi(const std::wstring& name);
-// The name as near as the code page comes (unheld characters become "?"), for messages.
-std::string NearestAnsi(const std::wstring& name);
+// The program's texts are UTF-8; the system's calls take UTF-16.
+std::wstring ToWide(std::string_view text);
+std::string FromWide(std::wstring_view text);
+// A file name as the file calls take it: past MAX_PATH in the form that lifts the limit.
+std::wstring LongPath(std::string_view path);
+// The system's ANSI code page, for the record files.
+const ICodePage& SystemCodePage();
+
+// A window's text, and a dialog item's.
+std::string WindowText(HWND hwnd);
+void SetWindowTextUtf8(HWND hwnd, std::string_view text);
+std::string ItemText(HWND dialog, int id);
+void SetItemText(HWND dialog, int id, std::string_view text);
+int MessageBoxUtf8(HWND owner, std::string_view text, std::string_view caption, UINT type);
 
 }  // namespace tap::win

@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+
+#include "win/Win32Util.h"
 #include <optional>
 #include <thread>
 
@@ -94,7 +96,7 @@ bool WinInetDownloader::DownloadToFile(const std::string& url, const std::string
     if (!fetch->body) return false;
     body = std::move(*fetch->body);
   }
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD wrote = 0;
   const bool ok = WriteFile(file, body.data(), static_cast<DWORD>(body.size()), &wrote, nullptr) && wrote == body.size();

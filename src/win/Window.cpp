@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "win/MessageBoxes.h"
+#include "win/Win32Util.h"
 
 namespace tap::win {
 
@@ -14,10 +15,11 @@ void Window::DestroyHandle() {
 
 bool Window::CreateWindowOf(const char* className, const char* caption, DWORD style, DWORD exStyle, HWND parent,
                             HICON icon) {
-  HINSTANCE inst = GetModuleHandleA(nullptr);
-  WNDCLASSEXA wc{};
-  if (!GetClassInfoExA(inst, className, &wc)) {
-    wc = WNDCLASSEXA{};
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  const std::wstring name = ToWide(className);
+  WNDCLASSEXW wc{};
+  if (!GetClassInfoExW(inst, name.c_str(), &wc)) {
+    wc = WNDCLASSEXW{};
     wc.cbSize = sizeof wc;
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = &Window::StaticWndProc;
@@ -25,28 +27,28 @@ bool Window::CreateWindowOf(const char* className, const char* caption, DWORD st
     wc.hIcon = icon;
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = className;
-    if (!RegisterClassExA(&wc)) return false;
+    wc.lpszClassName = name.c_str();
+    if (!RegisterClassExW(&wc)) return false;
   }
-  return CreateWindowExA(exStyle, className, caption, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+  return CreateWindowExW(exStyle, name.c_str(), ToWide(caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                          CW_USEDEFAULT, parent, nullptr, inst, this) != nullptr;
 }
 
 LRESULT Window::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(hwnd_, msg, wParam, lParam);
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK Window::StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     self->hwnd_ = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
   if (msg == WM_NCDESTROY) {
     // Forget the object before the handle dies so no late message reaches it.
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     LRESULT r = 0;
     try {
       r = self->HandleMessage(msg, wParam, lParam);
@@ -63,7 +65,7 @@ LRESULT CALLBACK Window::StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   } catch (...) {
     ShowError("An unexpected error occurred.");
   }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace tap::win

@@ -388,47 +388,72 @@ TEST_F(LibraryTest, CategoryPositionAndTheSingleRowCommands) {
   EXPECT_EQ(ran, std::vector<std::string>{"open " + form->CurList[2]->FileName});
 }
 
-// A chosen file whose name the ANSI code page cannot hold is stored by its short name,
-// which opens the same file; a plain name is kept as it is.
-TEST_F(LibraryTest, NamesBeyondTheCodePageAreStoredByTheirShortName) {
-  const std::string plain = Picture("plain", 20);
-  EXPECT_EQ(win::AnsiPathOf(std::wstring(plain.begin(), plain.end())), plain);
-  std::wstring folder;
-  for (char c : dir.Path() + "pics\\") folder.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-  const std::wstring wide = folder + L"\u6771\u4eac.bmp";  // Tokyo in Japanese
-  HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  const std::string bytes = ReadAll(plain);
-  DWORD written = 0;
-  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(h);
-  // Wine now and then finds the short name of a file made a moment ago only on a later look.
-  std::optional<std::string> ansi;
-  for (int attempt = 0; attempt < 5 && !ansi; ++attempt) {
-    if (attempt > 0) Sleep(200);
-    ansi = win::AnsiPathOf(wide);
-  }
-  ASSERT_TRUE(ansi);
-  EXPECT_EQ(ansi->find('?'), std::string::npos);
-  EXPECT_EQ(ReadAll(*ansi), bytes);  // the same file, through the ANSI calls
-  EXPECT_FALSE(win::AnsiPathOf(folder + L"\u6771\u4eac-missing.bmp"));
+// A search of a tree with names in several scripts, one folder of it deeper than MAX_PATH,
+// adds every picture; the window shows the names as they are; the library file keeps a
+// name of the code page in it and any other name as UTF-8 behind its marker.
+TEST_F(LibraryTest, NamesInAnyScriptAndDeepFolders) {
+  TBitmap p;
+  p.Resize(100, 40);
+  p.Fill(RGBPixel(1, 2, 3));
+  const std::string bmp = EncodeBmp(p);
+  const std::string root = dir.Path() + "world\\";
+  std::string deep = root;
+  for (int i = 0; i < 30; ++i) deep += "level-" + std::to_string(100 + i) + "\\";
+  ASSERT_GT(deep.size(), 300u);
+  const std::string tokyo = "\xE6\x9D\xB1\xE4\xBA\xAC";                                        // Japanese
+  const std::string athens = "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1";                      // Greek
+  const std::string moscow = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";              // Cyrillic
+  const std::string cafe = "Caf\xC3\xA9";
+  for (const std::string& folder : {root + athens + "\\", deep})  // each folder on the way
+    for (size_t at = root.size() - 1; at != std::string::npos; at = folder.find('\\', at + 1))
+      CreateDirectoryW(win::LongPath(folder.substr(0, at)).c_str(), nullptr);
+  const std::vector<std::string> files = {root + tokyo + ".bmp", root + athens + "\\" + moscow + ".bmp",
+                                          root + cafe + ".bmp", deep + "deep.bmp"};
+  for (const std::string& f : files) WriteAll(f, bmp);
+  ASSERT_EQ(ReadAll(files[3]), bmp);
 
-  // A search of the folder finds it too, by the same short name.
-  win::Win32FileSystem disk;
-  TSearchBGFlags flags;
-  flags.Path = dir.Path() + "pics";
-  flags.SkipSmall = false;
-  TBGList found(TBGList::Ownership::Owns);
-  SearchMonitor monitor;
-  ASSERT_TRUE(RunSearch(flags, found, disk, monitor));
+  auto form = Start();
+  TFrmBGLib& w = Open(*form);
+  std::string added;
+  win::Dialog::OnNextModal([&](win::Dialog& d) {
+    auto& search = static_cast<TFrmSearchBG&>(d);
+    SetDlgItemTextA(d.Handle(), IDC_SRCH_DIR, root.c_str());
+    CheckDlgButton(d.Handle(), IDC_SRCH_SKIP, BST_UNCHECKED);  // the pictures are small
+    SendMessageA(d.Handle(), WM_COMMAND, IDC_SRCH_SEARCH, 0);
+    for (int i = 0; i < 200 && search.Searching(); ++i) PumpMessages(20);
+    added = win::ItemText(d.Handle(), IDC_SRCH_ADDED);
+    SendMessageA(d.Handle(), WM_COMMAND, IDC_SRCH_NEW, 0);
+    SendMessageA(d.Handle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  w.BtnSearchClick();
+  EXPECT_EQ(added, "4");
   std::vector<std::string> names;
-  for (const TBGItem* item : found) {
-    names.push_back(FileNameOnly(item->FileName));
-    EXPECT_EQ(ReadAll(item->FileName), bytes);  // the ANSI calls open it by that name
-  }
+  for (const TBGItem* item : form->BGList) names.push_back(item->FileName);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{FileNameOnly(*ansi), "plain.bmp"}));
-  EXPECT_EQ(monitor.Snapshot().NamesLost, 0);
+  std::vector<std::string> expected = files;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  // What the list view shows is the name itself.
+  std::vector<std::string> shown;
+  for (int row = 0; row < ListView_GetItemCount(w.List()); ++row) shown.push_back(win::ListCellText(w.List(), row, 0));
+  EXPECT_NE(std::find(shown.begin(), shown.end(), tokyo), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), moscow), shown.end());
+  form.reset();
+
+  const std::string text = ReadAll(dir.Path() + "tester\\bglib.cfg");
+  for (const std::string& f : {files[0], files[1]})
+    EXPECT_NE(text.find("<fn>\xEF\xBB\xBF" + f + "</fn>"), std::string::npos) << f;
+  EXPECT_NE(text.find("<fn>" + deep + "deep.bmp</fn>"), std::string::npos);
+  if (GetACP() == 1252) {
+    EXPECT_NE(text.find("<fn>" + root + "Caf\xE9.bmp</fn>"), std::string::npos);
+  }
+
+  // Read back at the next start, every name is whole again.
+  auto again = Start();
+  names.clear();
+  for (const TBGItem* item : again->BGList) names.push_back(item->FileName);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
 }
 
 // A library of 100,000 backgrounds: opening, a column sort, selecting every row, a

@@ -6,6 +6,7 @@
 
 #include "Support.h"
 #include "win/Idle.h"
+#include "win/Win32Util.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     if (a.rfind("--defaults=", 0) == 0) tap::test::g_defaultsDir = WindowsPath(a.substr(11)) + "\\";
     if (a.rfind("--update-server=", 0) == 0) tap::test::g_updateServerFile = WindowsPath(a.substr(16));
   }
+  tap::SetAnsiCodePage(tap::win::SystemCodePage());
   tap::win::InitControlClasses();
   tap::test::FailOnMessageBoxes();
   return RUN_ALL_TESTS();
