@@ -1,5 +1,6 @@
 #include "model/IniFile.h"
 
+#include "model/Names.h"
 #include "model/Text.h"
 
 namespace tap {
@@ -41,9 +42,10 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
   const std::string* v = Find(section, key);
   if (!v) return def;
   // A value in matching quotes is read without them (Font="Segoe UI"), as Windows does.
+  // The files are written in the code page, as Windows' own reader takes them.
   if (v->size() >= 2 && (v->front() == '"' || v->front() == '\'') && v->back() == v->front())
-    return v->substr(1, v->size() - 2);
-  return *v;
+    return NameFromStored(std::string_view(*v).substr(1, v->size() - 2));
+  return NameFromStored(*v);
 }
 
 int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t def) const {

@@ -2,17 +2,20 @@
 
 #include <cstring>
 
+#include "win/Win32Util.h"
+
 namespace tap::win {
 
 bool SetClipboardText(HWND owner, const std::string& text) {
   if (!OpenClipboard(owner)) return false;
   EmptyClipboard();
   bool ok = false;
-  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+  const std::wstring wide = ToWide(text);
+  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t))) {
     if (void* p = GlobalLock(block)) {
-      std::memcpy(p, text.c_str(), text.size() + 1);
+      std::memcpy(p, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
       GlobalUnlock(block);
-      ok = SetClipboardData(CF_TEXT, block) != nullptr;
+      ok = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
     }
     if (!ok) GlobalFree(block);  // the clipboard owns it once it took it
   }
@@ -23,9 +26,9 @@ bool SetClipboardText(HWND owner, const std::string& text) {
 std::string ClipboardText(HWND owner) {
   std::string text;
   if (!OpenClipboard(owner)) return text;
-  if (HANDLE block = GetClipboardData(CF_TEXT)) {
-    if (const char* p = static_cast<const char*>(GlobalLock(block))) {
-      text = p;
+  if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* p = static_cast<const wchar_t*>(GlobalLock(block))) {
+      text = FromWide(p);
       GlobalUnlock(block);
     }
   }

@@ -369,6 +369,12 @@ TEST(Categories, OperationsRemapEveryBackground) {
     EXPECT_EQ(std::make_pair(c.Result, c.Name), std::make_pair(n.result, std::string(n.name))) << n.typed;
   }
   EXPECT_EQ(CheckCategoryName(cats, "NATURE").Message, "Cannot name the category \"NATURE\". It already exists.");
+  // Letters the code page lacks take more of the table's 30 bytes: 13 Greek ones fit with
+  // the marker (29 bytes), 14 do not.
+  std::string greek;
+  for (int i = 0; i < 13; ++i) greek += "\xCE\xB8";
+  EXPECT_EQ(CheckCategoryName(cats, greek).Result, CategoryNaming::Accepted);
+  EXPECT_EQ(CheckCategoryName(cats, greek + "\xCE\xB8").Result, CategoryNaming::Refused);
   DeleteCategory(cats, lib, 1);
 
   EXPECT_TRUE(CategoryNameTaken(cats, "GENERIC"));

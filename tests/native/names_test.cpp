@@ -70,7 +70,7 @@ TEST(NameCodec, FixedFieldsHoldWholeCharacters) {
 
 TEST(NameCodec, LibraryFileKeepsBothForms) {
   MemoryFileSystem fs;
-  TBGList list;
+  TBGList list(TBGList::Ownership::Owns);
   TBGItem current;
   for (const char* name : {"C:\\Caf\xC3\xA9.jpg", "C:\\\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.jpg"}) {
     auto item = std::make_unique<TBGItem>();
@@ -84,7 +84,7 @@ TEST(NameCodec, LibraryFileKeepsBothForms) {
   EXPECT_NE(text.find("<fn>\xEF\xBB\xBF" "C:\\\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.jpg</fn>"),
             std::string::npos);
 
-  TBGList read;
+  TBGList read(TBGList::Ownership::Owns);
   TBGItem readCurrent;
   LoadBGLib(fs, "C:\\D\\", read, readCurrent);
   ASSERT_EQ(read.Count(), 2);

@@ -65,7 +65,14 @@ TEST(Settings, SpinsHotkeysAndStoredTexts) {
   EXPECT_EQ(FavoriteFileToStore("nil", "C:\\Pics"), "nil");
   EXPECT_EQ(FavoriteFileToStore("Sea.jpg", "C:\\"), "C:\\Sea.jpg");  // one backslash in a drive's root
   EXPECT_EQ(FavoriteFileToStore("Sea.jpg", "C:\\Pics"), "C:\\Pics\\Sea.jpg");
-  EXPECT_EQ(FavoriteFileToStore(std::string(300, 'a'), "C:").size(), 255u);
+  // A favorite is refused, never cut, when the record cannot hold its name: 255 bytes of
+  // the code page, or the marker and UTF-8 for letters the code page lacks.
+  std::string kanji84;
+  for (int i = 0; i < 84; ++i) kanji84 += "\xE5\xAF\x8C";
+  EXPECT_EQ(FavoriteNameError("C:\\" + std::string(252, 'a')), "");
+  EXPECT_NE(FavoriteNameError("C:\\" + std::string(253, 'a')).find("\"C:\\aaa"), std::string::npos);
+  EXPECT_EQ(FavoriteNameError(kanji84), "");  // 3 + 252 bytes
+  EXPECT_NE(FavoriteNameError(kanji84 + "a"), "");
 }
 
 // The dialog filled from a record and saved without a change gives the record back; the
@@ -183,6 +190,10 @@ TEST(ReminderEditor, DayLimitsAndChecks) {
       {"Rent", 31, 4, 0, "April has no day 31.\rPlease choose a day from 1 to 30."},
       {"Rent", 29, 2, 2005, "February 2005 has no day 29.\rPlease choose a day from 1 to 28."},
       {"Rent", 29, 2, 2004, nullptr},
+      // Nine letters the code page lacks fit the record's 30 bytes with the marker; ten do not.
+      {"\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C", 1, 0, 0, nullptr},
+      {"\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C", 1, 0, 0,
+       "The caption \"\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\" is too long to be kept.\rPlease make it shorter."},
   };
   for (const Check& c : checks) {
     const auto problem = ReminderProblem(c.caption, c.day, c.month, c.year);
