@@ -1,0 +1,351 @@
+#include "library/Thumbnails.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "model/Definitions.h"
+#include "render/JpegEncoder.h"
+#include "render/PictureLoader.h"
+
+namespace tap {
+
+const char* const kThumbnailFileName = "thumbs.cache";
+
+namespace {
+
+// The cache file: a header, the thumbnails one after another, their index, and a trailer
+// that says where the index starts. Numbers are little-endian.
+constexpr char kMagic[8] = {'T', 'A', 'P', 'T', 'H', 'M', 'B', '1'};
+constexpr char kEndMagic[8] = {'T', 'A', 'P', 'T', 'H', 'E', 'N', 'D'};
+constexpr size_t kHeaderSize = 16;   // magic, edge, reserved
+constexpr size_t kTrailerSize = 24;  // index offset, count, reserved, end magic
+constexpr int kJpegQuality = 85;
+// New thumbnails are written out once they take this much memory (a long scroll through a
+// large library), not only when the window closes.
+constexpr size_t kPendingBound = 16u << 20;
+
+void PutLe(std::string& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i, v >>= 8) out += static_cast<char>(v & 0xFF);
+}
+uint64_t GetLe(const char* p, int bytes) {
+  uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(p[i]);
+  return v;
+}
+
+size_t PictureBytes(const Thumbnail& t) { return t.Picture.Pixels.size() * sizeof(uint32_t) + 64; }
+
+}  // namespace
+
+// --- Cache ---
+
+ThumbnailCache::ThumbnailCache(IFileSystem& fs, std::string file, int edge, size_t memoryBound)
+    : fs_(fs), file_(std::move(file)), edge_(edge), memoryBound_(memoryBound) {
+  std::lock_guard lock(fileMutex_);
+  OpenFile();
+}
+
+void ThumbnailCache::OpenFile() {
+  reader_.reset();
+  stored_.clear();
+  try {
+    if (!fs_.FileExists(file_)) return;
+    auto reader = fs_.OpenRead(file_);
+    const uint64_t size = reader->Size();
+    if (size < kHeaderSize + kTrailerSize) return;
+    char head[kHeaderSize], tail[kTrailerSize];
+    if (reader->ReadAt(0, head, kHeaderSize) != kHeaderSize ||
+        reader->ReadAt(size - kTrailerSize, tail, kTrailerSize) != kTrailerSize)
+      return;
+    if (std::memcmp(head, kMagic, 8) != 0 || GetLe(head + 8, 4) != static_cast<uint64_t>(edge_) ||
+        std::memcmp(tail + 16, kEndMagic, 8) != 0)
+      return;  // another program's, another edge's, or cut short: started anew at the next save
+    const uint64_t indexAt = GetLe(tail, 8), count = GetLe(tail + 8, 4);
+    const uint64_t indexEnd = size - kTrailerSize;
+    if (indexAt < kHeaderSize || indexAt > indexEnd || indexEnd - indexAt > (256u << 20)) return;
+    std::string index(static_cast<size_t>(indexEnd - indexAt), '\0');
+    if (reader->ReadAt(indexAt, index.data(), index.size()) != index.size()) return;
+    std::unordered_map<std::string, Stored> entries;
+    size_t p = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+      if (index.size() - p < 4) return;
+      const size_t nameLength = static_cast<size_t>(GetLe(index.data() + p, 4));
+      p += 4;
+      if (index.size() - p < nameLength + 28) return;
+      std::string name = index.substr(p, nameLength);
+      p += nameLength;
+      Stored s;
+      s.Stamp.Size = GetLe(index.data() + p, 8);
+      s.Stamp.Time = static_cast<int64_t>(GetLe(index.data() + p + 8, 8));
+      s.Offset = GetLe(index.data() + p + 16, 8);
+      s.Length = static_cast<uint32_t>(GetLe(index.data() + p + 24, 4));
+      p += 28;
+      if (s.Offset < kHeaderSize || s.Offset > indexAt || indexAt - s.Offset < s.Length) return;
+      entries[std::move(name)] = s;
+    }
+    if (p != index.size()) return;
+    stored_ = std::move(entries);
+    reader_ = std::move(reader);
+  } catch (const std::exception&) {
+    stored_.clear();
+    reader_.reset();
+  }
+}
+
+ThumbnailPtr ThumbnailCache::Find(const std::string& path) const {
+  std::lock_guard lock(memoryMutex_);
+  const auto it = memory_.find(path);
+  if (it == memory_.end()) return nullptr;
+  uses_.splice(uses_.begin(), uses_, it->second.Use);
+  return it->second.Thumb;
+}
+
+ThumbnailPtr ThumbnailCache::Remember(const std::string& path, ThumbnailPtr thumb) {
+  std::lock_guard lock(memoryMutex_);
+  if (auto it = memory_.find(path); it != memory_.end()) {
+    memoryBytes_ -= PictureBytes(*it->second.Thumb);
+    uses_.erase(it->second.Use);
+    memory_.erase(it);
+  }
+  uses_.push_front(path);
+  memory_[path] = InMemory{thumb, uses_.begin()};
+  memoryBytes_ += PictureBytes(*thumb);
+  // The least recently drawn go first; the one just made always stays.
+  while (memoryBytes_ > memoryBound_ && uses_.size() > 1) {
+    const auto victim = memory_.find(uses_.back());
+    memoryBytes_ -= PictureBytes(*victim->second.Thumb);
+    memory_.erase(victim);
+    uses_.pop_back();
+  }
+  return thumb;
+}
+
+ThumbnailPtr ThumbnailCache::LoadStored(const std::string& path, const FileStamp& stamp) {
+  std::string jpeg;
+  bool unreadable = false;
+  {
+    std::lock_guard lock(fileMutex_);
+    if (const auto p = pending_.find(path); p != pending_.end()) {
+      if (!(p->second.Stamp == stamp)) return nullptr;
+      jpeg = p->second.Jpeg;
+      unreadable = jpeg.empty();
+    } else {
+      const auto s = stored_.find(path);
+      if (s == stored_.end() || !(s->second.Stamp == stamp) || !reader_) return nullptr;
+      unreadable = s->second.Length == 0;
+      jpeg.resize(s->second.Length);
+      try {
+        if (reader_->ReadAt(s->second.Offset, jpeg.data(), jpeg.size()) != jpeg.size()) return nullptr;
+      } catch (const std::exception&) {
+        return nullptr;
+      }
+    }
+  }
+  auto thumb = std::make_shared<Thumbnail>();
+  thumb->Stamp = stamp;
+  thumb->Unreadable = unreadable;
+  if (!unreadable && !DecodePicture(bgtJPEG, jpeg, LoadOptions{}, thumb->Picture)) return nullptr;
+  return Remember(path, std::move(thumb));
+}
+
+ThumbnailPtr ThumbnailCache::Put(const std::string& path, const FileStamp& stamp, TBitmap picture, bool unreadable) {
+  auto thumb = std::make_shared<Thumbnail>();
+  thumb->Stamp = stamp;
+  thumb->Unreadable = unreadable;
+  if (!unreadable) thumb->Picture = std::move(picture);
+  // A file that is gone has no stamp; it is looked at again next time, not stored.
+  const bool store = !(unreadable && stamp == FileStamp{});
+  const std::string jpeg = store && !unreadable ? EncodeJpeg(thumb->Picture, kJpegQuality) : std::string();
+  bool full = false;
+  if (store && (unreadable || !jpeg.empty())) {
+    std::lock_guard lock(fileMutex_);
+    auto& slot = pending_[path];
+    pendingBytes_ = pendingBytes_ - slot.Jpeg.size() + jpeg.size() + path.size();
+    slot = Pending{stamp, jpeg};
+    full = pendingBytes_ > kPendingBound;
+  }
+  ThumbnailPtr made = Remember(path, std::move(thumb));
+  if (full) Save([](const std::string&) { return true; });
+  return made;
+}
+
+void ThumbnailCache::Save(const std::function<bool(const std::string&)>& keep) {
+  std::lock_guard lock(fileMutex_);
+  struct Entry {
+    const std::string* Name;
+    FileStamp Stamp;
+    const Stored* From = nullptr;    // copied from the old file
+    const Pending* New = nullptr;
+  };
+  std::vector<Entry> entries;
+  bool dropped = false;
+  for (const auto& [name, s] : stored_) {
+    if (pending_.count(name)) continue;  // made again: the picture changed
+    if (!keep(name)) {
+      dropped = true;
+      continue;
+    }
+    entries.push_back({&name, s.Stamp, &s, nullptr});
+  }
+  for (const auto& [name, p] : pending_)
+    if (keep(name)) entries.push_back({&name, p.Stamp, nullptr, &p});
+  if (pending_.empty() && !dropped) return;
+  // Thumbnails in file order, so the old file is read front to back.
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if ((a.From != nullptr) != (b.From != nullptr)) return a.From != nullptr;
+    return a.From ? a.From->Offset < b.From->Offset : *a.Name < *b.Name;
+  });
+
+  const std::string temp = file_ + ".new";
+  try {
+    std::string index, chunk;
+    uint64_t offset = kHeaderSize;
+    size_t next = 0;
+    bool headerDone = false, indexDone = false;
+    fs_.WriteFile(temp, [&]() -> std::string_view {
+      chunk.clear();
+      if (!headerDone) {
+        headerDone = true;
+        chunk.append(kMagic, 8);
+        PutLe(chunk, static_cast<uint64_t>(edge_), 4);
+        PutLe(chunk, 0, 4);
+        return chunk;
+      }
+      // Thumbnails in pieces of about a megabyte.
+      while (next < entries.size() && chunk.size() < (1u << 20)) {
+        const Entry& e = entries[next++];
+        const size_t at = chunk.size();
+        if (e.From) {
+          chunk.resize(at + e.From->Length);
+          if (e.From->Length && reader_->ReadAt(e.From->Offset, chunk.data() + at, e.From->Length) != e.From->Length)
+            throw EFileError("Cannot read file \"" + file_ + "\".");
+        } else {
+          chunk += e.New->Jpeg;
+        }
+        const size_t length = chunk.size() - at;
+        PutLe(index, e.Name->size(), 4);
+        index += *e.Name;
+        PutLe(index, e.Stamp.Size, 8);
+        PutLe(index, static_cast<uint64_t>(e.Stamp.Time), 8);
+        PutLe(index, offset, 8);
+        PutLe(index, length, 4);
+        offset += length;
+      }
+      if (!chunk.empty()) return chunk;
+      if (!indexDone) {
+        indexDone = true;
+        chunk = std::move(index);
+        PutLe(chunk, offset, 8);
+        PutLe(chunk, entries.size(), 4);
+        PutLe(chunk, 0, 4);
+        chunk.append(kEndMagic, 8);
+        return chunk;
+      }
+      return {};
+    });
+    reader_.reset();  // the old file cannot be replaced while it is open
+    fs_.MoveReplace(temp, file_);
+    pending_.clear();
+    pendingBytes_ = 0;
+  } catch (const std::exception&) {
+    fs_.RemoveFile(temp);
+  }
+  OpenFile();
+}
+
+size_t ThumbnailCache::MemoryBytes() const {
+  std::lock_guard lock(memoryMutex_);
+  return memoryBytes_;
+}
+
+size_t ThumbnailCache::StoredCount() const {
+  std::lock_guard lock(fileMutex_);
+  return stored_.size();
+}
+
+size_t ThumbnailCache::PendingCount() const {
+  std::lock_guard lock(fileMutex_);
+  return pending_.size();
+}
+
+// --- Loader ---
+
+ThumbnailLoader::ThumbnailLoader(IFileSystem& fs, ThumbnailCache& cache, int workers, uint32_t background,
+                                 std::function<void()> onWorkerStart, std::function<void()> onReady)
+    : cache_(cache),
+      background_(background),
+      onWorkerStart_(std::move(onWorkerStart)),
+      onReady_(std::move(onReady)),
+      stoppable_(fs, stop_) {
+  for (int i = 0; i < std::max(1, workers); ++i) workers_.emplace_back([this] { Run(); });
+}
+
+ThumbnailLoader::~ThumbnailLoader() { Stop(); }
+
+void ThumbnailLoader::Want(const std::vector<std::string>& paths) {
+  std::lock_guard lock(mutex_);
+  queue_.clear();
+  for (const std::string& path : paths)
+    if (!busy_.count(path) && !cache_.Find(path) && std::find(queue_.begin(), queue_.end(), path) == queue_.end())
+      queue_.push_back(path);
+  wake_.notify_all();
+}
+
+void ThumbnailLoader::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    queue_.clear();
+  }
+  wake_.notify_all();
+  for (std::thread& t : workers_)
+    if (t.joinable()) t.join();
+  workers_.clear();
+}
+
+bool ThumbnailLoader::Idle() const {
+  std::lock_guard lock(mutex_);
+  return queue_.empty() && busy_.empty();
+}
+
+void ThumbnailLoader::Run() {
+  if (onWorkerStart_) onWorkerStart_();
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (stop_) return;
+    const std::string path = std::move(queue_.front());
+    queue_.pop_front();
+    busy_.insert(path);
+    lock.unlock();
+
+    bool made = false;
+    try {
+      const std::optional<FileStamp> stamp = stoppable_.Stamp(path);
+      if (!stop_) {
+        if (!stamp) {
+          cache_.Put(path, FileStamp{}, TBitmap(), true);
+          made = true;
+        } else if (cache_.LoadStored(path, *stamp)) {
+          made = true;
+        } else {
+          TBitmap picture;
+          const int edge = cache_.Edge();
+          const bool ok = LoadPictureFitted(stoppable_, path, edge, edge, background_, picture);
+          if (!stop_) {  // a stop part-way is no verdict on the picture
+            cache_.Put(path, *stamp, std::move(picture), !ok);
+            made = true;
+          }
+        }
+      }
+    } catch (const std::exception&) {
+      // Only a stop or a failing disk gets here; the picture is asked for again when shown.
+    }
+    if (made && onReady_) onReady_();
+
+    lock.lock();
+    busy_.erase(path);
+  }
+}
+
+}  // namespace tap
