@@ -130,6 +130,7 @@
 #define IDC_LIB_HELP 722
 #define IDC_LIB_CLOSE 723
 #define IDC_LIB_STATUS 724
+#define IDC_LIB_THUMBS 725
 
 #define IDD_DELBG 740
 #define IDC_DEL_PROMPT 741

@@ -357,6 +357,7 @@ void TFrmMain::PopTray_BGLibClick() {
   env.Categories = &Categories;
   env.Options = &LibOption;
   env.FileSystem = fs_;
+  env.DataPath = Paths.DataPath;
   env.Images = win::SharedImageList(win::WindowDpi(nullptr));
   env.SetAsBackground = [this](const TBGItem& record) {
     CurBG = record;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <unordered_set>
 
 #include "library/Form_AddBG.h"
 #include "library/Form_LibOption.h"
@@ -34,7 +36,10 @@ constexpr UINT kPreviewDelayMs = 60;  // arrowing through the list decodes only 
 // Columns to the right of the list keep their distance to the window's right edge.
 constexpr int kRightColumn[] = {IDC_LIB_FIND_LABEL, IDC_LIB_FIND,   IDC_LIB_FIND_NOW, IDC_LIB_CATEG,
                                 IDC_LIB_PREVIEW,    IDC_LIB_MANCATEG, IDC_LIB_ADD,    IDC_LIB_DELETE,
-                                IDC_LIB_SEARCH,     IDC_LIB_OPTIONS};
+                                IDC_LIB_SEARCH,     IDC_LIB_OPTIONS, IDC_LIB_THUMBS};
+// Thumbnails' largest side at 96 dpi, and the decoded ones memory keeps (some screens' worth).
+constexpr int kThumbnailEdge = 128;
+constexpr size_t kThumbnailMemory = 48u << 20;
 }  // namespace
 
 TFrmBGLib::TFrmBGLib(LibraryEnv env) : env_(std::move(env)) { win::RegisterPicturePreview(); }
@@ -95,6 +100,118 @@ void TFrmBGLib::FormCreate() {
   FillCategoryBox();
   DragAcceptFiles(Handle(), TRUE);  // pictures and folders dragged from the shell
   idleId_ = win::AddIdleUpdater([this] { UpdateStatus(); });
+  if (env_.FileSystem && LoadThumbnailView(*env_.FileSystem, env_.DataPath)) SetThumbnailView(true);
+}
+
+// --- Thumbnails ---
+
+void TFrmBGLib::SetThumbnailView(bool on) {
+  CheckDlgButton(Handle(), IDC_LIB_THUMBS, on ? BST_CHECKED : BST_UNCHECKED);
+  if (on == thumbView_) return;
+  thumbView_ = on;
+  HWND list = List();
+  const LONG_PTR style = GetWindowLongPtrW(list, GWL_STYLE);
+  if (on) {
+    StartThumbnails();
+  } else {
+    StopThumbnails();
+  }
+  // The room first, so the icon view is laid out with it from the start.
+  GiveThumbnailsRoom();
+  SetWindowLongPtrW(list, GWL_STYLE, (style & ~LONG_PTR{LVS_TYPEMASK}) | (on ? LVS_ICON : LVS_REPORT));
+  GiveThumbnailsRoom();
+  SendMessageW(list, LVM_ARRANGE, LVA_DEFAULT, 0);
+  // The focused row stays in sight across the change.
+  const int focused = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  if (focused >= 0) SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(focused), FALSE);
+  InvalidateRect(list, nullptr, TRUE);
+  if (env_.FileSystem) SaveThumbnailView(*env_.FileSystem, env_.DataPath, on);
+}
+
+void TFrmBGLib::StartThumbnails() {
+  const int edge = MulDiv(kThumbnailEdge, Dpi(), 96);
+  thumbSpace_ = ImageList_Create(edge, edge, ILC_COLOR32, 1, 0);
+  if (!env_.FileSystem) return;
+  thumbs_ = std::make_unique<ThumbnailCache>(*env_.FileSystem, env_.DataPath + kThumbnailFileName, edge,
+                                             kThumbnailMemory);
+  // One worker per core, each below the user's work (its reads too); a worker's news is
+  // one posted message at a time, however many thumbnails it brings.
+  const HWND window = Handle();
+  std::shared_ptr<std::atomic<bool>> posted = readyPosted_;
+  loader_ = std::make_unique<ThumbnailLoader>(
+      *env_.FileSystem, *thumbs_, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
+      0xFF000000u | GetSysColor(COLOR_WINDOW), [] { SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN); },
+      [window, posted] {
+        if (!posted->exchange(true)) PostMessageW(window, kWmThumbnailsReady, 0, 0);
+      });
+}
+
+void TFrmBGLib::GiveThumbnailsRoom() {
+  SendMessageW(List(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(thumbSpace_));
+  if (!thumbSpace_) return;
+  int edge = 0, unused = 0;
+  ImageList_GetIconSize(thumbSpace_, &edge, &unused);
+  SendMessageW(List(), LVM_SETICONSPACING, 0, MAKELPARAM(edge + MulDiv(24, Dpi(), 96), edge + MulDiv(44, Dpi(), 96)));
+}
+
+void TFrmBGLib::StopThumbnails() {
+  if (loader_) loader_->Stop();
+  loader_.reset();
+  if (thumbs_) {
+    // Only the library's pictures stay in the cache file.
+    std::unordered_set<std::string> paths;
+    {
+      auto lock = LockRecords();
+      for (const TBGItem* item : *env_.Library) paths.insert(item->FileName);
+    }
+    thumbs_->Save([&paths](const std::string& path) { return paths.count(path) != 0; });
+  }
+  thumbs_.reset();
+  SendMessageW(List(), LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
+  if (thumbSpace_) ImageList_Destroy(thumbSpace_);
+  thumbSpace_ = nullptr;
+}
+
+void TFrmBGLib::DrawThumbnail(const NMLVCUSTOMDRAW& cd) {
+  const int row = static_cast<int>(cd.nmcd.dwItemSpec);
+  if (row < 0 || row >= env_.Current->Count() || !thumbs_) return;
+  std::string path;
+  int type;
+  {
+    auto lock = LockRecords();
+    path = (*env_.Current)[row]->FileName;
+    type = GetBGType(path);
+  }
+  RECT box{};
+  box.left = LVIR_ICON;
+  if (!SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&box))) return;
+  const int edge = thumbs_->Edge();
+  const int x = box.left + (box.right - box.left - edge) / 2, y = box.top + (box.bottom - box.top - edge) / 2;
+  HDC dc = cd.nmcd.hdc;
+  // The list paints the picture's room itself (black, with no picture of its own to put
+  // there); the thumbnail and its selection ring replace that.
+  RECT room{x - 3, y - 3, x + edge + 3, y + edge + 3};
+  FillRect(dc, &room, GetSysColorBrush(COLOR_WINDOW));
+  const ThumbnailPtr thumb = thumbs_->Find(path);
+  if (!thumb) wanted_.push_back(path);
+  if (thumb && !thumb->Unreadable) {
+    const TBitmap& p = thumb->Picture;
+    win::PaintBitmap(dc, p, x + (edge - p.Width) / 2, y + (edge - p.Height) / 2);
+  } else {
+    // Not made yet, or unreadable: a frame with the picture type's mark; an unreadable one
+    // greyed, as its row is marked in the list of details.
+    RECT frame{x + edge / 8, y + edge / 8, x + edge - edge / 8, y + edge - edge / 8};
+    FillRect(dc, &frame, GetSysColorBrush(thumb ? COLOR_3DSHADOW : COLOR_3DFACE));
+    FrameRect(dc, &frame, GetSysColorBrush(COLOR_3DSHADOW));
+    int iconW = 0, iconH = 0;
+    if (env_.Images && type >= 0 && ImageList_GetIconSize(env_.Images, &iconW, &iconH))
+      ImageList_Draw(env_.Images, type, dc, x + (edge - iconW) / 2, y + (edge - iconH) / 2, ILD_TRANSPARENT);
+  }
+  if (cd.nmcd.uItemState & CDIS_SELECTED) {
+    RECT ring{x - 3, y - 3, x + edge + 3, y + edge + 3};
+    HBRUSH b = GetSysColorBrush(COLOR_HIGHLIGHT);
+    for (int i = 0; i < 3; ++i, InflateRect(&ring, -1, -1)) FrameRect(dc, &ring, b);
+  }
 }
 
 void TFrmBGLib::SetStatusParts() {
@@ -110,6 +227,11 @@ void TFrmBGLib::OnDpiChanged(int oldDpi, int newDpi) {
   env_.Images = win::SharedImageList(newDpi);
   SendMessageW(List(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.Images));
   SendDlgItemMessageW(Handle(), IDC_LIB_CATEG, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(env_.Images));
+  if (thumbView_) {  // thumbnails of the new size, and their cache
+    StopThumbnails();
+    StartThumbnails();
+    GiveThumbnailsRoom();
+  }
   ShowPreview();
 }
 
@@ -618,6 +740,9 @@ void TFrmBGLib::Command(int id, int code) {
     case IDC_LIB_DELETE:
       BtnDelBGClick();
       return;
+    case IDC_LIB_THUMBS:
+      if (code == BN_CLICKED) SetThumbnailView(IsDlgButtonChecked(Handle(), IDC_LIB_THUMBS) == BST_CHECKED);
+      return;
     case IDC_LIB_HELP:
       if (env_.ShowHelpTopic) env_.ShowHelpTopic("::/bglib.htm");
       return;
@@ -644,13 +769,26 @@ void TFrmBGLib::Notify(NMHDR* hdr, INT_PTR& result) {
         std::memcpy(item.pszText, text.data(), n * sizeof(wchar_t));
         item.pszText[n] = L'\0';
       }
-      if (item.mask & LVIF_IMAGE) item.iImage = item.iSubItem == 0 ? GetBGType(record.FileName) : -1;
+      if (item.mask & LVIF_IMAGE)
+        item.iImage = thumbView_ ? -1 : item.iSubItem == 0 ? GetBGType(record.FileName) : -1;  // thumbnails: drawn here
       return;
     }
     case NM_CUSTOMDRAW: {
       auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
       if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
-        result = CDRF_NOTIFYITEMDRAW;
+        wanted_.clear();
+        result = CDRF_NOTIFYITEMDRAW | (thumbView_ ? CDRF_NOTIFYPOSTPAINT : 0);
+        return;
+      }
+      if (cd->nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT) {
+        DrawThumbnail(*cd);
+        result = CDRF_DODEFAULT;
+        return;
+      }
+      if (cd->nmcd.dwDrawStage == CDDS_POSTPAINT) {
+        // The rows in sight that lack their thumbnails, in the order they were painted.
+        if (loader_) loader_->Want(wanted_);
+        result = CDRF_DODEFAULT;
         return;
       }
       if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
@@ -663,7 +801,7 @@ void TFrmBGLib::Notify(NMHDR* hdr, INT_PTR& result) {
           if (const auto colour = RowColour(*(*env_.Current)[row], row, env_.Options->AltColor))
             cd->clrTextBk = static_cast<COLORREF>(*colour);
         }
-        result = CDRF_DODEFAULT;
+        result = thumbView_ ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
       }
       return;
     }
@@ -757,6 +895,10 @@ bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
     case WM_TIMER:
       if (wParam == kPreviewTimer) ShowPreview();
       return true;
+    case kWmThumbnailsReady:
+      readyPosted_->store(false);
+      if (thumbView_) InvalidateRect(List(), nullptr, FALSE);
+      return true;
     case kWmBGLibRefresh:
       if (wParam) FillCategoryBox();
       RebuildCurrentList();
@@ -773,6 +915,10 @@ bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
 
 void TFrmBGLib::FormDestroy() {
   KillTimer(Handle(), kPreviewTimer);
+  try {
+    StopThumbnails();
+  } catch (...) {
+  }
   win::RemoveIdleUpdater(idleId_);
   idleId_ = 0;
   // The changer sees its category again, whatever the window showed last; the main form

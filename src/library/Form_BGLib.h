@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <commctrl.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
+#include "library/Thumbnails.h"
 #include "model/Records.h"
 #include "render/Bitmap.h"
 #include "win/Anchors.h"
@@ -31,6 +33,7 @@ struct LibraryEnv {
   TBGCategories* Categories = nullptr;
   TLibOption* Options = nullptr;
   IFileSystem* FileSystem = nullptr;
+  std::string DataPath;  // where the view choice and the thumbnail cache are kept
   HIMAGELIST Images = nullptr;
   // Makes the record the current background and installs it as the wallpaper.
   std::function<void(const TBGItem&)> SetAsBackground;
@@ -98,6 +101,11 @@ class TFrmBGLib : public win::Dialog {
   bool LVDragDrop(int target);
   // The sort mark of a column: 0 none, 1 ascending, 2 descending.
   int SortMark(int column) const;
+  // The list of details or the thumbnails, as the check box on the window chooses.
+  void SetThumbnailView(bool on);
+  bool ThumbnailView() const { return thumbView_; }
+  ThumbnailCache* Thumbnails() const { return thumbs_.get(); }
+  ThumbnailLoader* ThumbnailWorkers() const { return loader_.get(); }
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
@@ -122,6 +130,10 @@ class TFrmBGLib : public win::Dialog {
   void EndDrag(bool drop, POINT screen);
   void Layout();
   void SetStatusParts();
+  void StartThumbnails();
+  void StopThumbnails();
+  void GiveThumbnailsRoom();
+  void DrawThumbnail(const NMLVCUSTOMDRAW& cd);
 
   LibraryEnv env_;
   win::Anchors anchors_;
@@ -134,6 +146,12 @@ class TFrmBGLib : public win::Dialog {
   bool dragging_ = false;
   int dropTarget_ = -1;
   std::string renameTitle_;
+  bool thumbView_ = false;
+  HIMAGELIST thumbSpace_ = nullptr;  // an empty list of the thumbnails' size: their room
+  std::unique_ptr<ThumbnailCache> thumbs_;
+  std::unique_ptr<ThumbnailLoader> loader_;  // after the cache it works on, so it stops first
+  std::vector<std::string> wanted_;          // missing thumbnails of the rows just painted
+  std::shared_ptr<std::atomic<bool>> readyPosted_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace tap

@@ -4,12 +4,32 @@
 #include <cstring>
 
 #include "model/Definitions.h"
+#include "model/IniFile.h"
 #include "render/JpegEncoder.h"
 #include "render/PictureLoader.h"
 
 namespace tap {
 
 const char* const kThumbnailFileName = "thumbs.cache";
+const char* const kLibraryViewFileName = "libview.cfg";
+
+bool LoadThumbnailView(IFileSystem& fs, const std::string& dataPath) {
+  try {
+    const std::string path = dataPath + kLibraryViewFileName;
+    if (!fs.FileExists(path)) return false;
+    return IniFile(fs.ReadFile(path, 4096)).ReadBool("View", "Thumbnails", false);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void SaveThumbnailView(IFileSystem& fs, const std::string& dataPath, bool thumbnails) {
+  try {
+    WriteFileSafely(fs, dataPath + kLibraryViewFileName,
+                    std::string("[View]\r\nThumbnails=") + (thumbnails ? "1" : "0") + "\r\n");
+  } catch (const std::exception&) {
+  }
+}
 
 namespace {
 

@@ -22,7 +22,13 @@
 
 namespace tap {
 
-extern const char* const kThumbnailFileName;  // "thumbs.cache"
+extern const char* const kThumbnailFileName;    // "thumbs.cache"
+extern const char* const kLibraryViewFileName;  // "libview.cfg"
+
+// Whether the library window shows thumbnails, as last chosen (a missing or damaged file:
+// the list of details). Saving fails silently: the choice is only a convenience.
+bool LoadThumbnailView(IFileSystem& fs, const std::string& dataPath);
+void SaveThumbnailView(IFileSystem& fs, const std::string& dataPath, bool thumbnails);
 
 struct Thumbnail {
   FileStamp Stamp;          // of the file it was made from

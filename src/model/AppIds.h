@@ -22,5 +22,6 @@ constexpr unsigned kWmSettingsChanged = 0x0400 + 392;
 constexpr unsigned kWmAlreadyRunning = 0x0400 + 417;
 constexpr unsigned kWmBGLibClosed = 0x0400 + 619;
 constexpr unsigned kWmUpdateChecked = 0x0400 + 690;
+constexpr unsigned kWmThumbnailsReady = 0x0400 + 701;
 
 }  // namespace tap

@@ -140,5 +140,16 @@ TEST(ThumbnailLoader, MakesWhatIsWanted) {
   EXPECT_EQ(again.PendingCount(), 1u);                            // the photo was read, not made
 }
 
+TEST(ThumbnailView, RememberedInItsOwnFile) {
+  MemoryFileSystem fs;
+  EXPECT_FALSE(LoadThumbnailView(fs, "C:\\D\\"));
+  SaveThumbnailView(fs, "C:\\D\\", true);
+  EXPECT_TRUE(LoadThumbnailView(fs, "C:\\D\\"));
+  SaveThumbnailView(fs, "C:\\D\\", false);
+  EXPECT_FALSE(LoadThumbnailView(fs, "C:\\D\\"));
+  fs.Put("C:\\D\\libview.cfg", "\x01\x02[View\nThumbnails=yes");
+  EXPECT_FALSE(LoadThumbnailView(fs, "C:\\D\\"));
+}
+
 }  // namespace
 }  // namespace tap

@@ -803,6 +803,63 @@ TEST_F(LibraryTest, TheSessionsEndDuringAnUpdateWaitsForItsWorker) {
   }
 }
 
+// The thumbnail view, with a few hundred pictures: chosen on the window and remembered;
+// the thumbnails in sight are made (an unreadable picture marked as such) and kept in the
+// cache file, so the next opening finds them there; the commands work as in the list of
+// details; the list of details comes back.
+TEST_F(LibraryTest, ThumbnailView) {
+  std::vector<std::pair<std::string, int>> records;
+  for (int i = 0; i < 300; ++i) records.push_back({"pic" + std::to_string(1000 + i), i % 2});
+  WriteLibrary(records);
+  WriteAll(dir.Path() + "pics\\pic1001.bmp", "BM not a picture");
+  auto form = Start();
+  form->Categories.Current = -1;
+  FilterByCategory(form->BGList, form->CurList, -1);
+  {
+    TFrmBGLib& w = Open(*form);
+    EXPECT_FALSE(w.ThumbnailView());
+    CheckDlgButton(w.Handle(), IDC_LIB_THUMBS, BST_CHECKED);
+    SendMessageA(w.Handle(), WM_COMMAND, MAKEWPARAM(IDC_LIB_THUMBS, BN_CLICKED), 0);
+    ASSERT_TRUE(w.ThumbnailView());
+    EXPECT_EQ(GetWindowLongPtrA(w.List(), GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
+    ThumbnailCache& cache = *w.Thumbnails();
+    const std::string first = form->CurList[0]->FileName, broken = form->CurList[1]->FileName;
+    for (int i = 0; i < 300 && !(cache.Find(first) && cache.Find(broken) && w.ThumbnailWorkers()->Idle()); ++i)
+      PumpMessages(20);
+    ASSERT_TRUE(cache.Find(first));
+    EXPECT_FALSE(cache.Find(first)->Unreadable);
+    EXPECT_LE(std::max(cache.Find(first)->Picture.Width, cache.Find(first)->Picture.Height), cache.Edge());
+    EXPECT_TRUE(cache.Find(broken)->Unreadable);
+    // Only what is in sight is made, not the whole library.
+    EXPECT_FALSE(cache.Find(form->CurList[299]->FileName));
+
+    w.SelectRows({2, 3});
+    PumpMessages(20);
+    EXPECT_EQ(w.StatusText(1), "2 backgrounds selected");
+    EXPECT_TRUE(w.LVDragDrop(0));
+    EXPECT_EQ(form->CurList[1]->Title, "pic1002");
+    SetDlgItemTextA(w.Handle(), IDC_LIB_FIND, "pic12");
+    w.Find();
+    EXPECT_EQ(form->CurList.Count(), 100);
+    w.Close();
+  }
+  PumpMessages(20);
+  EXPECT_NE(ReadAll(dir.Path() + "tester\\libview.cfg").find("Thumbnails=1"), std::string::npos);
+  EXPECT_GT(ReadAll(dir.Path() + "tester\\thumbs.cache").size(), 1000u);
+
+  TFrmBGLib& again = Open(*form);
+  ASSERT_TRUE(again.ThumbnailView());
+  EXPECT_EQ(IsDlgButtonChecked(again.Handle(), IDC_LIB_THUMBS), BST_CHECKED);
+  EXPECT_GE(again.Thumbnails()->StoredCount(), 2u);
+  CheckDlgButton(again.Handle(), IDC_LIB_THUMBS, BST_UNCHECKED);
+  SendMessageA(again.Handle(), WM_COMMAND, MAKEWPARAM(IDC_LIB_THUMBS, BN_CLICKED), 0);
+  EXPECT_FALSE(again.ThumbnailView());
+  EXPECT_EQ(GetWindowLongPtrA(again.List(), GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
+  EXPECT_EQ(again.Thumbnails(), nullptr);
+  form.reset();
+  EXPECT_NE(ReadAll(dir.Path() + "tester\\libview.cfg").find("Thumbnails=0"), std::string::npos);
+}
+
 // The options: the Title column keeps its tick; moving a column takes its width along and
 // OK shows the new order in the window; Cancel keeps the old settings but not a reverse
 // already done; the statistics show the overview and a pie of the categories.
