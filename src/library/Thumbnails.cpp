@@ -68,6 +68,7 @@ ThumbnailCache::ThumbnailCache(IFileSystem& fs, std::string file, int edge, size
 void ThumbnailCache::OpenFile() {
   reader_.reset();
   stored_.clear();
+  dead_ = 0;
   try {
     if (!fs_.FileExists(file_)) return;
     auto reader = fs_.OpenRead(file_);
@@ -104,6 +105,9 @@ void ThumbnailCache::OpenFile() {
       entries[std::move(name)] = s;
     }
     if (p != index.size()) return;
+    uint64_t live = 0;
+    for (const auto& [name, s] : entries) live += s.Length;
+    dead_ = size - kHeaderSize - kTrailerSize - index.size() - std::min(live, size);
     stored_ = std::move(entries);
     reader_ = std::move(reader);
   } catch (const std::exception&) {
@@ -194,81 +198,102 @@ void ThumbnailCache::Save(const std::function<bool(const std::string&)>& keep) {
   struct Entry {
     const std::string* Name;
     FileStamp Stamp;
-    const Stored* From = nullptr;    // copied from the old file
+    const Stored* From = nullptr;  // in the old file
     const Pending* New = nullptr;
+    uint64_t Offset = 0;  // where its bytes stand in the file written
+    bool Write = false;   // whether this pass writes its bytes
   };
   std::vector<Entry> entries;
-  bool dropped = false;
+  uint64_t dead = dead_;
   for (const auto& [name, s] : stored_) {
-    if (pending_.count(name)) continue;  // made again: the picture changed
-    if (!keep(name)) {
-      dropped = true;
+    if (pending_.count(name) || !keep(name)) {  // made again (the picture changed), or gone
+      dead += s.Length;
       continue;
     }
-    entries.push_back({&name, s.Stamp, &s, nullptr});
+    entries.push_back({&name, s.Stamp, &s, nullptr, s.Offset, false});
   }
   for (const auto& [name, p] : pending_)
-    if (keep(name)) entries.push_back({&name, p.Stamp, nullptr, &p});
-  if (pending_.empty() && !dropped) return;
-  // Thumbnails in file order, so the old file is read front to back.
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    if ((a.From != nullptr) != (b.From != nullptr)) return a.From != nullptr;
-    return a.From ? a.From->Offset < b.From->Offset : *a.Name < *b.Name;
-  });
+    if (keep(name)) entries.push_back({&name, p.Stamp, nullptr, &p, 0, true});
+  if (pending_.empty() && dead == dead_) return;
 
-  const std::string temp = file_ + ".new";
-  try {
-    std::string index, chunk;
-    uint64_t offset = kHeaderSize;
-    size_t next = 0;
-    bool headerDone = false, indexDone = false;
-    fs_.WriteFile(temp, [&]() -> std::string_view {
-      chunk.clear();
-      if (!headerDone) {
-        headerDone = true;
-        chunk.append(kMagic, 8);
-        PutLe(chunk, static_cast<uint64_t>(edge_), 4);
-        PutLe(chunk, 0, 4);
-        return chunk;
-      }
-      // Thumbnails in pieces of about a megabyte.
-      while (next < entries.size() && chunk.size() < (1u << 20)) {
-        const Entry& e = entries[next++];
+  // New thumbnails go after what the file holds, with a new index, so that a save costs
+  // what it adds; once half the file is dead (old indexes, changed and dropped pictures)
+  // it is written anew, in the old file's order so that it is read front to back.
+  const uint64_t size = reader_ ? reader_->Size() : 0;
+  const bool append = reader_ && dead * 2 <= size;
+  if (!append) {
+    for (Entry& e : entries) e.Write = true;
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+      if ((a.From != nullptr) != (b.From != nullptr)) return a.From != nullptr;
+      return a.From ? a.From->Offset < b.From->Offset : *a.Name < *b.Name;
+    });
+  }
+  std::string index, chunk;
+  uint64_t offset = append ? size : kHeaderSize;
+  size_t next = 0;
+  bool headerDone = append, indexDone = false;
+  const ChunkSource chunks = [&]() -> std::string_view {
+    chunk.clear();
+    if (!headerDone) {
+      headerDone = true;
+      chunk.append(kMagic, 8);
+      PutLe(chunk, static_cast<uint64_t>(edge_), 4);
+      PutLe(chunk, 0, 4);
+      return chunk;
+    }
+    // Thumbnails in pieces of about a megabyte, each entered in the index.
+    while (next < entries.size() && chunk.size() < (1u << 20)) {
+      Entry& e = entries[next++];
+      uint32_t length = e.From ? e.From->Length : static_cast<uint32_t>(e.New->Jpeg.size());
+      if (e.Write) {
         const size_t at = chunk.size();
         if (e.From) {
-          chunk.resize(at + e.From->Length);
-          if (e.From->Length && reader_->ReadAt(e.From->Offset, chunk.data() + at, e.From->Length) != e.From->Length)
+          chunk.resize(at + length);
+          if (length && reader_->ReadAt(e.From->Offset, chunk.data() + at, length) != length)
             throw EFileError("Cannot read file \"" + file_ + "\".");
         } else {
           chunk += e.New->Jpeg;
         }
-        const size_t length = chunk.size() - at;
-        PutLe(index, e.Name->size(), 4);
-        index += *e.Name;
-        PutLe(index, e.Stamp.Size, 8);
-        PutLe(index, static_cast<uint64_t>(e.Stamp.Time), 8);
-        PutLe(index, offset, 8);
-        PutLe(index, length, 4);
+        e.Offset = offset;
         offset += length;
       }
-      if (!chunk.empty()) return chunk;
-      if (!indexDone) {
-        indexDone = true;
-        chunk = std::move(index);
-        PutLe(chunk, offset, 8);
-        PutLe(chunk, entries.size(), 4);
-        PutLe(chunk, 0, 4);
-        chunk.append(kEndMagic, 8);
-        return chunk;
+      PutLe(index, e.Name->size(), 4);
+      index += *e.Name;
+      PutLe(index, e.Stamp.Size, 8);
+      PutLe(index, static_cast<uint64_t>(e.Stamp.Time), 8);
+      PutLe(index, e.Offset, 8);
+      PutLe(index, length, 4);
+    }
+    if (!chunk.empty()) return chunk;
+    if (!indexDone) {
+      indexDone = true;
+      chunk = std::move(index);
+      PutLe(chunk, offset, 8);
+      PutLe(chunk, entries.size(), 4);
+      PutLe(chunk, 0, 4);
+      chunk.append(kEndMagic, 8);
+      return chunk;
+    }
+    return {};
+  };
+  try {
+    if (append) {
+      fs_.AppendFile(file_, chunks);
+    } else {
+      const std::string temp = file_ + ".new";
+      try {
+        fs_.WriteFile(temp, chunks);
+        reader_.reset();  // the old file cannot be replaced while it is open
+        fs_.MoveReplace(temp, file_);
+      } catch (const std::exception&) {
+        fs_.RemoveFile(temp);
+        throw;
       }
-      return {};
-    });
-    reader_.reset();  // the old file cannot be replaced while it is open
-    fs_.MoveReplace(temp, file_);
+    }
     pending_.clear();
     pendingBytes_ = 0;
   } catch (const std::exception&) {
-    fs_.RemoveFile(temp);
+    // A cut-short append leaves no sound trailer: the next opening starts anew.
   }
   OpenFile();
 }

@@ -51,9 +51,10 @@ class ThumbnailCache {
   ThumbnailPtr LoadStored(const std::string& path, const FileStamp& stamp);
   // A thumbnail just made, into memory and into the cache file at the next Save.
   ThumbnailPtr Put(const std::string& path, const FileStamp& stamp, TBitmap picture, bool unreadable);
-  // Writes the cache file anew: the thumbnails it held of the files keep accepts (the
-  // library's; a file no longer in it is dropped) and the new ones. Nothing to do, no
-  // write. A failure leaves the previous file and is not reported: it is only a cache.
+  // Brings the cache file up to date: the thumbnails it held of the files keep accepts (the
+  // library's; a file no longer in it is dropped) and the new ones, added at its end (it is
+  // written anew once half of it is no longer used). Nothing to do, no write. A failure is
+  // not reported: it is only a cache.
   void Save(const std::function<bool(const std::string&)>& keep);
 
   size_t MemoryBytes() const;
@@ -92,6 +93,7 @@ class ThumbnailCache {
   std::unordered_map<std::string, Stored> stored_;
   std::unordered_map<std::string, Pending> pending_;
   size_t pendingBytes_ = 0;
+  uint64_t dead_ = 0;  // bytes of the file no entry of its index points into
 };
 
 // Makes the thumbnails that are wanted and missing, on workers of low priority: from the

@@ -45,6 +45,12 @@ std::unique_ptr<IFileReader> MakeMemoryFileReader(std::string data) {
 
 std::unique_ptr<IFileReader> IFileSystem::OpenRead(const std::string& path) { return MakeMemoryFileReader(ReadFile(path)); }
 
+void IFileSystem::AppendFile(const std::string& path, const ChunkSource& chunks) {
+  std::string data = FileExists(path) ? ReadFile(path) : std::string();
+  for (std::string_view piece = chunks(); !piece.empty(); piece = chunks()) data += piece;
+  WriteFile(path, data);
+}
+
 void StoppableFileSystem::Check(const std::string& path) const {
   if (stop_) throw EFileError("Stopped before \"" + path + "\" was done with.");
 }
@@ -77,6 +83,14 @@ std::unique_ptr<IFileReader> StoppableFileSystem::OpenRead(const std::string& pa
 void StoppableFileSystem::WriteFile(const std::string& path, const ChunkSource& chunks) {
   Check(path);
   inner_.WriteFile(path, [&]() {
+    Check(path);
+    return chunks();
+  });
+}
+
+void StoppableFileSystem::AppendFile(const std::string& path, const ChunkSource& chunks) {
+  Check(path);
+  inner_.AppendFile(path, [&]() {
     Check(path);
     return chunks();
   });

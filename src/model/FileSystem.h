@@ -84,6 +84,9 @@ class IFileSystem {
   // Creates or replaces the file with exactly these bytes. Throws EFileError.
   virtual void WriteFile(const std::string& path, const ChunkSource& chunks) = 0;
   void WriteFile(const std::string& path, const std::string& data);
+  // Adds the bytes at the end of the file, which is made when missing. Throws EFileError.
+  // This one reads the file and writes it whole again; real file systems append.
+  virtual void AppendFile(const std::string& path, const ChunkSource& chunks);
   // Moves a file over another, replacing it in one step. Throws EFileError.
   virtual void MoveReplace(const std::string& from, const std::string& to) = 0;
   // Renames a file; never replaces one: false when the target exists or the rename fails.
@@ -111,6 +114,7 @@ class StoppableFileSystem : public IFileSystem {
   std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) override;
   std::unique_ptr<IFileReader> OpenRead(const std::string& path) override;
   void WriteFile(const std::string& path, const ChunkSource& chunks) override;
+  void AppendFile(const std::string& path, const ChunkSource& chunks) override;
   void MoveReplace(const std::string& from, const std::string& to) override;
   bool RenameNoReplace(const std::string& from, const std::string& to) override {
     return !stop_ && inner_.RenameNoReplace(from, to);

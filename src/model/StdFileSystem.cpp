@@ -132,6 +132,14 @@ void StdFileSystem::WriteFile(const std::string& path, const ChunkSource& chunks
   if (std::fclose(f.release()) != 0) Fail("write", path);
 }
 
+void StdFileSystem::AppendFile(const std::string& path, const ChunkSource& chunks) {
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(Native(path).string().c_str(), "ab"));
+  if (!f) Fail("open", path);
+  for (std::string_view data = chunks(); !data.empty(); data = chunks())
+    if (std::fwrite(data.data(), 1, data.size(), f.get()) != data.size()) Fail("write", path);
+  if (std::fclose(f.release()) != 0) Fail("write", path);
+}
+
 void StdFileSystem::MoveReplace(const std::string& from, const std::string& to) {
   std::error_code ec;
   fs::rename(Native(from), Native(to), ec);

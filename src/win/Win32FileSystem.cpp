@@ -123,20 +123,34 @@ std::unique_ptr<IFileReader> Win32FileSystem::OpenRead(const std::string& path) 
   return reader;
 }
 
-void Win32FileSystem::WriteFile(const std::string& path, const ChunkSource& chunks) {
-  Handle f(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f.valid()) Fail("create", path);
+namespace {
+void WriteAll(HANDLE f, const std::string& path, const ChunkSource& chunks) {
   for (std::string_view data = chunks(); !data.empty(); data = chunks()) {
     size_t done = 0;
     while (done < data.size()) {
       DWORD wrote = 0;
       const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1 << 20));
-      if (!::WriteFile(f.get(), data.data() + done, chunk, &wrote, nullptr) || wrote == 0) Fail("write", path);
+      if (!::WriteFile(f, data.data() + done, chunk, &wrote, nullptr) || wrote == 0) Fail("write", path);
       done += wrote;
     }
   }
+}
+}  // namespace
+
+void Win32FileSystem::WriteFile(const std::string& path, const ChunkSource& chunks) {
+  Handle f(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.valid()) Fail("create", path);
+  WriteAll(f.get(), path, chunks);
   // On disk before it replaces the old file, so a power cut cannot leave an empty file.
   if (!FlushFileBuffers(f.get())) Fail("write", path);
+}
+
+void Win32FileSystem::AppendFile(const std::string& path, const ChunkSource& chunks) {
+  // Readers of the file may keep it open meanwhile.
+  Handle f(CreateFileW(LongPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.valid()) Fail("open", path);
+  WriteAll(f.get(), path, chunks);
 }
 
 void Win32FileSystem::MoveReplace(const std::string& from, const std::string& to) {

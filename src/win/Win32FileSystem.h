@@ -1,4 +1,4 @@
-// The core's file system interface over the Win32 ANSI file functions.
+// The core's file system interface over the Win32 file functions (wide names, long paths).
 #pragma once
 
 #include "model/FileSystem.h"
@@ -15,6 +15,7 @@ class Win32FileSystem : public IFileSystem {
   std::unique_ptr<IFileReader> OpenRead(const std::string& path) override;
   using IFileSystem::WriteFile;
   void WriteFile(const std::string& path, const ChunkSource& chunks) override;
+  void AppendFile(const std::string& path, const ChunkSource& chunks) override;
   void MoveReplace(const std::string& from, const std::string& to) override;
   bool RenameNoReplace(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;

@@ -62,6 +62,32 @@ TEST(ThumbnailCache, KeyedByPathAndStampAcrossOpenings) {
   EXPECT_EQ(larger.StoredCount(), 0u);
 }
 
+// A save adds what is new at the end of the file, leaving what it held where it is; once
+// half of the file is no longer used it is written anew, only with what is used.
+TEST(ThumbnailCache, SavesAppendUntilHalfIsDead) {
+  MemoryFileSystem fs;
+  auto save = [&](const std::vector<int>& made, int keepFrom) {
+    ThumbnailCache cache(fs, kCache, 32, 1 << 20);
+    for (int i : made)
+      cache.Put("C:\\" + std::to_string(i), FileStamp{1, i}, Solid(32, 32, RGBPixel(uint8_t(i), 0, 0)), false);
+    cache.Save([keepFrom](const std::string& path) { return std::stoi(path.substr(3)) >= keepFrom; });
+    return fs.Get(kCache);
+  };
+  const std::string first = save({0, 1, 2, 3, 4, 5, 6, 7}, 0);
+  const std::string second = save({8, 9}, 0);
+  EXPECT_EQ(second.substr(0, first.size()), first);  // appended
+  EXPECT_GT(second.size(), first.size());
+  const std::string third = save({}, 7);  // six of ten dropped: more than half is dead
+  EXPECT_LT(third.size(), first.size());
+  ThumbnailCache cache(fs, kCache, 32, 1 << 20);
+  EXPECT_EQ(cache.StoredCount(), 3u);
+  for (int i : {7, 8, 9}) {
+    const ThumbnailPtr t = cache.LoadStored("C:\\" + std::to_string(i), FileStamp{1, i});
+    ASSERT_TRUE(t) << i;
+    EXPECT_NEAR(PixR(t->Picture.At(5, 5)), i, 6);
+  }
+}
+
 // A damaged or foreign cache file is no cache: nothing is read from it, and the next
 // save replaces it.
 TEST(ThumbnailCache, DamagedFilesAreStartedAnew) {
