@@ -122,6 +122,23 @@ TEST(Win32FileSystem, SafeWriteKeepsTheOldFileWhenTheReplaceFails) {
   EXPECT_EQ(fs.FileSize(path).value_or(0), 12u);
 }
 
+// The thumbnail cache adds to its file while its reader has it open.
+TEST(Win32FileSystem, AppendsWhileTheFileIsOpenForReading) {
+  TempDir dir;
+  win::Win32FileSystem fs;
+  const std::string path = dir.Path() + "thumbs.cache";
+  auto pieces = [](std::vector<std::string> parts) {
+    return [parts, i = size_t{0}]() mutable { return i < parts.size() ? std::string_view(parts[i++]) : std::string_view(); };
+  };
+  fs.AppendFile(path, pieces({"head"}));  // made when missing
+  const auto reader = fs.OpenRead(path);
+  fs.AppendFile(path, pieces({"-one", "-two"}));
+  EXPECT_EQ(ReadAll(path), "head-one-two");
+  char first[4];
+  EXPECT_EQ(reader->ReadAt(0, first, 4), 4u);
+  EXPECT_EQ(std::string(first, 4), "head");
+}
+
 TEST(Win32FileSystem, FoldersAndListing) {
   TempDir dir;
   win::Win32FileSystem fs;
