@@ -77,3 +77,46 @@ for n in 0 10000 100000; do
   printf '%-22s %10d %12.1f\n' "$n" "$kb" "$(awk -v a="$kb" -v b="$base" 'BEGIN { print (a - b) / 1024 }')"
 done
 echo "Target: 8 MB over the smallest tray program with an empty library."
+
+# The library window open on 100,000 backgrounds, in the list of details and in thumbnail
+# view (the first screen of camera-size pictures made, then the last screen after End).
+kb_of() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+pictures=$work/pictures
+mkdir -p "$pictures"
+for i in $(seq 0 7); do
+  convert -size 4000x3000 "plasma:fractal" -seed "$i" -quality 90 "$pictures/base$i.jpg" 2>/dev/null ||
+    convert -size 4000x3000 "xc:rgb($((i * 30)),90,160)" -quality 90 "$pictures/base$i.jpg"
+done
+for i in $(seq 0 199); do ln -sf "base$((i % 8)).jpg" "$pictures/holiday $(printf %06d "$i").jpg"; done
+printf '\nThe library window on 100,000 backgrounds (KB resident)\n'
+for view in 0 1; do
+  folder=$work/w$view
+  install "$folder" 100000
+  data=$(find "$folder" -mindepth 1 -maxdepth 1 -type d ! -name help ! -name calendars | head -1)
+  sed -i 's|C:\\pictures\\|Z:'"${pictures//\//\\\\}"'\\|g' "$data/bglib.cfg"
+  printf '[View]\r\nThumbnails=%d\r\n' "$view" >"$data/libview.cfg"
+  # Started in the desktop with the taskbar, whose notification area holds its icon.
+  "$wine" explorer /desktop=Bench,1280x800 "$folder/tapestrel.exe" >/dev/null 2>&1 &
+  sleep 10
+  pid=$(pgrep -f "^$folder/tapestrel.exe" | head -1)
+  # The tray menu from its icon, then "Open Background Library" (where the menu shows it
+  # at 96 dpi on this desktop).
+  xdotool mousemove 1268 786 click 3
+  sleep 1
+  xdotool mousemove 1180 619 click 1
+  sleep 12
+  if ! xdotool search --name "Background Library" >/dev/null; then
+    echo "The library window did not open; no figure for this view." >&2
+    kill "$pid" 2>/dev/null || true
+    continue
+  fi
+  first=$(kb_of "$pid")
+  xdotool key End
+  sleep 8
+  last=$(kb_of "$pid")
+  label=$([ "$view" = 1 ] && echo "thumbnails" || echo "list of details")
+  printf '%-22s first screen %8d   after End %8d\n' "$label" "$first" "$last"
+  kill "$pid" 2>/dev/null || true
+  sleep 1
+done
+echo "Thumbnails in memory are bounded at 48 MB of pixels, whatever the library's size."

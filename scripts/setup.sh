@@ -17,7 +17,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev zlib1g-dev libjpeg-turbo-progs
-  wine64 xvfb xauth x11-utils x11-apps imagemagick libvips-tools time python3
+  wine64 xvfb xauth x11-utils x11-apps xdotool imagemagick libvips-tools time python3
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 
