@@ -44,6 +44,7 @@ tap_fuzzer(fuzz_gif tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/gif FUZZ_TYPE=1)
 tap_fuzzer(fuzz_jpeg tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/jpeg FUZZ_TYPE=2)
 tap_fuzzer(fuzz_png tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/png FUZZ_TYPE=3)
 tap_fuzzer(fuzz_bginfo tests/fuzz/fuzz_bginfo.cpp ${TAP_SEEDS})
+tap_fuzzer(fuzz_thumbs tests/fuzz/fuzz_thumbs.cpp ${TAP_SEEDS}/thumbs)
 
 # The library file: seeds are a well-formed file and a damaged one.
 set(TAP_LIBRARY_SEEDS ${CMAKE_BINARY_DIR}/fuzz-seeds-library)

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "MemoryFileSystem.h"
 #include "Pictures.h"
+#include "library/Thumbnails.h"
 #include "render/BmpFile.h"
 
 namespace {
@@ -48,6 +50,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) trailer += static_cast<char>(v >> (8 * i));
   Write(root / "bmp", "rle8-long-runs.bmp", Rle8(chunk + rest) + trailer + "REP!");
   Write(root / "jpeg", "baseline.jpg", MakeJpeg(p));
+  {  // a thumbnail cache file: one picture, one unreadable
+    MemoryFileSystem fs;
+    tap::ThumbnailCache cache(fs, "C:\\t", 32, 1 << 20);
+    cache.Put("C:\\a", tap::FileStamp{1, 1}, p, false);
+    cache.Put("C:\\b", tap::FileStamp{2, 2}, tap::TBitmap(), true);
+    cache.Save([](const std::string&) { return true; });
+    Write(root / "thumbs", "two.cache", fs.Get("C:\\t"));
+  }
   Write(root / "jpeg", "progressive.jpg", MakeJpeg(p, {80, true}));
   Write(root / "jpeg", "gray.jpg", MakeJpeg(p, {80, false, true}));
   Write(root / "jpeg", "cmyk-exif.jpg", MakeJpeg(p, {80, false, false, true, 6}));
