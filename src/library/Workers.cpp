@@ -77,7 +77,7 @@ std::string ShortenForDisplay(const std::string& folder) {
 
 std::string NamesLostText(const SearchProgress& progress) {
   if (progress.NamesLost <= 0) return {};
-  return Format("%lld picture(s) left out: their names hold characters that this program cannot store. "
+  return Format("%lld picture(s) left out: their names are not valid text. "
                 "Rename them to add them.",
                 static_cast<long long>(progress.NamesLost));
 }

@@ -1,5 +1,5 @@
-// Small text helpers shared by the core: ASCII-only case handling (the data files are
-// ANSI text and only ASCII letters fold), printf-style formatting and rounding.
+// Small text helpers shared by the core: ASCII-only case handling (texts are UTF-8 and
+// only ASCII letters fold, as they always did), printf-style formatting and rounding.
 #pragma once
 
 #include <cstdarg>

@@ -204,8 +204,7 @@ TEST(Search, NamesThatCannotBeStoredAreCounted) {
   EXPECT_EQ(Names(lib), std::vector<std::string>{"fine.bmp"});
   EXPECT_EQ(monitor.Snapshot().NamesLost, 1);
   EXPECT_EQ(NamesLostText(monitor.Snapshot()),
-            "1 picture(s) left out: their names hold characters that this program cannot store. Rename them to add "
-            "them.");
+            "1 picture(s) left out: their names are not valid text. Rename them to add them.");
   EXPECT_EQ(NamesLostText(SearchProgress{}), "");
 }
 
