@@ -503,7 +503,7 @@ namespace {
 struct StatKeys {
   const TBGItem* Item;
   int64_t Category, SizeBand, Position, Initial;
-  std::string_view Dim, Type;  // the record's own texts
+  int64_t Dim, Type;  // the record's texts, numbered by the gathering
 };
 
 // The hundreds of kilobytes a file size falls in; -1 above 999 KB.
@@ -522,8 +522,15 @@ int64_t Initial(const TBGItem& item) {
 std::vector<StatKeys> GatherStatKeys(const TBGList& list) {
   std::vector<StatKeys> keys;
   keys.reserve(static_cast<size_t>(list.Count()));
+  // The texts are numbered while the record is at hand: a second visit to compare them
+  // would find a sorted library's records scattered over memory again.
+  std::unordered_map<std::string_view, int64_t> dims, types;
+  auto number = [](std::unordered_map<std::string_view, int64_t>& seen, std::string_view text) {
+    return seen.emplace(text, static_cast<int64_t>(seen.size())).first->second;
+  };
   for (const TBGItem* i : list)
-    keys.push_back({i, i->Category, SizeBand(*i), i->Position, Initial(*i), i->DimText, i->TypeText});
+    keys.push_back({i, i->Category, SizeBand(*i), i->Position, Initial(*i), number(dims, i->DimText),
+                    number(types, i->TypeText)});
   return keys;
 }
 
@@ -564,10 +571,10 @@ std::vector<std::pair<std::string, int>> CountView(const std::vector<StatKeys>& 
           keys, [](const StatKeys& k) { return k.Category; },
           [&categories](const TBGItem& i) { return CategoryName(categories, i.Category); });
     case StatsView::Dimensions:
-      return CountByName<std::string_view>(
+      return CountByName<int64_t>(
           keys, [](const StatKeys& k) { return k.Dim; }, [](const TBGItem& i) { return i.DimText; });
     case StatsView::ImageTypes:
-      return CountByName<std::string_view>(
+      return CountByName<int64_t>(
           keys, [](const StatKeys& k) { return k.Type; }, [](const TBGItem& i) { return i.TypeText; });
     case StatsView::ImageSizes:
       return CountByName<int64_t>(
