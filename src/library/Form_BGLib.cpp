@@ -763,7 +763,9 @@ void TFrmBGLib::Notify(NMHDR* hdr, INT_PTR& result) {
       auto lock = LockRecords();
       const TBGItem& record = *(*env_.Current)[item.iItem];
       if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-        const std::wstring text = win::ToWide(ColumnText(record, ColumnCaption(item.iSubItem), *env_.Categories));
+        // A thumbnail's label is its title, whichever column comes first in the details.
+        const std::string column = thumbView_ ? std::string("Title") : ColumnCaption(item.iSubItem);
+        const std::wstring text = win::ToWide(ColumnText(record, column, *env_.Categories));
         size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
         if (n < text.size() && n > 0 && IS_HIGH_SURROGATE(text[n - 1])) --n;  // not half a character
         std::memcpy(item.pszText, text.data(), n * sizeof(wchar_t));
