@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
-#include <unordered_set>
 
 #include "library/Form_AddBG.h"
 #include "library/Form_LibOption.h"
@@ -135,14 +134,13 @@ void TFrmBGLib::StartThumbnails() {
   thumbs_ = std::make_unique<ThumbnailCache>(*env_.FileSystem, env_.DataPath + kThumbnailFileName, edge,
                                              kThumbnailMemory);
   // One worker per core, each below the user's work (its reads too); a worker's news is
-  // one posted message at a time, however many thumbnails it brings.
-  const HWND window = Handle();
-  std::shared_ptr<std::atomic<bool>> posted = readyPosted_;
+  // one posted message at a time, however many thumbnails it brings. The workers are
+  // stopped and waited for before the window goes (StopThumbnails).
   loader_ = std::make_unique<ThumbnailLoader>(
       *env_.FileSystem, *thumbs_, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
       0xFF000000u | GetSysColor(COLOR_WINDOW), [] { SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN); },
-      [window, posted] {
-        if (!posted->exchange(true)) PostMessageW(window, kWmThumbnailsReady, 0, 0);
+      [this] {
+        if (!readyPosted_.exchange(true)) PostMessageW(Handle(), kWmThumbnailsReady, 0, 0);
       });
 }
 
@@ -157,15 +155,7 @@ void TFrmBGLib::GiveThumbnailsRoom() {
 void TFrmBGLib::StopThumbnails() {
   if (loader_) loader_->Stop();
   loader_.reset();
-  if (thumbs_) {
-    // Only the library's pictures stay in the cache file.
-    std::unordered_set<std::string> paths;
-    {
-      auto lock = LockRecords();
-      for (const TBGItem* item : *env_.Library) paths.insert(item->FileName);
-    }
-    thumbs_->Save([&paths](const std::string& path) { return paths.count(path) != 0; });
-  }
+  if (thumbs_) SaveLibraryThumbnails(*thumbs_, *env_.Library);
   thumbs_.reset();
   SendMessageW(List(), LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
   if (thumbSpace_) ImageList_Destroy(thumbSpace_);
@@ -190,8 +180,8 @@ void TFrmBGLib::DrawThumbnail(const NMLVCUSTOMDRAW& cd) {
   HDC dc = cd.nmcd.hdc;
   // The list paints the picture's room itself (black, with no picture of its own to put
   // there); the thumbnail and its selection ring replace that.
-  RECT room{x - 3, y - 3, x + edge + 3, y + edge + 3};
-  FillRect(dc, &room, GetSysColorBrush(COLOR_WINDOW));
+  RECT ring{x - 3, y - 3, x + edge + 3, y + edge + 3};
+  FillRect(dc, &ring, GetSysColorBrush(COLOR_WINDOW));
   const ThumbnailPtr thumb = thumbs_->Find(path);
   if (!thumb) wanted_.push_back(path);
   if (thumb && !thumb->Unreadable) {
@@ -208,7 +198,6 @@ void TFrmBGLib::DrawThumbnail(const NMLVCUSTOMDRAW& cd) {
       ImageList_Draw(env_.Images, type, dc, x + (edge - iconW) / 2, y + (edge - iconH) / 2, ILD_TRANSPARENT);
   }
   if (cd.nmcd.uItemState & CDIS_SELECTED) {
-    RECT ring{x - 3, y - 3, x + edge + 3, y + edge + 3};
     HBRUSH b = GetSysColorBrush(COLOR_HIGHLIGHT);
     for (int i = 0; i < 3; ++i, InflateRect(&ring, -1, -1)) FrameRect(dc, &ring, b);
   }
@@ -898,7 +887,7 @@ bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
       if (wParam == kPreviewTimer) ShowPreview();
       return true;
     case kWmThumbnailsReady:
-      readyPosted_->store(false);
+      readyPosted_ = false;
       if (thumbView_) InvalidateRect(List(), nullptr, FALSE);
       return true;
     case kWmBGLibRefresh:

@@ -151,7 +151,7 @@ class TFrmBGLib : public win::Dialog {
   std::unique_ptr<ThumbnailCache> thumbs_;
   std::unique_ptr<ThumbnailLoader> loader_;  // after the cache it works on, so it stops first
   std::vector<std::string> wanted_;          // missing thumbnails of the rows just painted
-  std::shared_ptr<std::atomic<bool>> readyPosted_ = std::make_shared<std::atomic<bool>>(false);
+  std::atomic<bool> readyPosted_{false};  // a kWmThumbnailsReady waits in the queue
 };
 
 }  // namespace tap

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/Definitions.h"
+#include "model/Endian.h"
 #include "model/IniFile.h"
 #include "render/JpegEncoder.h"
 #include "render/PictureLoader.h"
@@ -43,15 +44,6 @@ constexpr int kJpegQuality = 85;
 // New thumbnails are written out once they take this much memory (a long scroll through a
 // large library), not only when the window closes.
 constexpr size_t kPendingBound = 16u << 20;
-
-void PutLe(std::string& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i, v >>= 8) out += static_cast<char>(v & 0xFF);
-}
-uint64_t GetLe(const char* p, int bytes) {
-  uint64_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(p[i]);
-  return v;
-}
 
 size_t PictureBytes(const Thumbnail& t) { return t.Picture.Pixels.size() * sizeof(uint32_t) + 64; }
 
@@ -237,8 +229,8 @@ void ThumbnailCache::Save(const std::function<bool(const std::string&)>& keep) {
     if (!headerDone) {
       headerDone = true;
       chunk.append(kMagic, 8);
-      PutLe(chunk, static_cast<uint64_t>(edge_), 4);
-      PutLe(chunk, 0, 4);
+      AppendLe(chunk, static_cast<uint64_t>(edge_), 4);
+      AppendLe(chunk, 0, 4);
       return chunk;
     }
     // Thumbnails in pieces of about a megabyte, each entered in the index.
@@ -257,20 +249,20 @@ void ThumbnailCache::Save(const std::function<bool(const std::string&)>& keep) {
         e.Offset = offset;
         offset += length;
       }
-      PutLe(index, e.Name->size(), 4);
+      AppendLe(index, e.Name->size(), 4);
       index += *e.Name;
-      PutLe(index, e.Stamp.Size, 8);
-      PutLe(index, static_cast<uint64_t>(e.Stamp.Time), 8);
-      PutLe(index, e.Offset, 8);
-      PutLe(index, length, 4);
+      AppendLe(index, e.Stamp.Size, 8);
+      AppendLe(index, static_cast<uint64_t>(e.Stamp.Time), 8);
+      AppendLe(index, e.Offset, 8);
+      AppendLe(index, length, 4);
     }
     if (!chunk.empty()) return chunk;
     if (!indexDone) {
       indexDone = true;
       chunk = std::move(index);
-      PutLe(chunk, offset, 8);
-      PutLe(chunk, entries.size(), 4);
-      PutLe(chunk, 0, 4);
+      AppendLe(chunk, offset, 8);
+      AppendLe(chunk, entries.size(), 4);
+      AppendLe(chunk, 0, 4);
       chunk.append(kEndMagic, 8);
       return chunk;
     }
@@ -296,6 +288,15 @@ void ThumbnailCache::Save(const std::function<bool(const std::string&)>& keep) {
     // A cut-short append leaves no sound trailer: the next opening starts anew.
   }
   OpenFile();
+}
+
+void SaveLibraryThumbnails(ThumbnailCache& cache, const TBGList& library) {
+  std::unordered_set<std::string> paths;
+  {
+    auto lock = LockRecords();
+    for (const TBGItem* item : library) paths.insert(item->FileName);
+  }
+  cache.Save([&paths](const std::string& path) { return paths.count(path) != 0; });
 }
 
 size_t ThumbnailCache::MemoryBytes() const {

@@ -15,8 +15,10 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "model/Definitions.h"
 #include "model/FileSystem.h"
 #include "render/Bitmap.h"
 
@@ -95,6 +97,10 @@ class ThumbnailCache {
   size_t pendingBytes_ = 0;
   uint64_t dead_ = 0;  // bytes of the file no entry of its index points into
 };
+
+// Saves the cache with the thumbnails of the library's pictures alone (a picture taken out
+// of the library leaves the cache file). Takes the records' lock while it reads them.
+void SaveLibraryThumbnails(ThumbnailCache& cache, const TBGList& library);
 
 // Makes the thumbnails that are wanted and missing, on workers of low priority: from the
 // cache file when it holds the file's stamp, else decoded at the reduced scale.

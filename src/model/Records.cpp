@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "model/Endian.h"
+
 namespace tap {
 
 namespace {
@@ -14,10 +16,10 @@ class Reader {
 
   void U8(size_t off, uint8_t& v) { v = At(off, 1)[0]; }
   void Bool(size_t off, bool& v) { v = At(off, 1)[0] != 0; }
-  void U16(size_t off, uint16_t& v) { v = static_cast<uint16_t>(Le(At(off, 2), 2)); }
-  void I32(size_t off, int32_t& v) { v = static_cast<int32_t>(static_cast<uint32_t>(Le(At(off, 4), 4))); }
+  void U16(size_t off, uint16_t& v) { v = static_cast<uint16_t>(GetLe(At(off, 2), 2)); }
+  void I32(size_t off, int32_t& v) { v = static_cast<int32_t>(static_cast<uint32_t>(GetLe(At(off, 4), 4))); }
   void F64(size_t off, double& v) {
-    const uint64_t bits = Le(At(off, 8), 8);
+    const uint64_t bits = GetLe(At(off, 8), 8);
     std::memcpy(&v, &bits, 8);
   }
   template <size_t N>
@@ -34,11 +36,6 @@ class Reader {
     if (off + size > n_) throw std::logic_error("record field outside its image");
     return p_ + off;
   }
-  static uint64_t Le(const uint8_t* b, int size) {
-    uint64_t v = 0;
-    for (int i = size - 1; i >= 0; --i) v = (v << 8) | b[i];
-    return v;
-  }
   const uint8_t* p_;
   size_t n_;
 };
@@ -50,12 +47,12 @@ class Writer {
 
   void U8(size_t off, const uint8_t& v) { At(off, 1)[0] = v; }
   void Bool(size_t off, const bool& v) { At(off, 1)[0] = v ? 1 : 0; }
-  void U16(size_t off, const uint16_t& v) { Le(At(off, 2), v, 2); }
-  void I32(size_t off, const int32_t& v) { Le(At(off, 4), static_cast<uint32_t>(v), 4); }
+  void U16(size_t off, const uint16_t& v) { PutLe(At(off, 2), v, 2); }
+  void I32(size_t off, const int32_t& v) { PutLe(At(off, 4), static_cast<uint32_t>(v), 4); }
   void F64(size_t off, const double& v) {
     uint64_t bits;
     std::memcpy(&bits, &v, 8);
-    Le(At(off, 8), bits, 8);
+    PutLe(At(off, 8), bits, 8);
   }
   template <size_t N>
   void Raw(size_t off, const std::array<uint8_t, N>& v) {
@@ -70,9 +67,6 @@ class Writer {
   uint8_t* At(size_t off, size_t size) {
     if (off + size > n_) throw std::logic_error("record field outside its image");
     return p_ + off;
-  }
-  static void Le(uint8_t* b, uint64_t v, int size) {
-    for (int i = 0; i < size; ++i, v >>= 8) b[i] = static_cast<uint8_t>(v);
   }
   uint8_t* p_;
   size_t n_;

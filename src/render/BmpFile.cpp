@@ -5,22 +5,17 @@
 #include <cstring>
 #include <memory>
 
+#include "model/Endian.h"
 #include "render/PictureLoader.h"
 
 namespace tap {
 
 namespace {
 
-void Put16(std::string& s, size_t off, uint32_t v) {
-  s[off] = static_cast<char>(v);
-  s[off + 1] = static_cast<char>(v >> 8);
-}
-void Put32(std::string& s, size_t off, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[off + i] = static_cast<char>(v >> (8 * i));
-}
-
-uint32_t Get16(const uint8_t* p) { return p[0] | (uint32_t{p[1]} << 8); }
-uint32_t Get32(const uint8_t* p) { return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24); }
+void Put16(std::string& s, size_t off, uint32_t v) { PutLe(s.data() + off, v, 2); }
+void Put32(std::string& s, size_t off, uint32_t v) { PutLe(s.data() + off, v, 4); }
+uint32_t Get16(const uint8_t* p) { return static_cast<uint32_t>(GetLe(p, 2)); }
+uint32_t Get32(const uint8_t* p) { return static_cast<uint32_t>(GetLe(p, 4)); }
 
 enum : uint32_t { kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitfields = 3, kAlphaBitfields = 6 };
 

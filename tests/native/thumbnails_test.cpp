@@ -50,7 +50,13 @@ TEST(ThumbnailCache, KeyedByPathAndStampAcrossOpenings) {
 
   // b changed on disk and was made again; a left the library.
   cache.Put("C:\\P\\b.jpg", FileStamp{2100, 9}, Solid(64, 20, RGBPixel(1, 2, 3)), false);
-  cache.Save([](const std::string& path) { return path != "C:\\P\\a.jpg"; });
+  TBGList library(TBGList::Ownership::Owns);
+  for (const char* name : {"C:\\P\\b.jpg", "C:\\P\\broken.jpg"}) {
+    auto item = std::make_unique<TBGItem>();
+    item->FileName = name;
+    library.Add(item.release());
+  }
+  SaveLibraryThumbnails(cache, library);
   ThumbnailCache again(fs, kCache, 64, 1 << 20);
   EXPECT_EQ(again.StoredCount(), 2u);
   EXPECT_EQ(again.LoadStored("C:\\P\\a.jpg", a), nullptr);
