@@ -11,7 +11,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 runs="${1:-5}"
 compose=build/native/compose
 [ -x "$compose" ] || { echo "Build first: scripts/build.sh" >&2; exit 1; }
-for tool in vipsthumbnail convert compare djpeg /usr/bin/time; do
+for tool in vipsthumbnail convert compare djpeg jpegtran /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "Missing $tool: run scripts/setup.sh" >&2; exit 1; }
 done
 
@@ -80,6 +80,23 @@ for run in "Center 1920 1080 2040 1460" "Tile 1920 1080 0 0"; do
   printf '%-22s %9s %9s | %8s\n' "$mode ${w}x${h}" "$ours" "$dj" "$(ratio "$ours" "$dj")"
 done
 echo "Target: 1.1x djpeg -crop."
+
+# The same photo with a restart marker after every row of blocks, as many cameras write
+# it (re-encoded losslessly): its bands are decoded on every core, against djpeg on one.
+restart=$work/photo-restart.jpg
+[ -f "$restart" ] || jpegtran -restart 1 -outfile "$restart" "$photo"
+printf '\nWith restart markers, on %s cores\n%-22s %9s %9s %9s | %8s %8s\n' "$(nproc)" case ours_ms one_core djpeg_ms \
+  "/djpeg" "/one"
+for run in "Stretch 1920 1080" "Stretch 3840 2160"; do
+  read -r mode w h <<<"$run"
+  measure "$compose" "$restart" "$mode" "${w}x${h}" 000000 "$work/ours.bmp"; ours=$ms
+  measure "$compose" --threads=1 "$restart" "$mode" "${w}x${h}" 000000 "$work/ours.bmp"; one=$ms
+  scale=$(scale_for "$w" "$h")
+  measure djpeg -scale "$scale" -bmp -outfile "$work/djpeg.bmp" "$restart"; dj=$ms
+  printf '%-22s %9s %9s %9s | %8s %8s   (djpeg -scale %s)\n' "$mode ${w}x${h}" "$ours" "$one" "$dj" \
+    "$(ratio "$ours" "$dj")" "$(ratio "$ours" "$one")" "$scale"
+done
+echo "Target: at most 1.0x djpeg, the single-threaded floor."
 
 # A picture far larger than the screen is read row by row: its peak memory should follow
 # the screen, like the photo's.

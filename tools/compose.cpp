@@ -1,14 +1,17 @@
 // Composes a wallpaper without Windows: a picture laid out by a position mode on a screen
 // of a given size and desktop colour, written as a Windows bitmap.
-//   compose [--full-decode] <picture> <position: 0..7 or its name> <screen> <RRGGBB> <out.bmp>
+//   compose [--full-decode] [--threads=N] <picture> <position: 0..7 or its name> <screen> <RRGGBB> <out.bmp>
 // The screen is <width>x<height>, or a desktop of several monitors given as
 // <width>x<height>+<x>+<y> each, separated by commas, the primary first, composed as the
 // program does (the same background on each). --full-decode turns off decoding at a
-// reduced scale, to measure what that costs in quality.
+// reduced scale, to measure what that costs in quality. A JPEG with restart markers is
+// decoded on every core, as the program decodes the wallpaper a user waits for, unless
+// --threads says how many.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/BGInfo.h"
@@ -16,6 +19,7 @@
 #include "model/Text.h"
 #include "render/BmpFile.h"
 #include "render/Compose.h"
+#include "render/PictureLoader.h"
 
 namespace {
 
@@ -45,13 +49,24 @@ std::vector<tap::MonitorRect> ParseDesktop(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool fullDecode = argc > 1 && std::string(argv[1]) == "--full-decode";
-  if (fullDecode) {
-    --argc;
-    ++argv;
+  bool fullDecode = false;
+  int threads = static_cast<int>(std::thread::hardware_concurrency());
+  const char* const self = argv[0];
+  for (; argc > 1 && std::string(argv[1]).rfind("--", 0) == 0; --argc, ++argv) {
+    const std::string option = argv[1];
+    if (option == "--full-decode") {
+      fullDecode = true;
+    } else if (option.rfind("--threads=", 0) == 0 && std::atoi(option.c_str() + 10) > 0) {
+      threads = std::atoi(option.c_str() + 10);
+    } else {
+      argc = 0;
+      break;
+    }
   }
+  tap::SetDecodeThreads(threads);
   if (argc != 6) {
-    std::fprintf(stderr, "usage: %s <picture> <position> <width>x<height> <RRGGBB> <out.bmp>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--full-decode] [--threads=N] <picture> <position> <width>x<height> <RRGGBB> <out.bmp>\n",
+                 self);
     return 2;
   }
   int position = -1;

@@ -9,6 +9,7 @@
 
 #include "app/Form_Main.h"
 #include "model/AppIds.h"
+#include "render/PictureLoader.h"
 #include "win/Dialog.h"
 #include "win/Idle.h"
 #include "win/Win32Util.h"
@@ -49,6 +50,8 @@ std::vector<std::string> Arguments() {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Before any record file is read: names the system's code page holds are stored in it.
   tap::SetAnsiCodePage(tap::win::SystemCodePage());
+  // The wallpaper the user waits for is composed on this thread, on every core.
+  tap::SetDecodeThreads(static_cast<int>(std::thread::hardware_concurrency()));
   // The Active Desktop object needs a single-threaded apartment on this thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   tap::win::InitControlClasses();

@@ -2,16 +2,22 @@
 // CMYK and YCCK; shown upright by their EXIF orientation; decoded at a reduced scale when
 // they are only ever shown much smaller.
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <numeric>
+#include <thread>
 #include <utility>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "render/JpegRestart.h"
 #include "render/PictureLoader.h"
 #include "render/Scale.h"
 
@@ -109,6 +115,40 @@ void SkipInFile(j_decompress_ptr cinfo, long count) {
   }
   src->pos += static_cast<uint64_t>(count) - src->pub.bytes_in_buffer;
   src->pub.bytes_in_buffer = 0;
+}
+
+// A source over pieces of memory read one after the other: a band of a picture made of
+// its headers and its intervals, without copying them.
+struct PieceSource {
+  jpeg_source_mgr pub;
+  const std::vector<std::string_view>* pieces = nullptr;
+  size_t next = 0;
+  bool ranOut = false;
+};
+
+boolean FillFromPieces(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<PieceSource*>(cinfo->src);
+  while (src->next < src->pieces->size() && (*src->pieces)[src->next].empty()) ++src->next;
+  if (src->next == src->pieces->size()) {
+    src->ranOut = true;
+    src->pub.next_input_byte = kFakeEOI;
+    src->pub.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  const std::string_view piece = (*src->pieces)[src->next++];
+  src->pub.next_input_byte = reinterpret_cast<const JOCTET*>(piece.data());
+  src->pub.bytes_in_buffer = piece.size();
+  return TRUE;
+}
+void SkipInPieces(j_decompress_ptr cinfo, long count) {
+  while (count > 0) {
+    if (cinfo->src->bytes_in_buffer == 0) FillFromPieces(cinfo);
+    const size_t n = std::min(static_cast<size_t>(count), cinfo->src->bytes_in_buffer);
+    cinfo->src->next_input_byte += n;
+    cinfo->src->bytes_in_buffer -= n;
+    count -= static_cast<long>(n);
+    if (reinterpret_cast<PieceSource*>(cinfo->src)->ranOut) return;
+  }
 }
 
 struct Decompressor {
@@ -237,27 +277,33 @@ TBitmap Upright(const TBitmap& in, int orientation) {
   return out;
 }
 
-// The output's colour space and scale: the smallest of libjpeg's scales 1/8 .. 8/8 that
-// still leaves the requested size, so the DCT itself does most of the shrinking.
-bool Prepare(Decompressor& d, const LoadOptions& options, int orientation) {
+// The output's colour space and a scale of num/8.
+bool SetOutput(Decompressor& d, unsigned num) {
   if (setjmp(d.err.jump)) return false;
   jpeg_decompress_struct& c = d.cinfo;
   d.cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
   c.out_color_space = d.cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-  int minW = options.MinWidth, minH = options.MinHeight;
-  if (SwapsSides(orientation)) std::swap(minW, minH);
-  c.scale_num = 1;
-  c.scale_denom = 1;
-  if (minW > 0 && minH > 0)
-    for (unsigned num = 1; num < 8; ++num)
-      if ((c.image_width * num + 7) / 8 >= static_cast<unsigned>(minW) &&
-          (c.image_height * num + 7) / 8 >= static_cast<unsigned>(minH)) {
-        c.scale_num = num;
-        c.scale_denom = 8;
-        break;
-      }
+  c.scale_num = num;
+  c.scale_denom = 8;
   jpeg_calc_output_dimensions(&c);
   return true;
+}
+
+// The output's colour space and scale: the smallest of libjpeg's scales 1/8 .. 8/8 that
+// still leaves the requested size, so the DCT itself does most of the shrinking.
+bool Prepare(Decompressor& d, const LoadOptions& options, int orientation) {
+  const jpeg_decompress_struct& c = d.cinfo;
+  int minW = options.MinWidth, minH = options.MinHeight;
+  if (SwapsSides(orientation)) std::swap(minW, minH);
+  unsigned num = 8;
+  if (minW > 0 && minH > 0)
+    for (unsigned n = 1; n < 8; ++n)
+      if ((c.image_width * n + 7) / 8 >= static_cast<unsigned>(minW) &&
+          (c.image_height * n + 7) / 8 >= static_cast<unsigned>(minH)) {
+        num = n;
+        break;
+      }
+  return SetOutput(d, num);
 }
 
 bool Start(Decompressor& d) {
@@ -307,9 +353,208 @@ void Finish(Decompressor& d) {
 
 constexpr uint32_t kGrey = RGBPixel(128, 128, 128);
 
-// Damage past the headers (a file cut short, corrupt entropy data) shows grey from there
-// on and marks the picture damaged; the quick reader, which reads the headers alone,
-// cannot tell.
+// A picture whose restart markers cut it into runs of whole block rows, decoded on several
+// threads at once, each run (a band) as a picture of its own made of its intervals. The
+// rows come out exactly as one decoder makes them: a band is decoded with the first rows
+// of the band below it, and those rows replace the first ones of that band, which were
+// made without the row above them that the smoothing of subsampled colour reads.
+class JpegBands {
+ public:
+  // The picture as its headers describe it, read by the decoder that found them.
+  struct Shape {
+    const RestartLayout* Layout = nullptr;
+    unsigned Num = 8;          // the scale, num/8
+    int Width = 0, Height = 0; // of the output
+    int ImageHeight = 0;       // of the picture as stored
+    int RowPixels = 0;         // stored rows of one row of blocks (an MCU row)
+    int OutRowsPerRow = 0;     // output rows of one MCU row
+    int GranuleRows = 0;       // MCU rows between two places where a band may begin
+    size_t GranuleIntervals = 0;
+    size_t Intervals = 0;
+  };
+
+  // Nothing when the picture is too small to be worth cutting.
+  static std::unique_ptr<JpegBands> Open(std::string_view data, const Shape& shape, int threads) {
+    const int granuleOut = shape.GranuleRows * shape.OutRowsPerRow;
+    const int mcuRows = (shape.ImageHeight + shape.RowPixels - 1) / shape.RowPixels;
+    const int granules = (mcuRows + shape.GranuleRows - 1) / shape.GranuleRows;
+    // Bands of about 32 MCU rows, each held in at most a few megabytes while it waits: a
+    // band costs an extra MCU row or two of decoding, and its rows' memory.
+    constexpr int64_t kBandBytes = 2 << 20;
+    const int64_t rowBytes = int64_t{shape.Width} * 4;
+    const int64_t byMemory = kBandBytes / (rowBytes * granuleOut);
+    const int64_t byRows = std::max(1, 32 / shape.GranuleRows);
+    const int perBand = static_cast<int>(std::max<int64_t>(1, std::min(byMemory, byRows)));
+    const int count = (granules + perBand - 1) / perBand;
+    if (count < 2) return nullptr;
+    return std::unique_ptr<JpegBands>(new JpegBands(data, shape, granules, perBand, count, threads));
+  }
+
+  ~JpegBands() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+  JpegBands(const JpegBands&) = delete;
+  JpegBands& operator=(const JpegBands&) = delete;
+
+  bool Damaged() const { return damaged_; }
+  int Count() const { return static_cast<int>(bands_.size()); }
+
+  const uint32_t* Row(int y) {
+    while (current_ < 0 || y >= bands_[static_cast<size_t>(current_)].End) Enter(current_ + 1);
+    const Band& band = bands_[static_cast<size_t>(current_)];
+    return band.Pixels.data() + static_cast<size_t>(y - band.Begin) * static_cast<size_t>(shape_.Width);
+  }
+
+ private:
+  struct Band {
+    int FirstGranule = 0, EndGranule = 0;
+    int Begin = 0, End = 0;        // its output rows
+    std::vector<uint32_t> Pixels;  // its rows, then the first ones of the next band
+    bool Done = false;
+    bool Damaged = false;
+  };
+
+  JpegBands(std::string_view data, const Shape& shape, int granules, int perBand, int count, int threads)
+      : data_(data), shape_(shape), granules_(granules), upper_(shape.OutRowsPerRow / 2) {
+    bands_.resize(static_cast<size_t>(count));
+    for (int b = 0; b < count; ++b) {
+      Band& band = bands_[static_cast<size_t>(b)];
+      band.FirstGranule = b * perBand;
+      band.EndGranule = std::min(granules, (b + 1) * perBand);
+      band.Begin = band.FirstGranule * shape.GranuleRows * shape.OutRowsPerRow;
+      band.End = b + 1 == count ? shape.Height : band.EndGranule * shape.GranuleRows * shape.OutRowsPerRow;
+    }
+    window_ = std::min(threads, count);
+    for (int i = 0; i < window_; ++i) workers_.emplace_back([this] { Work(); });
+  }
+
+  // The first rows of band b + 1 that band b decodes for it.
+  int ExtraRows(int b) const {
+    if (static_cast<size_t>(b) + 1 >= bands_.size()) return 0;
+    const Band& next = bands_[static_cast<size_t>(b) + 1];
+    return std::min(upper_, next.End - next.Begin);
+  }
+  size_t PixelCount(int b) const {
+    const Band& band = bands_[static_cast<size_t>(b)];
+    return static_cast<size_t>(band.End - band.Begin + ExtraRows(b)) * static_cast<size_t>(shape_.Width);
+  }
+
+  // Moves the reader to band b: waits for it, gives it its first rows from the band above,
+  // and hands that one's memory on to a band still to come.
+  void Enter(int b) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    Band& band = bands_[static_cast<size_t>(b)];
+    wake_.wait(lock, [&] { return band.Done; });
+    damaged_ = damaged_ || band.Damaged;
+    if (b > 0) {
+      Band& above = bands_[static_cast<size_t>(b - 1)];
+      const size_t width = static_cast<size_t>(shape_.Width);
+      std::copy_n(above.Pixels.data() + static_cast<size_t>(above.End - above.Begin) * width,
+                  static_cast<size_t>(ExtraRows(b - 1)) * width, band.Pixels.data());
+      spare_.push_back(std::move(above.Pixels));
+    }
+    current_ = b;
+    lock.unlock();
+    wake_.notify_all();
+  }
+
+  void Work() {
+    RestartSlice slice;
+    for (;;) {
+      int b;
+      std::vector<uint32_t> pixels;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // At most as many bands ahead of the reader as there are workers: memory stays
+        // a few bands whatever the picture's height.
+        wake_.wait(lock, [&] { return stop_ || next_ >= static_cast<int>(bands_.size()) || next_ <= current_ + window_; });
+        if (stop_ || next_ >= static_cast<int>(bands_.size())) return;
+        b = next_++;
+        if (!spare_.empty()) {
+          pixels = std::move(spare_.back());
+          spare_.pop_back();
+        }
+      }
+      bool damaged = true;
+      try {
+        pixels.resize(PixelCount(b));  // pixels of a band handed on are not cleared: all are written
+        damaged = !Decode(b, pixels.data(), slice);
+      } catch (...) {  // out of memory: the picture does not load
+        damaged = true;
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Band& band = bands_[static_cast<size_t>(b)];
+        band.Pixels = std::move(pixels);
+        band.Pixels.resize(PixelCount(b), kGrey);
+        band.Damaged = damaged;
+        band.Done = true;
+      }
+      wake_.notify_all();
+    }
+  }
+
+  // Decodes band b, and the first rows of the next one, into pixels; false on damage,
+  // after which the rest shows grey.
+  bool Decode(int b, uint32_t* pixels, RestartSlice& slice) {
+    const Band& band = bands_[static_cast<size_t>(b)];
+    const bool last = static_cast<size_t>(b) + 1 == bands_.size();
+    // The band below begins at a restart, and its first MCU row is decoded here; a
+    // granule of one MCU row gets the one after it too, as the decoder may read ahead.
+    const int end = last ? granules_ : std::min(granules_, band.EndGranule + (shape_.GranuleRows >= 2 ? 1 : 2));
+    const size_t first = static_cast<size_t>(band.FirstGranule) * shape_.GranuleIntervals;
+    const size_t endInterval = std::min(static_cast<size_t>(end) * shape_.GranuleIntervals, shape_.Intervals);
+    const int top = band.FirstGranule * shape_.GranuleRows * shape_.RowPixels;
+    const int bottom = std::min(end * shape_.GranuleRows * shape_.RowPixels, shape_.ImageHeight);
+    SliceRestarts(data_, *shape_.Layout, first, endInterval, static_cast<uint16_t>(bottom - top), slice);
+    const int rows = band.End - band.Begin + ExtraRows(b);
+    const size_t width = static_cast<size_t>(shape_.Width);
+    int r = 0;
+    const bool good = [&] {
+      Decompressor d({});
+      PieceSource src{};
+      src.pub.init_source = &InitSource;
+      src.pub.fill_input_buffer = &FillFromPieces;
+      src.pub.skip_input_data = &SkipInPieces;
+      src.pub.resync_to_restart = &jpeg_resync_to_restart;
+      src.pub.term_source = &TermSource;
+      src.pieces = &slice.Pieces;
+      d.source = &src.pub;
+      if (!ReadHeader(d) || !SetOutput(d, shape_.Num) ||
+          d.cinfo.output_width != static_cast<JDIMENSION>(shape_.Width) ||
+          static_cast<int>(d.cinfo.output_height) < rows || !Start(d))
+        return false;
+      std::vector<JSAMPLE> cmykRow(d.cmyk ? width * 4 : 0);
+      for (; r < rows; ++r)
+        if (stop_ || !ReadRow(d, pixels + static_cast<size_t>(r) * width, cmykRow)) return false;
+      if (last) Finish(d);
+      return !d.err.damaged && !src.ranOut;
+    }();
+    if (r < rows) std::fill(pixels + static_cast<size_t>(r) * width, pixels + static_cast<size_t>(rows) * width, kGrey);
+    return good;
+  }
+
+  std::string_view data_;
+  Shape shape_;
+  int granules_;
+  int upper_;  // output rows of an MCU row that the row above it shapes
+  std::vector<Band> bands_;
+  std::vector<std::vector<uint32_t>> spare_;  // memory of bands read, for bands to come
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  int next_ = 0;      // the next band a worker takes
+  int current_ = -1;  // the band the reader is in
+  int window_ = 1;
+  std::atomic<bool> stop_{false};
+  bool damaged_ = false;
+};
+
 class JpegRows : public RowSource {
  public:
   explicit JpegRows(std::string data) : data_(std::move(data)), d_(data_) {}
@@ -319,21 +564,29 @@ class JpegRows : public RowSource {
     if (!ReadHeader(d_)) return false;
     orientation_ = Orientation(&d_.cinfo);
     if (!Prepare(d_, options, orientation_)) return false;
+    num_ = d_.cinfo.scale_num;
     width_ = static_cast<int>(d_.cinfo.output_width);
+    const bool crop = orientation_ == 1 && options.CropW > 0 && options.CropH > 0;
+    const int threads = options.Threads > 0 ? options.Threads : DecodeThreads();
+    if (!crop && threads > 1 && OpenBands(threads)) return true;
     row_.assign(d_.cinfo.output_width, kGrey);
     if (d_.cmyk) cmykRow_.resize(size_t{d_.cinfo.output_width} * 4);
     good_ = Start(d_);
-    if (good_ && orientation_ == 1 && options.CropW > 0 && options.CropH > 0) Crop(options);
+    if (good_ && crop) Crop(options);
     return true;
   }
   int StoredOrientation() const { return orientation_; }
+  int BandCount() const { return bands_ ? bands_->Count() : 1; }
   // Whether the picture as stored, at full scale, may be held whole (as the quick reader
   // decides it).
   bool StoredFitsWhole() const { return FitsWhole(d_.cinfo.image_width, d_.cinfo.image_height); }
   int Width() const override { return width_; }
   int Height() const override { return static_cast<int>(d_.cinfo.output_height); }
-  bool Damaged() const override { return !good_ || d_.err.damaged || d_.src.ranOut; }
+  bool Damaged() const override {
+    return bands_ ? bands_->Damaged() : !good_ || d_.err.damaged || d_.src.ranOut;
+  }
   const uint32_t* Row(int y) override {
+    if (bands_) return bands_->Row(y);
     while (next_ <= y) {
       // Rows outside the part looked at are passed over, as many at once as may be.
       const bool skipped = cropped_ && (next_ < cropTop_ || next_ >= cropBottom_);
@@ -375,6 +628,34 @@ class JpegRows : public RowSource {
     cropped_ = true;
   }
 
+  // A picture with restart markers is decoded in bands on several threads, when it is
+  // decoded whole.
+  bool OpenBands(int threads) {
+    const jpeg_decompress_struct& c = d_.cinfo;
+    if (c.progressive_mode || c.arith_code || c.restart_interval == 0 || c.comps_in_scan != c.num_components ||
+        (c.num_components == 1 && (c.max_h_samp_factor != 1 || c.max_v_samp_factor != 1)))
+      return false;
+    JpegBands::Shape shape;
+    shape.RowPixels = 8 * c.max_v_samp_factor;
+    const size_t perRow = (size_t{c.image_width} + 8u * c.max_h_samp_factor - 1) / (8u * c.max_h_samp_factor);
+    const size_t mcuRows = (size_t{c.image_height} + shape.RowPixels - 1) / shape.RowPixels;
+    const size_t interval = c.restart_interval, shared = std::gcd(interval, perRow);
+    shape.GranuleRows = static_cast<int>(std::min<size_t>(interval / shared, mcuRows));
+    shape.GranuleIntervals = perRow / shared;
+    shape.Intervals = (perRow * mcuRows + interval - 1) / interval;
+    // The scan's data begins where the decoder stopped reading the headers.
+    const size_t entropyStart = data_.size() - d_.src.pub.bytes_in_buffer;
+    if (!FindRestartLayout(data_, entropyStart, shape.Intervals, layout_)) return false;
+    shape.Layout = &layout_;
+    shape.Num = num_;
+    shape.Width = width_;
+    shape.Height = static_cast<int>(c.output_height);
+    shape.ImageHeight = static_cast<int>(c.image_height);
+    shape.OutRowsPerRow = c.max_v_samp_factor * static_cast<int>(num_);
+    bands_ = JpegBands::Open(data_, shape, threads);
+    return bands_ != nullptr;
+  }
+
   std::string data_;
   Decompressor d_;
   std::vector<uint32_t> row_;
@@ -385,6 +666,9 @@ class JpegRows : public RowSource {
   bool good_ = false;
   bool cropped_ = false;
   int cropLeft_ = 0, cropTop_ = 0, cropBottom_ = 0;
+  unsigned num_ = 8;  // the scale, num/8
+  RestartLayout layout_;
+  std::unique_ptr<JpegBands> bands_;  // last: its workers read data_
 };
 
 }  // namespace
@@ -408,6 +692,11 @@ bool ProbeJpeg(IFileReader& file, PictureInfo& info) {
   info.Width = static_cast<int>(swap ? d.cinfo.image_height : d.cinfo.image_width);
   info.Height = static_cast<int>(swap ? d.cinfo.image_width : d.cinfo.image_height);
   return true;
+}
+
+int JpegBandCount(std::string data, const LoadOptions& options) {
+  JpegRows rows(std::move(data));
+  return rows.Open(options) ? rows.BandCount() : 0;
 }
 
 std::unique_ptr<RowSource> OpenJpegRows(std::string data, const LoadOptions& options) {

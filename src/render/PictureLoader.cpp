@@ -8,6 +8,13 @@
 
 namespace tap {
 
+namespace {
+thread_local int t_decodeThreads = 1;
+}
+
+void SetDecodeThreads(int threads) { t_decodeThreads = std::max(1, threads); }
+int DecodeThreads() { return t_decodeThreads; }
+
 std::unique_ptr<RowSource> OpenPictureRows(int type, std::string data, const LoadOptions& options) {
   try {
     switch (type) {

@@ -56,7 +56,15 @@ struct LoadOptions {
   // a decoder that can may leave the rest undecoded (its pixels are then unspecified),
   // though it still reads to the end to find damage.
   int CropX = 0, CropY = 0, CropW = 0, CropH = 0;
+  // How many threads the decoder may use; 0 takes the calling thread's DecodeThreads().
+  int Threads = 0;
 };
+
+// How many threads a decode started on the calling thread may use; 1 unless set. The
+// thread that composes the wallpaper a user waits for gives it every core; workers that
+// run beside the user (composing ahead, thumbnails) keep one.
+void SetDecodeThreads(int threads);
+int DecodeThreads();
 
 // Learns a picture's size from its headers alone (a few small reads, whatever the file's
 // size), without decoding: a picture LoadPicture reads has this size, but one whose data
@@ -122,6 +130,8 @@ bool ProbePng(std::string_view data, PictureInfo& info);
 bool ProbePng(IFileReader& file, PictureInfo& info);
 std::unique_ptr<RowSource> OpenJpegRows(std::string data, const LoadOptions& options);
 bool ProbeJpeg(IFileReader& file, PictureInfo& info);
+// How many bands OpenJpegRows decodes the picture in at once (1: in one piece); for tests.
+int JpegBandCount(std::string data, const LoadOptions& options);
 // The quick reader: a picture's size from its headers alone, by picture type.
 bool ProbePicture(int type, IFileReader& file, PictureInfo& info);
 }  // namespace detail

@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tap::LoadOptions options;
   options.MinWidth = 3;  // lets JPEG take its reduced-scale path as well
   options.MinHeight = 3;
+  options.Threads = 2;  // a JPEG with restart markers is decoded in bands
   tap::TBitmap bmp;
   if (tap::DecodePicture(FUZZ_TYPE, bytes, options, bmp)) {
     // The quick reader reads headers alone: a picture that decodes, it must call readable.

@@ -61,6 +61,12 @@ int main(int argc, char** argv) {
   Write(root / "jpeg", "progressive.jpg", MakeJpeg(p, {80, true}));
   Write(root / "jpeg", "gray.jpg", MakeJpeg(p, {80, false, true}));
   Write(root / "jpeg", "cmyk-exif.jpg", MakeJpeg(p, {80, false, false, true, 6}));
+  {  // tall enough to be decoded in bands between its restart markers
+    JpegOptions restarts;
+    restarts.quality = 30;
+    restarts.restartMcus = 1;
+    Write(root / "jpeg", "restarts.jpg", MakeJpeg(Pattern(16, 560), restarts));
+  }
   std::vector<uint32_t> rgba;
   for (uint32_t px : p.Pixels) rgba.push_back(px << 8 | 0x80);
   Write(root / "png", "rgb.png", MakePng(13, 9, rgba));

@@ -91,6 +91,11 @@ std::string MakeJpeg(const TBitmap& bmp, const JpegOptions& o) {
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, o.quality, TRUE);
   if (o.progressive) jpeg_simple_progression(&c);
+  c.restart_interval = static_cast<unsigned>(o.restartMcus);
+  if (!o.gray && !o.cmyk) {
+    c.comp_info[0].h_samp_factor = o.hSamp;
+    c.comp_info[0].v_samp_factor = o.vSamp;
+  }
   jpeg_start_compress(&c, TRUE);
   if (o.orientation) {
     // A minimal little-endian EXIF block with one IFD entry: the orientation.

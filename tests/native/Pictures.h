@@ -29,6 +29,8 @@ struct JpegOptions {
   bool cmyk = false;
   int orientation = 0;  // EXIF orientation; 0 writes no EXIF
   size_t padding = 0;   // bytes of an extra marker before the image, to push the headers far
+  int restartMcus = 0;  // a restart marker after every so many MCUs; 0 writes none
+  int hSamp = 2, vSamp = 2;  // the first colour component's sampling (2 x 2: 4:2:0)
 };
 std::string MakeJpeg(const TBitmap& bmp, const JpegOptions& o = {});
 

@@ -420,6 +420,88 @@ TEST(Jpeg, ExifOrientationIsApplied) {
   EXPECT_LE(MaxDiff(out.At(4, 13), kBlue), 40);
 }
 
+// A picture cut by restart markers is decoded in bands on several threads; every pixel
+// equals the one decoder's, at every scale, in every sampling of colour, and with
+// intervals of one MCU row, of several rows, and of a length that does not divide a row.
+TEST(Jpeg, BandsDecodedApartEqualOneDecoder) {
+  // Noise over gradients, so that every block and every colour row differs; the sides
+  // are no multiple of a block.
+  TBitmap p;
+  p.Resize(203, 2101);
+  uint32_t seed = 1;
+  for (int y = 0; y < p.Height; ++y)
+    for (int x = 0; x < p.Width; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int n = static_cast<int>(seed >> 27);
+      p.Row(y)[x] = RGBPixel(static_cast<uint8_t>(x + n), static_cast<uint8_t>(y / 9 + 3 * n),
+                             static_cast<uint8_t>((x ^ y) + n));
+    }
+  struct Sampling {
+    const char* name;
+    test::JpegOptions o;
+  } samplings[] = {{"4:2:0", {}}, {"4:2:2", {}}, {"4:4:0", {}}, {"4:4:4", {}}, {"gray", {}}, {"cmyk", {}}};
+  samplings[1].o.vSamp = 1;
+  samplings[2].o.hSamp = 1;
+  samplings[3].o.hSamp = samplings[3].o.vSamp = 1;
+  samplings[4].o.gray = true;
+  samplings[5].o.cmyk = true;
+  for (Sampling& s : samplings) {
+    const int mcuWide = s.o.hSamp * 8, perRow = (p.Width + mcuWide - 1) / mcuWide;
+    for (int interval : {perRow, 2 * perRow, 3, 0}) {
+      s.o.restartMcus = interval;
+      const std::string data = test::MakeJpeg(p, s.o);
+      for (int num = 1; num <= 8; ++num) {
+        LoadOptions one, several;
+        one.MinWidth = several.MinWidth = (p.Width * num + 7) / 8;
+        one.MinHeight = several.MinHeight = (p.Height * num + 7) / 8;
+        one.Threads = 1;
+        several.Threads = 3;
+        SCOPED_TRACE(std::string(s.name) + ", interval " + std::to_string(interval) + ", scale " +
+                     std::to_string(num) + "/8");
+        EXPECT_EQ(detail::JpegBandCount(data, one), 1);
+        if (interval > 0) {
+          EXPECT_GE(detail::JpegBandCount(data, several), 2);
+        }
+        TBitmap serial, banded;
+        ASSERT_TRUE(Decode(bgtJPEG, data, serial, one));
+        ASSERT_TRUE(Decode(bgtJPEG, data, banded, several));
+        ASSERT_EQ(banded.Width, serial.Width);
+        ASSERT_EQ(banded.Height, serial.Height);
+        for (int y = 0; y < serial.Height; ++y)
+          ASSERT_TRUE(std::equal(serial.Row(y), serial.Row(y) + serial.Width, banded.Row(y))) << "row " << y;
+      }
+    }
+  }
+}
+
+// Damage in any band is found, a band cut short too; restart markers out of their order
+// are not cut on and are decoded (and found damaged) in one piece.
+TEST(Jpeg, DamageInABandIsFound) {
+  test::JpegOptions o;
+  o.restartMcus = 13;  // one MCU row
+  const std::string data = test::MakeJpeg(Pattern(200, 2000), o);
+  LoadOptions several;
+  several.Threads = 2;
+  ASSERT_GE(detail::JpegBandCount(data, several), 2);
+  TBitmap out;
+  ASSERT_TRUE(Decode(bgtJPEG, data, out, several));
+
+  std::vector<size_t> markers;
+  for (size_t i = data.find("\xFF\xDA"); (i = data.find('\xFF', i + 1)) != std::string::npos;)
+    if (static_cast<uint8_t>(data[i + 1]) >= 0xD0 && static_cast<uint8_t>(data[i + 1]) <= 0xD7) markers.push_back(i);
+  ASSERT_GT(markers.size(), 100u);
+  const size_t late = markers[markers.size() * 3 / 4];
+  std::string garbled = data, swapped = data;
+  for (size_t i = late + 2; i < late + 30; ++i) garbled[i] = static_cast<char>(0xFF);
+  std::swap(swapped[markers[40] + 1], swapped[markers[41] + 1]);
+  EXPECT_EQ(detail::JpegBandCount(swapped, several), 1);
+  const struct {
+    const char* name;
+    std::string data;
+  } cases[] = {{"garbled", garbled}, {"markers swapped", swapped}, {"cut", data.substr(0, late + 100)}};
+  for (const auto& c : cases) EXPECT_FALSE(Decode(bgtJPEG, c.data, out, several)) << c.name;
+}
+
 TEST(Jpeg, ReducedScaleKeepsTheRequestedSize) {
   const std::string data = test::MakeJpeg(Pattern(200, 120));
   LoadOptions o;

@@ -1,11 +1,17 @@
 // Composing a wallpaper with the real screen, registry and desktop.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
 #include "Support.h"
 #include "app/Form_Main.h"
 #include "model/BGInfo.h"
 #include "model/Text.h"
 #include "render/BmpFile.h"
+#include "render/Compose.h"
 #include "render/PictureLoader.h"
 #include "win/GdiTextPainter.h"
 #include "win/Registry.h"
@@ -217,6 +223,52 @@ TEST(Wallpaper, ChangesComposedAheadShowWhatTheyWouldHaveShown) {
   ahead.form->StopPreparing();
   ahead.form.reset();  // nothing composed ahead is left behind
   EXPECT_FALSE(Exists(ahead.dir.Path() + "tester\\bgnext.bmp"));
+}
+
+// A camera's JPEG, with a restart marker after every row of blocks, is decoded in bands on
+// the system's threads; the wallpaper is the one a single decoder makes, pixel for pixel.
+TEST(Wallpaper, APictureDecodedOnSeveralThreadsIsTheSame) {
+  TBitmap picture;
+  picture.Resize(480, 2000);
+  uint32_t seed = 7;
+  for (uint32_t& p : picture.Pixels) {
+    seed = seed * 1103515245u + 12345u;
+    p = RGBPixel(static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 8));
+  }
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = static_cast<JDIMENSION>(picture.Width);
+  c.image_height = static_cast<JDIMENSION>(picture.Height);
+  c.input_components = 4;
+  c.in_color_space = JCS_EXT_BGRX;
+  jpeg_set_defaults(&c);
+  c.restart_in_rows = 1;
+  jpeg_start_compress(&c, TRUE);
+  for (int y = 0; y < picture.Height; ++y) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(picture.Row(y));
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  const std::string jpeg(reinterpret_cast<char*>(buf), size);
+  jpeg_destroy_compress(&c);
+  std::free(buf);
+
+  TempDir dir;
+  WriteAll(dir.Path() + "camera.jpg", jpeg);
+  win::Win32FileSystem fs;
+  TBitmap one, several;
+  SetDecodeThreads(1);
+  ASSERT_TRUE(ComposePicture(fs, dir.Path() + "camera.jpg", bgpStretch, 300, 700, 0xFF000000u, one));
+  SetDecodeThreads(4);
+  ASSERT_GE(detail::JpegBandCount(jpeg, LoadOptions{}), 2);
+  ASSERT_TRUE(ComposePicture(fs, dir.Path() + "camera.jpg", bgpStretch, 300, 700, 0xFF000000u, several));
+  SetDecodeThreads(1);
+  EXPECT_TRUE(one.Pixels == several.Pixels);
 }
 
 }  // namespace
