@@ -141,13 +141,14 @@ bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos positio
     target.Resize(tW, tH, desktopColor);  // the desktop colour shows where the picture does not
     if (!p.Draws) return true;
     if (p.Tile) {
-      TBitmap tile;  // the part of the picture that the first tile shows
-      tile.Resize(std::min(rows->Width(), tW), std::min(rows->Height(), tH));
-      for (int y = 0; y < tile.Height; ++y) {
+      // Each row of the part the first tile shows is laid at once wherever the tiling
+      // repeats it, so that part is never held apart.
+      const int tileW = std::min(rows->Width(), tW), tileH = std::min(rows->Height(), tH);
+      for (int y = 0; y < tileH; ++y) {
         const uint32_t* r = rows->Row(y);
-        std::copy(r, r + tile.Width, tile.Row(y));
+        for (int ty = y; ty < tH; ty += tileH)
+          for (int x = 0; x < tW; x += tileW) std::copy(r, r + std::min(tileW, tW - x), target.Row(ty) + x);
       }
-      DrawByMode(tile, target, bgpTile, desktopColor);
     } else if (mode == bgpCenter) {
       DrawUnscaled(*rows, target, p.X, p.Y);
     } else {

@@ -49,131 +49,94 @@ void OnEmit(j_common_ptr cinfo, int level) {
   }
 }
 
-// A source over bytes in memory that remembers whether it ran out, so a caller holding
-// only the file's beginning can tell "needs more" from "damaged".
-struct Source {
-  jpeg_source_mgr pub;
-  bool ranOut = false;
-};
-
 const JOCTET kFakeEOI[2] = {0xFF, JPEG_EOI};
 
+// Where the decoder's bytes come from: pieces of memory read one after the other (a
+// picture in memory, or a band of one made of its headers and intervals), or a file read
+// a block at a time, whose skipped segments (large EXIF thumbnails, colour profiles) are
+// passed over unread. It remembers whether it ran out, so a caller holding only the file's
+// beginning can tell "needs more" from "damaged".
+struct Input {
+  jpeg_source_mgr pub;
+  bool ranOut = false;
+  std::vector<std::string_view> pieces;
+  size_t next = 0;  // the next piece
+  IFileReader* file = nullptr;
+  uint64_t pos = 0;  // of the file's next block
+  std::vector<JOCTET> block;
+};
+
 void InitSource(j_decompress_ptr) {}
-boolean FillInput(j_decompress_ptr cinfo) {
-  auto* src = reinterpret_cast<Source*>(cinfo->src);
-  src->ranOut = true;
-  src->pub.next_input_byte = kFakeEOI;
-  src->pub.bytes_in_buffer = 2;
-  return TRUE;
-}
-void SkipInput(j_decompress_ptr cinfo, long count) {
-  auto* src = reinterpret_cast<Source*>(cinfo->src);
-  if (count <= 0) return;
-  if (static_cast<size_t>(count) > src->pub.bytes_in_buffer) {
-    FillInput(cinfo);
-    return;
-  }
-  src->pub.next_input_byte += count;
-  src->pub.bytes_in_buffer -= static_cast<size_t>(count);
-}
 void TermSource(j_decompress_ptr) {}
 
-// A source over a file read piece by piece, whose skipped segments (large EXIF thumbnails,
-// colour profiles) are passed over without being read: the headers alone cost a few reads.
-struct FileSource {
-  jpeg_source_mgr pub;
-  IFileReader* file = nullptr;
-  uint64_t pos = 0;  // of the next piece
-  JOCTET buffer[4096];
-};
-
-boolean FillFromFile(j_decompress_ptr cinfo) {
-  auto* src = reinterpret_cast<FileSource*>(cinfo->src);
-  size_t got = 0;
-  try {
-    got = src->pos < src->file->Size() ? src->file->ReadAt(src->pos, src->buffer, sizeof src->buffer) : 0;
-  } catch (const EFileError&) {
-    got = 0;
+boolean FillInput(j_decompress_ptr cinfo) {
+  auto* in = reinterpret_cast<Input*>(cinfo->src);
+  std::string_view got;
+  if (in->file) {
+    try {
+      const size_t n = in->pos < in->file->Size() ? in->file->ReadAt(in->pos, in->block.data(), in->block.size()) : 0;
+      got = std::string_view(reinterpret_cast<const char*>(in->block.data()), n);
+    } catch (const EFileError&) {
+    }
+    in->pos += got.size();
+  } else {
+    while (in->next < in->pieces.size() && got.empty()) got = in->pieces[in->next++];
   }
-  if (got == 0) {
-    src->pub.next_input_byte = kFakeEOI;
-    src->pub.bytes_in_buffer = 2;
-    return TRUE;
+  if (got.empty()) {
+    in->ranOut = true;
+    got = std::string_view(reinterpret_cast<const char*>(kFakeEOI), 2);
   }
-  src->pos += got;
-  src->pub.next_input_byte = src->buffer;
-  src->pub.bytes_in_buffer = got;
+  in->pub.next_input_byte = reinterpret_cast<const JOCTET*>(got.data());
+  in->pub.bytes_in_buffer = got.size();
   return TRUE;
 }
-void SkipInFile(j_decompress_ptr cinfo, long count) {
-  auto* src = reinterpret_cast<FileSource*>(cinfo->src);
-  if (count <= 0) return;
-  if (static_cast<size_t>(count) <= src->pub.bytes_in_buffer) {
-    src->pub.next_input_byte += count;
-    src->pub.bytes_in_buffer -= static_cast<size_t>(count);
-    return;
-  }
-  src->pos += static_cast<uint64_t>(count) - src->pub.bytes_in_buffer;
-  src->pub.bytes_in_buffer = 0;
-}
 
-// A source over pieces of memory read one after the other: a band of a picture made of
-// its headers and its intervals, without copying them.
-struct PieceSource {
-  jpeg_source_mgr pub;
-  const std::vector<std::string_view>* pieces = nullptr;
-  size_t next = 0;
-  bool ranOut = false;
-};
-
-boolean FillFromPieces(j_decompress_ptr cinfo) {
-  auto* src = reinterpret_cast<PieceSource*>(cinfo->src);
-  while (src->next < src->pieces->size() && (*src->pieces)[src->next].empty()) ++src->next;
-  if (src->next == src->pieces->size()) {
-    src->ranOut = true;
-    src->pub.next_input_byte = kFakeEOI;
-    src->pub.bytes_in_buffer = 2;
-    return TRUE;
-  }
-  const std::string_view piece = (*src->pieces)[src->next++];
-  src->pub.next_input_byte = reinterpret_cast<const JOCTET*>(piece.data());
-  src->pub.bytes_in_buffer = piece.size();
-  return TRUE;
-}
-void SkipInPieces(j_decompress_ptr cinfo, long count) {
-  while (count > 0) {
-    if (cinfo->src->bytes_in_buffer == 0) FillFromPieces(cinfo);
-    const size_t n = std::min(static_cast<size_t>(count), cinfo->src->bytes_in_buffer);
-    cinfo->src->next_input_byte += n;
-    cinfo->src->bytes_in_buffer -= n;
+void SkipInput(j_decompress_ptr cinfo, long count) {
+  auto* in = reinterpret_cast<Input*>(cinfo->src);
+  while (count > 0 && !in->ranOut) {
+    if (in->pub.bytes_in_buffer == 0) {
+      if (in->file) {  // the rest is passed over in the file, unread
+        in->pos += static_cast<uint64_t>(count);
+        return;
+      }
+      FillInput(cinfo);
+    }
+    const size_t n = std::min(static_cast<size_t>(count), in->pub.bytes_in_buffer);
+    in->pub.next_input_byte += n;
+    in->pub.bytes_in_buffer -= n;
     count -= static_cast<long>(n);
-    if (reinterpret_cast<PieceSource*>(cinfo->src)->ranOut) return;
   }
 }
 
 struct Decompressor {
   jpeg_decompress_struct cinfo{};
   ErrorManager err{};
-  Source src{};
+  Input input{};
   jpeg_progress_mgr progress{};
   bool cmyk = false;
-  jpeg_source_mgr* source = &src.pub;  // what the headers and rows are read from
-  explicit Decompressor(std::string_view data) {
+  Decompressor() {
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = &OnError;
     err.pub.output_message = &OnMessage;
     err.pub.emit_message = &OnEmit;
-    src.pub.init_source = &InitSource;
-    src.pub.fill_input_buffer = &FillInput;
-    src.pub.skip_input_data = &SkipInput;
-    src.pub.resync_to_restart = &jpeg_resync_to_restart;
-    src.pub.term_source = &TermSource;
-    src.pub.next_input_byte = reinterpret_cast<const JOCTET*>(data.data());
-    src.pub.bytes_in_buffer = data.size();
+    input.pub.init_source = &InitSource;
+    input.pub.fill_input_buffer = &FillInput;
+    input.pub.skip_input_data = &SkipInput;
+    input.pub.resync_to_restart = &jpeg_resync_to_restart;
+    input.pub.term_source = &TermSource;
+  }
+  explicit Decompressor(std::vector<std::string_view> pieces) : Decompressor() { input.pieces = std::move(pieces); }
+  Decompressor(IFileReader& file, size_t blockBytes) : Decompressor() {
+    input.file = &file;
+    input.block.resize(static_cast<size_t>(std::max<uint64_t>(1, std::min<uint64_t>(blockBytes, file.Size()))));
   }
   ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
   Decompressor(const Decompressor&) = delete;
   Decompressor& operator=(const Decompressor&) = delete;
+  // Where the scan's data begins in the file, once the headers are read.
+  uint64_t Position() const {
+    return (input.file ? input.pos : input.pieces.empty() ? 0 : input.pieces[0].size()) - input.pub.bytes_in_buffer;
+  }
 };
 
 // The EXIF orientation (1..8) from an APP1 marker, or 1.
@@ -240,7 +203,7 @@ void OnProgress(j_common_ptr cinfo) {
 bool ReadHeader(Decompressor& d) {
   if (setjmp(d.err.jump)) return false;
   jpeg_create_decompress(&d.cinfo);
-  d.cinfo.src = d.source;
+  d.cinfo.src = &d.input.pub;
   // The coefficient buffer is libjpeg's only large allocation; past this it fails cleanly
   // instead of taking the machine's memory.
   d.cinfo.mem->max_memory_to_use = static_cast<long>(kMaxJpegCoefficientBytes + (16 << 20));
@@ -516,15 +479,7 @@ class JpegBands {
     const size_t width = static_cast<size_t>(shape_.Width);
     int r = 0;
     const bool good = [&] {
-      Decompressor d({});
-      PieceSource src{};
-      src.pub.init_source = &InitSource;
-      src.pub.fill_input_buffer = &FillFromPieces;
-      src.pub.skip_input_data = &SkipInPieces;
-      src.pub.resync_to_restart = &jpeg_resync_to_restart;
-      src.pub.term_source = &TermSource;
-      src.pieces = &slice.Pieces;
-      d.source = &src.pub;
+      Decompressor d(slice.Pieces);
       if (!ReadHeader(d) || !SetOutput(d, shape_.Num) ||
           d.cinfo.output_width != static_cast<JDIMENSION>(shape_.Width) ||
           static_cast<int>(d.cinfo.output_height) < rows || !Start(d))
@@ -533,7 +488,7 @@ class JpegBands {
       for (; r < rows; ++r)
         if (stop_ || !ReadRow(d, pixels + static_cast<size_t>(r) * width, cmykRow)) return false;
       if (last) Finish(d);
-      return !d.err.damaged && !src.ranOut;
+      return !d.err.damaged && !d.input.ranOut;
     }();
     if (r < rows) std::fill(pixels + static_cast<size_t>(r) * width, pixels + static_cast<size_t>(rows) * width, kGrey);
     return good;
@@ -557,7 +512,9 @@ class JpegBands {
 
 class JpegRows : public RowSource {
  public:
-  explicit JpegRows(std::string data) : data_(std::move(data)), d_(data_) {}
+  explicit JpegRows(std::string data) : data_(std::move(data)), d_(std::vector<std::string_view>{data_}) {}
+  // Read a block at a time: a file is never held whole but to be cut into bands.
+  explicit JpegRows(std::unique_ptr<IFileReader> file) : file_(std::move(file)), d_(*file_, 256 << 10) {}
 
   // False when the headers cannot be read.
   bool Open(const LoadOptions& options) {
@@ -583,7 +540,7 @@ class JpegRows : public RowSource {
   int Width() const override { return width_; }
   int Height() const override { return static_cast<int>(d_.cinfo.output_height); }
   bool Damaged() const override {
-    return bands_ ? bands_->Damaged() : !good_ || d_.err.damaged || d_.src.ranOut;
+    return bands_ ? bands_->Damaged() : !good_ || d_.err.damaged || d_.input.ranOut;
   }
   const uint32_t* Row(int y) override {
     if (bands_) return bands_->Row(y);
@@ -643,9 +600,13 @@ class JpegRows : public RowSource {
     shape.GranuleRows = static_cast<int>(std::min<size_t>(interval / shared, mcuRows));
     shape.GranuleIntervals = perRow / shared;
     shape.Intervals = (perRow * mcuRows + interval - 1) / interval;
+    // The bands are cut from the whole file in memory.
+    if (data_.empty() && file_) {
+      data_.resize(static_cast<size_t>(file_->Size()));
+      if (file_->ReadAt(0, data_.data(), data_.size()) != data_.size()) return false;
+    }
     // The scan's data begins where the decoder stopped reading the headers.
-    const size_t entropyStart = data_.size() - d_.src.pub.bytes_in_buffer;
-    if (!FindRestartLayout(data_, entropyStart, shape.Intervals, layout_)) return false;
+    if (!FindRestartLayout(data_, static_cast<size_t>(d_.Position()), shape.Intervals, layout_)) return false;
     shape.Layout = &layout_;
     shape.Num = num_;
     shape.Width = width_;
@@ -656,7 +617,8 @@ class JpegRows : public RowSource {
     return bands_ != nullptr;
   }
 
-  std::string data_;
+  std::unique_ptr<IFileReader> file_;
+  std::string data_;  // the file's bytes, when they are held whole
   Decompressor d_;
   std::vector<uint32_t> row_;
   std::vector<JSAMPLE> cmykRow_;
@@ -674,15 +636,7 @@ class JpegRows : public RowSource {
 }  // namespace
 
 bool ProbeJpeg(IFileReader& file, PictureInfo& info) {
-  Decompressor d({});
-  FileSource src{};
-  src.pub.init_source = &InitSource;
-  src.pub.fill_input_buffer = &FillFromFile;
-  src.pub.skip_input_data = &SkipInFile;
-  src.pub.resync_to_restart = &jpeg_resync_to_restart;
-  src.pub.term_source = &TermSource;
-  src.file = &file;
-  d.source = &src.pub;
+  Decompressor d(file, 4096);
   // As the decoder opens it: headers that read, however the data after them ends.
   if (!ReadHeader(d)) return false;
   const int orientation = Orientation(&d.cinfo);
@@ -699,8 +653,9 @@ int JpegBandCount(std::string data, const LoadOptions& options) {
   return rows.Open(options) ? rows.BandCount() : 0;
 }
 
-std::unique_ptr<RowSource> OpenJpegRows(std::string data, const LoadOptions& options) {
-  auto rows = std::make_unique<JpegRows>(std::move(data));
+namespace {
+
+std::unique_ptr<RowSource> OpenUpright(std::unique_ptr<JpegRows> rows, const LoadOptions& options) {
   if (!rows->Open(options)) return nullptr;
   const int orientation = rows->StoredOrientation();
   if (orientation <= 1) return rows;
@@ -713,6 +668,16 @@ std::unique_ptr<RowSource> OpenJpegRows(std::string data, const LoadOptions& opt
     std::copy(r, r + rows->Width(), bmp.Row(y));
   }
   return std::make_unique<OwnedBitmapRows>(Upright(bmp, orientation));
+}
+
+}  // namespace
+
+std::unique_ptr<RowSource> OpenJpegRows(std::string data, const LoadOptions& options) {
+  return OpenUpright(std::make_unique<JpegRows>(std::move(data)), options);
+}
+
+std::unique_ptr<RowSource> OpenJpegRows(std::unique_ptr<IFileReader> file, const LoadOptions& options) {
+  return OpenUpright(std::make_unique<JpegRows>(std::move(file)), options);
 }
 
 }  // namespace tap::detail

@@ -108,9 +108,11 @@ std::unique_ptr<RowSource> OpenPictureRows(IFileSystem& fs, const std::string& f
   const TBGType type = GetBGType(fileName);
   if (type == bgtOther) return nullptr;
   try {
-    // A PNG, which may be far larger than the screen even compressed, is read piece by
-    // piece; the other formats' files are compact or must be walked whole anyway.
+    // A PNG or a JPEG, which may be far larger than the screen even compressed, is read a
+    // block at a time, never held whole; the other formats' files are compact or must be
+    // walked whole anyway.
     if (type == bgtPNG) return detail::OpenPngRows(fs.OpenRead(fileName), options);
+    if (type == bgtJPEG) return detail::OpenJpegRows(fs.OpenRead(fileName), options);
     return OpenPictureRows(type, fs.ReadFile(fileName), options);
   } catch (const EFileError&) {
     return nullptr;

@@ -129,6 +129,7 @@ std::unique_ptr<RowSource> OpenPngRows(std::unique_ptr<IFileReader> file, const 
 bool ProbePng(std::string_view data, PictureInfo& info);
 bool ProbePng(IFileReader& file, PictureInfo& info);
 std::unique_ptr<RowSource> OpenJpegRows(std::string data, const LoadOptions& options);
+std::unique_ptr<RowSource> OpenJpegRows(std::unique_ptr<IFileReader> file, const LoadOptions& options);
 bool ProbeJpeg(IFileReader& file, PictureInfo& info);
 // How many bands OpenJpegRows decodes the picture in at once (1: in one piece); for tests.
 int JpegBandCount(std::string data, const LoadOptions& options);
