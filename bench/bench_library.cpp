@@ -2,11 +2,14 @@
 // writing the same bytes raw in the same run; and the library window's work on the same
 // records (rebuilding the shown list, Find, a column sort, a drop of 1,000 rows) against
 // one pass that reads every record's title. Prints the ratios at the end.
+//   bench_library [--records=N] [benchmark options]     (100,000 records unless given)
 #include <benchmark/benchmark.h>
 
 #include "RatioReporter.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,7 +21,7 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
+int g_records = 100000;  // --records
 
 struct Fixture {
   std::string dir;
@@ -31,11 +34,11 @@ struct Fixture {
   Fixture() {
     dir = (std::filesystem::temp_directory_path() / "tapestrel-bench").string() + "/";
     std::filesystem::create_directories(dir);
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < g_records; ++i) {
       auto* item = new tap::TBGItem;
       // Names in no particular order, as a library filled over years has them.
       item->FileName = "C:\\Users\\Someone\\Pictures\\Holidays 2024\\IMG_" +
-                       std::to_string(100000 + (i * 7919) % kRecords) + ".jpg";
+                       std::to_string(100000 + (i * 7919) % g_records) + ".jpg";
       item->Category = i % 12;
       item->Width = 4000 + i % 97;
       item->Height = 3000 - i % 89;
@@ -73,7 +76,7 @@ void LoadLibrary(benchmark::State& state) {
     tap::TBGList lib(tap::TBGList::Ownership::Owns);
     tap::TBGItem current;
     tap::LoadBGLib(F().fs, F().dir, lib, current);
-    if (lib.Count() != kRecords) state.SkipWithError("wrong record count");
+    if (lib.Count() != g_records) state.SkipWithError("wrong record count");
     state.PauseTiming();  // freeing the records belongs to shutdown, not to loading
     tap::FreeBGList(lib);
     state.ResumeTiming();
@@ -131,9 +134,9 @@ void Sort(benchmark::State& state) {
 }
 
 void Drop(benchmark::State& state) {
-  std::vector<bool> selected(kRecords);
-  for (int i = 0; i < kRecords; i += 100) selected[static_cast<size_t>(i)] = true;  // 1,000 rows
-  for (auto _ : state) tap::ApplyOrder(F().lib, F().lib, tap::DropOrder(selected, 50001).Order);
+  std::vector<bool> selected(g_records);
+  for (int i = 0; i < g_records; i += 100) selected[static_cast<size_t>(i)] = true;  // 1 % of the rows
+  for (auto _ : state) tap::ApplyOrder(F().lib, F().lib, tap::DropOrder(selected, g_records / 2 + 1).Order);
 }
 
 // The statistics tab: the overview and every chart view of the whole library.
@@ -161,6 +164,13 @@ BENCHMARK(Statistics)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--records=", 10) == 0 && std::atoi(argv[i] + 10) > 0) {
+      g_records = std::atoi(argv[i] + 10);
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
   benchmark::Initialize(&argc, argv);
   F();
   tap::bench::RatioReporter reporter;
@@ -171,14 +181,16 @@ int main(int argc, char** argv) {
     std::printf("%-16s %8.2f ms = %5.1fx %s (target: at most %dx)\n", ours.c_str(), a->second * 1e3,
                 a->second / b->second, raw, target);
   };
-  std::printf("\nLibrary file of %d records, %zu bytes:\n", kRecords, F().bytes.size());
+  std::printf("\nLibrary file of %d records, %zu bytes:\n", g_records, F().bytes.size());
   ratio("LoadLibrary", "RawRead", 10);
   ratio("SaveLibrary", "RawWrite", 10);
-  std::printf("\nLibrary window on %d records, against one pass reading every title:\n", kRecords);
+  std::printf("\nLibrary window on %d records, against one pass reading every title:\n", g_records);
   ratio("RebuildCategory", "TitlePass", 5);
   ratio("RebuildAll", "TitlePass", 5);
   ratio("Find", "TitlePass", 5);
-  for (int i = 0; i < 7; ++i) ratio("Sort/" + std::to_string(i), "TitlePass", 25);
+  // At a million records, where neither fits in the caches; at 100,000 the title pass reads
+  // records the caches still hold, and every ratio is larger.
+  for (int i = 0; i < 7; ++i) ratio("Sort/" + std::to_string(i), "TitlePass", g_records >= 1000000 ? 5 : 25);
   ratio("Drop", "TitlePass", 10);
   if (reporter.seconds.count("Statistics"))
     std::printf("Statistics, the overview and all six views: %.1f ms (target: at most 50 ms)\n",

@@ -1,6 +1,7 @@
 #include "library/LibraryLogic.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <functional>
 #include <numeric>
@@ -181,17 +182,32 @@ std::vector<int> Ranks(int n, Less less) {
   return rank;
 }
 
+// Asks for memory that is about to be read: records and their texts lie scattered over
+// the heap once a list has been sorted, and waiting for each in turn costs most of a sort.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+constexpr size_t kAhead = 16;  // entries asked for ahead of their turn
+
+// Visits every record of the list in its order, each asked for ahead of its turn.
+template <class Visit>
+void VisitRecords(const TBGList& list, Visit visit) {
+  const int n = list.Count(), ahead = static_cast<int>(kAhead);
+  for (int i = 0; i < n; ++i) {
+    if (i + ahead < n) Prefetch(list[i + ahead]);
+    visit(*list[i]);
+  }
+}
+
 // The same for texts, ordered by their bytes as unsigned values (a proper prefix first).
 // The bytes all texts begin with (a folder all the paths share) decide nothing, so the
 // texts are sorted by their next 16 bytes, read as two big-endian numbers, which order as
 // the bytes do; only texts that agree there are compared, from there on.
 std::vector<int> TextRanks(const std::vector<std::string_view>& keys) {
-  size_t shared = keys.empty() ? 0 : keys[0].size();
-  for (std::string_view k : keys) {
-    size_t i = 0;
-    while (i < shared && i < k.size() && k[i] == keys[0][i]) ++i;
-    shared = i;
-  }
   struct Entry {
     uint64_t hi, lo;
     int index;
@@ -201,9 +217,26 @@ std::vector<int> TextRanks(const std::vector<std::string_view>& keys) {
     for (size_t k = 0; k < 8; ++k) v = v << 8 | (from + k < t.size() ? static_cast<unsigned char>(t[from + k]) : 0u);
     return v;
   };
+  // One visit of each text finds the shared bytes and reads the 16 after them; only the
+  // texts read before the shared part last shrank are read again.
   std::vector<Entry> entries(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i)
-    entries[i] = {head(keys[i], shared), head(keys[i], shared + 8), static_cast<int>(i)};
+  size_t shared = keys.empty() ? 0 : keys[0].size(), settled = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i + kAhead < keys.size()) Prefetch(keys[i + kAhead].data());
+    const std::string_view k = keys[i];
+    if (k.size() >= shared && std::memcmp(k.data(), keys[0].data(), shared) == 0) {
+      entries[i] = {head(k, shared), head(k, shared + 8), static_cast<int>(i)};
+      continue;
+    }
+    size_t same = 0;
+    while (same < shared && same < k.size() && k[same] == keys[0][same]) ++same;
+    {
+      shared = same;
+      settled = i;
+    }
+    entries[i] = {head(k, shared), head(k, shared + 8), static_cast<int>(i)};
+  }
+  for (size_t i = 0; i < settled; ++i) entries[i] = {head(keys[i], shared), head(keys[i], shared + 8), static_cast<int>(i)};
   auto less = [&keys, shared](const Entry& a, const Entry& b) {
     if (a.hi != b.hi) return a.hi < b.hi;
     if (a.lo != b.lo) return a.lo < b.lo;
@@ -225,13 +258,13 @@ std::vector<int> FewTextRanks(const TBGList& list, const std::function<const std
   std::vector<std::string> distinct;
   std::vector<int> which;
   which.reserve(static_cast<size_t>(list.Count()));
-  for (const TBGItem* item : list) {
-    const std::string& text = key(*item);
+  VisitRecords(list, [&](const TBGItem& item) {
+    const std::string& text = key(item);
     size_t d = 0;
     while (d < distinct.size() && distinct[d] != text) ++d;
     if (d == distinct.size()) distinct.push_back(text);
     which.push_back(static_cast<int>(d));
-  }
+  });
   const std::vector<int> rankOf = TextRanks(std::vector<std::string_view>(distinct.begin(), distinct.end()));
   for (int& w : which) w = rankOf[static_cast<size_t>(w)];
   return which;
@@ -244,7 +277,7 @@ std::vector<int> KeyRanks(const TBGList& list, const std::string& caption, const
   auto gather = [&](auto key) {
     std::vector<std::decay_t<decltype(key(*list[0]))>> keys;
     keys.reserve(static_cast<size_t>(n));
-    for (const TBGItem* item : list) keys.push_back(key(*item));
+    VisitRecords(list, [&](const TBGItem& item) { keys.push_back(key(item)); });
     return keys;
   };
   auto by = [&](auto key) {
@@ -263,48 +296,66 @@ std::vector<int> KeyRanks(const TBGList& list, const std::string& caption, const
     const std::vector<int> rankOf = TextRanks(std::vector<std::string_view>(names.begin(), names.end()));
     std::vector<int> rank;
     rank.reserve(static_cast<size_t>(n));
-    for (const TBGItem* item : list) {
-      const bool known = item->Category >= 0 && item->Category < kMaxCategories;
-      rank.push_back(rankOf[static_cast<size_t>(known ? item->Category : kMaxCategories)]);
-    }
+    VisitRecords(list, [&](const TBGItem& item) {
+      const bool known = item.Category >= 0 && item.Category < kMaxCategories;
+      rank.push_back(rankOf[static_cast<size_t>(known ? item.Category : kMaxCategories)]);
+    });
     return rank;
   }
   return TextRanks(gather([](const TBGItem& i) { return std::string_view(i.FileName); }));
 }
 
-// The positions not yet settled, each holding a rank, as a tournament whose root is the
-// first smallest (ascending) or last largest (descending) of them all. A node keeps the
-// rank and the position in one number, so that the first smallest is simply the smallest
-// such number, and the last largest the largest.
-class ExtremeTree {
- public:
-  ExtremeTree(const std::vector<int>& ranks, bool ascending) : ascending_(ascending) {
-    while (size_ < ranks.size()) size_ *= 2;
-    node_.assign(2 * size_, Empty());
-    for (size_t i = 0; i < ranks.size(); ++i) node_[size_ + i] = Pack(static_cast<uint64_t>(ranks[i]), i);
-    for (size_t i = size_ - 1; i > 0; --i) node_[i] = Better(node_[2 * i], node_[2 * i + 1]);
+// The selection sort's own steps, replayed on the ranks: at step i the chosen entry of the
+// rest (ascending: the first of the smallest rank; descending: the last of the largest)
+// swaps with entry i. The positions still holding each rank are kept apart, each rank's in
+// a bucket of its own: the rank whose entries are being chosen only moves one way, its
+// positions sorted once its turn comes; a rank still waiting only ever loses its smallest
+// position (entry i, when the entry there is not chosen) and gains the chosen one's, so
+// it is a min-heap. Each step costs a heap step in one small bucket, not a walk up a tree
+// over the whole list.
+std::vector<int> ReplaySelectionSort(const std::vector<int>& ranks, bool ascending) {
+  const size_t n = ranks.size();
+  const int top = *std::max_element(ranks.begin(), ranks.end());
+  std::vector<uint32_t> start(static_cast<size_t>(top) + 2, 0);
+  for (int r : ranks) ++start[static_cast<size_t>(r) + 1];
+  for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+  std::vector<uint32_t> bucket(n);  // by rank, each in increasing order: already a min-heap
+  {
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < n; ++i) bucket[fill[static_cast<size_t>(ranks[i])]++] = static_cast<uint32_t>(i);
   }
-  // The chosen position among those not yet settled.
-  size_t Best() const { return static_cast<size_t>(node_[1] & 0xFFFFFFFFu); }
-  // Position i is settled with the chosen entry m, whose place the entry from i takes.
-  void Settle(size_t i, size_t m) {
-    if (m != i) Set(m, Pack(node_[size_ + i] >> 32, m));
-    Set(i, Empty());
+  const auto heapOrder = std::greater<uint32_t>();
+  std::vector<int> rankAt(ranks), who(n);
+  std::iota(who.begin(), who.end(), 0);
+  int r = ascending ? -1 : top + 1;  // the rank being chosen
+  size_t lo = 0, hi = 0;            // its positions not yet settled: bucket[lo, hi)
+  for (size_t i = 0; i + 1 < n; ++i) {
+    while (lo == hi) {  // the next rank's turn: its positions sorted
+      r += ascending ? 1 : -1;
+      lo = start[static_cast<size_t>(r)];
+      hi = start[static_cast<size_t>(r) + 1];
+      std::sort(bucket.begin() + static_cast<ptrdiff_t>(lo), bucket.begin() + static_cast<ptrdiff_t>(hi));
+    }
+    const int ri = rankAt[i];
+    const size_t m = ascending ? bucket[lo] : bucket[hi - 1];
+    if (ri == r) {
+      // Entry i is the chosen rank's first position: chosen itself when ascending; else
+      // the last one is, and entry i's takes its position, which stays the rank's.
+      ++lo;
+    } else {
+      ascending ? ++lo : --hi;
+      // Entry i leaves its waiting rank's smallest position for the chosen one's.
+      const auto from = bucket.begin() + static_cast<ptrdiff_t>(start[static_cast<size_t>(ri)]);
+      const auto to = bucket.begin() + static_cast<ptrdiff_t>(start[static_cast<size_t>(ri) + 1]);
+      std::pop_heap(from, to, heapOrder);
+      *(to - 1) = static_cast<uint32_t>(m);
+      std::push_heap(from, to, heapOrder);
+      rankAt[m] = ri;
+    }
+    std::swap(who[i], who[m]);
   }
-
- private:
-  static uint64_t Pack(uint64_t rank, size_t pos) { return rank << 32 | pos; }
-  uint64_t Empty() const { return ascending_ ? UINT64_MAX : 0; }
-  uint64_t Better(uint64_t a, uint64_t b) const { return ascending_ ? std::min(a, b) : std::max(a, b); }
-  void Set(size_t pos, uint64_t value) {
-    size_t i = size_ + pos;
-    node_[i] = value;
-    for (i /= 2; i > 0; i /= 2) node_[i] = Better(node_[2 * i], node_[2 * i + 1]);
-  }
-  bool ascending_;
-  size_t size_ = 1;
-  std::vector<uint64_t> node_;
-};
+  return who;
+}
 
 }  // namespace
 
@@ -324,14 +375,7 @@ std::vector<int> SortOrder(const TBGList& current, const std::string& caption, c
     }
     return who;
   }
-  ExtremeTree tree(ranks, ascending);
-  // The selection sort's own steps: the chosen entry of the rest swaps with entry i.
-  for (size_t i = 0; i + 1 < who.size(); ++i) {
-    const size_t m = tree.Best();
-    tree.Settle(i, m);
-    std::swap(who[i], who[m]);
-  }
-  return who;
+  return ReplaySelectionSort(ranks, ascending);
 }
 
 void ApplyOrder(TBGList& library, TBGList& current, const std::vector<int>& order) {
@@ -466,7 +510,7 @@ void ReverseBackgrounds(TBGList& library, TBGList& current) {
 namespace {
 int64_t TotalSize(const TBGList& list) {
   int64_t total = 0;
-  for (const TBGItem* item : list) total += static_cast<uint32_t>(item->FileSize);  // sizes are unsigned on disk
+  VisitRecords(list, [&total](const TBGItem& item) { total += static_cast<uint32_t>(item.FileSize); });  // unsigned on disk
   return total;
 }
 
@@ -528,9 +572,10 @@ std::vector<StatKeys> GatherStatKeys(const TBGList& list) {
   auto number = [](std::unordered_map<std::string_view, int64_t>& seen, std::string_view text) {
     return seen.emplace(text, static_cast<int64_t>(seen.size())).first->second;
   };
-  for (const TBGItem* i : list)
-    keys.push_back({i, i->Category, SizeBand(*i), i->Position, Initial(*i), number(dims, i->DimText),
-                    number(types, i->TypeText)});
+  VisitRecords(list, [&](const TBGItem& i) {
+    keys.push_back({&i, i.Category, SizeBand(i), i.Position, Initial(i), number(dims, i.DimText),
+                    number(types, i.TypeText)});
+  });
   return keys;
 }
 
