@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 7; ++i) ratio("Sort/" + std::to_string(i), "TitlePass", g_records >= 1000000 ? 5 : 25);
   ratio("Drop", "TitlePass", 10);
   if (reporter.seconds.count("Statistics"))
-    std::printf("Statistics, the overview and all six views: %.1f ms (target: at most 50 ms)\n",
+    std::printf("Statistics, the overview and all six views: %.1f ms (target: at most 20 ms at 100,000)\n",
                 reporter.seconds["Statistics"] * 1e3);
   benchmark::Shutdown();
   return 0;

@@ -193,12 +193,16 @@ inline void Prefetch(const void* p) {
 }
 constexpr size_t kAhead = 16;  // entries asked for ahead of their turn
 
-// Visits every record of the list in its order, each asked for ahead of its turn.
+// Visits every record of the list in its order, each (all its cache lines) asked for
+// ahead of its turn.
 template <class Visit>
 void VisitRecords(const TBGList& list, Visit visit) {
   const int n = list.Count(), ahead = static_cast<int>(kAhead);
   for (int i = 0; i < n; ++i) {
-    if (i + ahead < n) Prefetch(list[i + ahead]);
+    if (i + ahead < n) {
+      const char* record = reinterpret_cast<const char*>(list[i + ahead]);
+      for (size_t line = 0; line < sizeof(TBGItem); line += 64) Prefetch(record + line);
+    }
     visit(*list[i]);
   }
 }
