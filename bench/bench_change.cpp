@@ -9,11 +9,13 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "app/Changer.h"
 #include "model/StdFileSystem.h"
 #include "render/BmpFile.h"
 #include "render/Compose.h"
+#include "render/PictureLoader.h"
 
 namespace {
 
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
     tile.Resize(96, 64, tap::RGBPixel(90, 120, 150));
     tap::StdFileSystem().WriteFile(g_tile, tap::EncodeBmp(tile));
   }
+  // A change is composed on the thread the user waits on, which decodes on every core.
+  tap::SetDecodeThreads(static_cast<int>(std::thread::hardware_concurrency()));
   tap::bench::RatioReporter reporter;
   tap::bench::RunBenchmarks(argc, argv, reporter);
   std::printf("\nFrom the command to the wallpaper call (target: 50 ms or less with the next one prepared)\n");

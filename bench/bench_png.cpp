@@ -8,11 +8,14 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/StdFileSystem.h"
 #include "render/Compose.h"
+#include "render/PictureLoader.h"
 
 namespace {
 
@@ -46,8 +49,11 @@ void BareLibpng(benchmark::State& state) {
   }
 }
 
+// On every core, as the wallpaper a user waits for is composed (the rows decoded ahead on
+// a thread of their own), and on one, as the next one is composed ahead.
 void Composed(benchmark::State& state) {
   tap::StdFileSystem fs;
+  tap::SetDecodeThreads(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     tap::TBitmap target;
     if (!tap::ComposePicture(fs, g_png, tap::bgpStretch, 1920, 1080, 0xFF000000u, target))
@@ -56,7 +62,7 @@ void Composed(benchmark::State& state) {
 }
 
 BENCHMARK(BareLibpng)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Composed)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Composed)->Arg(static_cast<int>(std::thread::hardware_concurrency()))->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -64,14 +70,15 @@ int main(int argc, char** argv) {
   g_png = tap::bench::TakeArguments(argc, argv, 1, "<picture.png>")[0];
   tap::bench::RatioReporter reporter;
   tap::bench::RunBenchmarks(argc, argv, reporter);
-  double bare = 0, composed = 0;
-  for (const auto& [name, s] : reporter.seconds) {
+  double bare = 0;
+  for (const auto& [name, s] : reporter.seconds)
     if (name.rfind("BareLibpng", 0) == 0) bare = s;
-    if (name.rfind("Composed", 0) == 0) composed = s;
+  for (const auto& [name, s] : reporter.seconds) {
+    if (bare <= 0 || name.rfind("Composed/", 0) != 0) continue;
+    const int threads = std::atoi(name.c_str() + 9);
+    std::printf("Composed onto 1920 x 1080 on %d thread%s in %.0f ms, %.2fx the bare libpng decode's %.0f ms%s\n",
+                threads, threads == 1 ? "" : "s", s * 1e3, s / bare, bare * 1e3, threads > 1 ? " (target: 1.05x)" : "");
   }
-  if (bare > 0 && composed > 0)
-    std::printf("\nComposed onto 1920 x 1080 in %.0f ms, %.2fx the bare libpng decode's %.0f ms (target: 1.05x)\n",
-                composed * 1e3, composed / bare, bare * 1e3);
   benchmark::Shutdown();
   return 0;
 }

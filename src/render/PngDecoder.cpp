@@ -4,9 +4,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "render/PictureLoader.h"
@@ -86,11 +89,12 @@ bool ValidDepth(int colorType, int depth) {
   }
 }
 
-// RGBA as libpng leaves it, laid over the background.
+// Pixels with alpha, as libpng leaves them (B, G, R, A in memory, our own order), laid
+// over the background.
 void OverBackground(uint32_t* row, size_t count, uint32_t background) {
   for (size_t i = 0; i < count; ++i) {
-    const auto* c = reinterpret_cast<const uint8_t*>(&row[i]);  // R, G, B, A in memory
-    row[i] = Over(c[0], c[1], c[2], c[3], background);
+    const auto* c = reinterpret_cast<const uint8_t*>(&row[i]);
+    if (c[3] != 255) row[i] = Over(c[2], c[1], c[0], c[3], background);
   }
 }
 
@@ -103,9 +107,30 @@ class PngRows : public RowSource {
     src_.file = file_.get();
   }
 
-  bool Open() {
+  ~PngRows() override {
+    if (!worker_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+  }
+  PngRows(const PngRows&) = delete;
+  PngRows& operator=(const PngRows&) = delete;
+
+  // With more than one thread, the rows are decoded ahead on a thread of their own while
+  // the caller lays out the ones before: the decode alone is then the time it takes.
+  bool Open(int threads) {
     if (!reader_.png || !reader_.info || !ReadInfo()) return false;
     row_.assign(width_, 0);
+    if (grey_) greyRow_.resize(width_);
+    if (threads > 1 && !interlaced_ && height_ > 1) {
+      ring_.resize(kRing);
+      for (auto& slot : ring_) slot.resize(grey_ ? size_t{width_} : size_t{width_} * 4);
+      worker_ = std::thread([this] { DecodeAhead(); });
+      return true;
+    }
     if (interlaced_) {
       whole_.Resize(static_cast<int>(width_), static_cast<int>(height_), 0);  // see-through until decoded
       rows_.resize(height_);
@@ -121,18 +146,39 @@ class PngRows : public RowSource {
   const uint32_t* Row(int y) override {
     if (interlaced_) return whole_.Row(y);
     while (next_ <= y) {
-      if (good_) good_ = ReadRow();
-      if (good_)
-        OverBackground(row_.data(), row_.size(), background_);
-      else
+      const png_byte* bytes = nullptr;  // the row as libpng left it
+      if (worker_.joinable()) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return decoded_ > next_ || !goodAhead_; });
+        if (decoded_ > next_) bytes = ring_[static_cast<size_t>(next_) % kRing].data();
+        good_ = bytes != nullptr;
+      } else {
+        if (good_) good_ = ReadRow(grey_ ? greyRow_.data() : reinterpret_cast<png_bytep>(row_.data()));
+        bytes = grey_ ? greyRow_.data() : reinterpret_cast<const png_byte*>(row_.data());
+      }
+      if (!good_) {
         std::fill(row_.begin(), row_.end(), background_);
+      } else if (grey_) {
+        for (size_t x = 0; x < row_.size(); ++x) row_[x] = RGBPixel(bytes[x], bytes[x], bytes[x]);
+      } else {
+        if (bytes != reinterpret_cast<const png_byte*>(row_.data())) std::memcpy(row_.data(), bytes, row_.size() * 4);
+        if (!opaque_) OverBackground(row_.data(), row_.size(), background_);
+      }
       ++next_;
+      if (worker_.joinable()) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          taken_ = next_;  // its slot is free again
+        }
+        wake_.notify_all();
+      }
     }
     return row_.data();
   }
 
  private:
-  // The headers and the conversions: every picture becomes 8-bit RGBA.
+  // The headers and the conversions: every picture becomes 8-bit BGRA in memory, but an
+  // opaque grey one, whose grey bytes are made pixels here in one step.
   bool ReadInfo() {
     if (setjmp(png_jmpbuf(reader_.png))) return false;
     png_set_read_fn(reader_.png, &src_, &ReadData);
@@ -148,18 +194,45 @@ class PngRows : public RowSource {
     const int colorType = png_get_color_type(reader_.png, reader_.info);
     interlaced_ = png_get_interlace_type(reader_.png, reader_.info) != PNG_INTERLACE_NONE;
     if (interlaced_ && !FitsWhole(width_, height_)) return false;
+    opaque_ = !(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(reader_.png, reader_.info, PNG_INFO_tRNS);
+    grey_ = opaque_ && !(colorType & PNG_COLOR_MASK_COLOR) && !interlaced_;
     png_set_expand(reader_.png);  // palettes, low bit depths and tRNS to 8-bit RGB(A) or gray(A)
     png_set_strip_16(reader_.png);
-    if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(reader_.png);
-    png_set_filler(reader_.png, 0xFF, PNG_FILLER_AFTER);  // RGBA always, opaque where there was no alpha
+    if (!grey_) {
+      if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(reader_.png);
+      png_set_bgr(reader_.png);
+      png_set_filler(reader_.png, 0xFF, PNG_FILLER_AFTER);  // opaque where there was no alpha
+    }
     if (interlaced_) png_set_interlace_handling(reader_.png);
     png_read_update_info(reader_.png, reader_.info);
-    return png_get_rowbytes(reader_.png, reader_.info) == size_t{width_} * 4;
+    return png_get_rowbytes(reader_.png, reader_.info) == size_t{width_} * (grey_ ? 1 : 4);
   }
-  bool ReadRow() {
+  bool ReadRow(png_bytep into) {
     if (setjmp(png_jmpbuf(reader_.png))) return false;
-    png_read_row(reader_.png, reinterpret_cast<png_bytep>(row_.data()), nullptr);
+    png_read_row(reader_.png, into, nullptr);
     return true;
+  }
+
+  // The worker: each row into the ring, as far ahead of the reader as the ring allows; it
+  // ends at the last row or at damage.
+  void DecodeAhead() {
+    for (int y = 0; y < static_cast<int>(height_); ++y) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || y - taken_ < static_cast<int>(kRing); });
+        if (stop_) return;
+      }
+      const bool good = ReadRow(ring_[static_cast<size_t>(y) % kRing].data());
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (good)
+          decoded_ = y + 1;
+        else
+          goodAhead_ = false;
+      }
+      wake_.notify_all();
+      if (!good) return;
+    }
   }
   void ReadWhole() {
     if (setjmp(png_jmpbuf(reader_.png))) {
@@ -176,6 +249,18 @@ class PngRows : public RowSource {
   png_uint_32 width_ = 0, height_ = 0;
   bool interlaced_ = false;
   std::vector<uint32_t> row_;
+  std::vector<png_byte> greyRow_;
+  // Decoding ahead: the rows [taken_, decoded_) wait in the ring.
+  static constexpr size_t kRing = 16;
+  std::vector<std::vector<png_byte>> ring_;
+  std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  int decoded_ = 0, taken_ = 0;
+  bool goodAhead_ = true;
+  bool stop_ = false;
+  bool opaque_ = false;  // no alpha channel and no transparent colour
+  bool grey_ = false;    // opaque grey, read as one byte a pixel
   TBitmap whole_;
   std::vector<png_bytep> rows_;
   int next_ = 0;
@@ -214,7 +299,7 @@ std::unique_ptr<RowSource> OpenPngRows(std::unique_ptr<IFileReader> file, const 
   PictureInfo info;
   if (!ProbePng(*file, info)) return nullptr;
   auto rows = std::make_unique<PngRows>(std::move(file), options.Background);
-  if (!rows->Open()) return nullptr;
+  if (!rows->Open(options.Threads > 0 ? options.Threads : DecodeThreads())) return nullptr;
   return rows;
 }
 

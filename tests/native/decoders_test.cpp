@@ -292,6 +292,38 @@ TEST(Png, ColourTypesDepthsAndTransparency) {
   }
 }
 
+// Rows decoded ahead on a thread of their own are the rows decoded in turn, in every
+// colour type, through a ring of rows that wraps many times, and damage ends both alike.
+TEST(Png, RowsDecodedAheadAreTheSame) {
+  const TBitmap p = Pattern(37, 300);
+  struct Kind {
+    int colorType, bitDepth, alpha;
+  } kinds[] = {{2, 8, 255}, {6, 16, 128}, {6, 8, 255}, {0, 8, 255}, {0, 1, 255}, {4, 8, 90}, {3, 8, 255}};
+  for (const Kind& k : kinds) {
+    test::PngOptions o;
+    o.colorType = k.colorType;
+    o.bitDepth = k.bitDepth;
+    if (k.colorType == 3) o.alphaOfIndex = {255, 0, 255};
+    std::vector<uint32_t> pixels = Rgba(p, k.alpha);
+    if (k.colorType == 3)
+      for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(i % 3) << 24;
+    const std::string data = test::MakePng(p.Width, p.Height, pixels, o);
+    std::string badData = data;
+    badData[data.size() * 2 / 3] ^= 0x40;
+    const std::string files[] = {data, data.substr(0, data.size() * 2 / 3), badData};  // the first is sound
+    for (const std::string& d : files) {
+      LoadOptions one, two;
+      one.Threads = 1;
+      two.Threads = 2;
+      TBitmap inTurn, ahead;
+      const bool decoded = Decode(bgtPNG, d, inTurn, one);
+      EXPECT_EQ(Decode(bgtPNG, d, ahead, two), decoded) << k.colorType << "/" << k.bitDepth;
+      EXPECT_EQ(inTurn.Pixels, ahead.Pixels) << k.colorType << "/" << k.bitDepth;
+      EXPECT_EQ(decoded, &d == &files[0]) << k.colorType << "/" << k.bitDepth;
+    }
+  }
+}
+
 TEST(Png, DamageAndAbsurdSizes) {
   const std::string good = test::MakePng(4, 4, Rgba(Pattern(4, 4)));
   std::string badHeaderCrc = good;
