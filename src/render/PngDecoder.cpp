@@ -149,7 +149,13 @@ class PngRows : public RowSource {
       const png_byte* bytes = nullptr;  // the row as libpng left it
       if (worker_.joinable()) {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return decoded_ > next_ || !goodAhead_; });
+        if (decoded_ <= next_ && goodAhead_) {
+          // Woken once a batch of rows is ready, not for each row.
+          want_ = std::min(next_ + static_cast<int>(kBatch), static_cast<int>(height_));
+          readerWaits_ = true;
+          wake_.wait(lock, [&] { return decoded_ >= want_ || !goodAhead_; });
+          readerWaits_ = false;
+        }
         if (decoded_ > next_) bytes = ring_[static_cast<size_t>(next_) % kRing].data();
         good_ = bytes != nullptr;
       } else {
@@ -166,11 +172,13 @@ class PngRows : public RowSource {
       }
       ++next_;
       if (worker_.joinable()) {
+        bool wake = false;
         {
           std::lock_guard<std::mutex> lock(mutex_);
           taken_ = next_;  // its slot is free again
+          wake = workerWaits_ && taken_ >= room_;
         }
-        wake_.notify_all();
+        if (wake) wake_.notify_all();
       }
     }
     return row_.data();
@@ -219,18 +227,26 @@ class PngRows : public RowSource {
     for (int y = 0; y < static_cast<int>(height_); ++y) {
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return stop_ || y - taken_ < static_cast<int>(kRing); });
+        if (y - taken_ >= static_cast<int>(kRing)) {
+          // The ring is full: woken once a batch of slots is free.
+          room_ = y - static_cast<int>(kRing) + 1 + static_cast<int>(kBatch);
+          workerWaits_ = true;
+          wake_.wait(lock, [&] { return stop_ || taken_ >= room_; });
+          workerWaits_ = false;
+        }
         if (stop_) return;
       }
       const bool good = ReadRow(ring_[static_cast<size_t>(y) % kRing].data());
+      bool wake = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (good)
           decoded_ = y + 1;
         else
           goodAhead_ = false;
+        wake = readerWaits_ && (!good || decoded_ >= want_);
       }
-      wake_.notify_all();
+      if (wake) wake_.notify_all();
       if (!good) return;
     }
   }
@@ -250,13 +266,17 @@ class PngRows : public RowSource {
   bool interlaced_ = false;
   std::vector<uint32_t> row_;
   std::vector<png_byte> greyRow_;
-  // Decoding ahead: the rows [taken_, decoded_) wait in the ring.
-  static constexpr size_t kRing = 16;
+  // Decoding ahead: the rows [taken_, decoded_) wait in the ring. Each side waits for a
+  // batch (the reader for rows up to want_, the worker for slots up to room_), so that a
+  // thread is woken every few rows rather than every row.
+  static constexpr size_t kRing = 32, kBatch = 8;
   std::vector<std::vector<png_byte>> ring_;
   std::thread worker_;
   std::mutex mutex_;
   std::condition_variable wake_;
   int decoded_ = 0, taken_ = 0;
+  int want_ = 0, room_ = 0;
+  bool readerWaits_ = false, workerWaits_ = false;
   bool goodAhead_ = true;
   bool stop_ = false;
   bool opaque_ = false;  // no alpha channel and no transparent colour
