@@ -586,16 +586,27 @@ std::vector<StatKeys> GatherStatKeys(const TBGList& list) {
 // Counts records by a first key that is cheap to take (a number, or a text the record
 // holds), then names each different first key once and merges names that differ only in
 // ASCII case, in the order each name is first met: the counts of naming every record.
-template <class Key, class KeyOf, class NameOf>
+template <class KeyOf, class NameOf>
 std::vector<std::pair<std::string, int>> CountByName(const std::vector<StatKeys>& keys, KeyOf keyOf, NameOf nameOf) {
-  std::unordered_map<Key, size_t> at;
   std::vector<std::pair<const TBGItem*, int>> firsts;  // the first record of each key, and the count
-  for (const StatKeys& k : keys) {
-    const auto [it, added] = at.emplace(keyOf(k), firsts.size());
-    if (added)
+  auto count = [&](size_t& slot, const StatKeys& k) {
+    if (slot == SIZE_MAX) {
+      slot = firsts.size();
       firsts.emplace_back(k.Item, 1);
-    else
-      ++firsts[it->second].second;
+    } else {
+      ++firsts[slot].second;
+    }
+  };
+  // Keys in a small range (all of them but in a damaged library) are counted in a table.
+  int64_t lo = INT64_MAX, hi = INT64_MIN;
+  for (const StatKeys& k : keys) lo = std::min(lo, keyOf(k)), hi = std::max(hi, keyOf(k));
+  if (!keys.empty() && static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) < (uint64_t{1} << 16)) {
+    std::vector<size_t> at(static_cast<size_t>(static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo)) + 1, SIZE_MAX);
+    for (const StatKeys& k : keys)
+      count(at[static_cast<size_t>(static_cast<uint64_t>(keyOf(k)) - static_cast<uint64_t>(lo))], k);
+  } else {
+    std::unordered_map<int64_t, size_t> at;
+    for (const StatKeys& k : keys) count(at.emplace(keyOf(k), SIZE_MAX).first->second, k);
   }
   std::vector<std::pair<std::string, int>> counts;
   std::unordered_map<std::string, size_t> index;
@@ -616,17 +627,17 @@ std::vector<std::pair<std::string, int>> CountView(const std::vector<StatKeys>& 
                                                    const TBGCategories& categories) {
   switch (view) {
     case StatsView::Categories:
-      return CountByName<int64_t>(
+      return CountByName(
           keys, [](const StatKeys& k) { return k.Category; },
           [&categories](const TBGItem& i) { return CategoryName(categories, i.Category); });
     case StatsView::Dimensions:
-      return CountByName<int64_t>(
+      return CountByName(
           keys, [](const StatKeys& k) { return k.Dim; }, [](const TBGItem& i) { return i.DimText; });
     case StatsView::ImageTypes:
-      return CountByName<int64_t>(
+      return CountByName(
           keys, [](const StatKeys& k) { return k.Type; }, [](const TBGItem& i) { return i.TypeText; });
     case StatsView::ImageSizes:
-      return CountByName<int64_t>(
+      return CountByName(
           keys, [](const StatKeys& k) { return k.SizeBand; },
           [](const TBGItem& i) {
             const int64_t band = SizeBand(i);
@@ -635,7 +646,7 @@ std::vector<std::pair<std::string, int>> CountView(const std::vector<StatKeys>& 
                                      static_cast<unsigned>(band * 100 + 99));
           });
     case StatsView::Positions:
-      return CountByName<int64_t>(
+      return CountByName(
           keys, [](const StatKeys& k) { return k.Position; },
           [](const TBGItem& i) {
             std::string name;
@@ -643,7 +654,7 @@ std::vector<std::pair<std::string, int>> CountView(const std::vector<StatKeys>& 
             return name;
           });
     case StatsView::Titles:
-      return CountByName<int64_t>(
+      return CountByName(
           keys, [](const StatKeys& k) { return k.Initial; },
           [](const TBGItem& i) {
             const int64_t c = Initial(i);

@@ -425,6 +425,10 @@ TEST(Options, Statistics) {
 
   using Counts = std::vector<std::pair<std::string, int>>;
   EXPECT_EQ(CountByKey(lib, StatsView::Categories, cats), (Counts{{"a-b", 3}}));
+  TBGList far(TBGList::Ownership::Owns);  // category numbers far apart, as a damaged file may hold
+  for (int32_t category : {1000000000, 0, 1000000000, -7}) far.Add(Record("C:\\f.jpg", category));
+  EXPECT_EQ(CountByKey(far, StatsView::Categories, cats),
+            (Counts{{CategoryName(cats, 1000000000), 3}, {"a-b", 1}}));
   EXPECT_EQ(CountByKey(lib, StatsView::Titles, cats), (Counts{{"A", 2}, {"7", 1}}));
   TBGList sizes(TBGList::Ownership::Owns);
   for (int size : {50000, 102400, 1023999, 1024000}) sizes.Add(Record("C:\\s.jpg", 0, 1, 1, size));
