@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <jpeglib.h>
+#include <png.h>
 
 #include "Support.h"
 #include "app/Form_Main.h"
@@ -226,7 +227,8 @@ TEST(Wallpaper, ChangesComposedAheadShowWhatTheyWouldHaveShown) {
 }
 
 // A camera's JPEG, with a restart marker after every row of blocks, is decoded in bands on
-// the system's threads; the wallpaper is the one a single decoder makes, pixel for pixel.
+// the system's threads, and a PNG's rows ahead on a thread of their own; the wallpaper is
+// the one a single thread makes, pixel for pixel.
 TEST(Wallpaper, APictureDecodedOnSeveralThreadsIsTheSame) {
   TBitmap picture;
   picture.Resize(480, 2000);
@@ -235,40 +237,70 @@ TEST(Wallpaper, APictureDecodedOnSeveralThreadsIsTheSame) {
     seed = seed * 1103515245u + 12345u;
     p = RGBPixel(static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 8));
   }
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buf, &size);
-  c.image_width = static_cast<JDIMENSION>(picture.Width);
-  c.image_height = static_cast<JDIMENSION>(picture.Height);
-  c.input_components = 4;
-  c.in_color_space = JCS_EXT_BGRX;
-  jpeg_set_defaults(&c);
-  c.restart_in_rows = 1;
-  jpeg_start_compress(&c, TRUE);
-  for (int y = 0; y < picture.Height; ++y) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(picture.Row(y));
-    jpeg_write_scanlines(&c, &row, 1);
+  std::string jpeg;
+  {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buf, &size);
+    c.image_width = static_cast<JDIMENSION>(picture.Width);
+    c.image_height = static_cast<JDIMENSION>(picture.Height);
+    c.input_components = 4;
+    c.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&c);
+    c.restart_in_rows = 1;
+    jpeg_start_compress(&c, TRUE);
+    for (int y = 0; y < picture.Height; ++y) {
+      JSAMPROW row = reinterpret_cast<JSAMPROW>(picture.Row(y));
+      jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg.assign(reinterpret_cast<char*>(buf), size);
+    jpeg_destroy_compress(&c);
+    std::free(buf);
   }
-  jpeg_finish_compress(&c);
-  const std::string jpeg(reinterpret_cast<char*>(buf), size);
-  jpeg_destroy_compress(&c);
-  std::free(buf);
+  std::string png;
+  {
+    png_structp w = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(w);
+    png_set_write_fn(
+        w, &png,
+        [](png_structp s, png_bytep data, png_size_t n) {
+          static_cast<std::string*>(png_get_io_ptr(s))->append(reinterpret_cast<const char*>(data), n);
+        },
+        nullptr);
+    png_set_IHDR(w, info, static_cast<png_uint_32>(picture.Width), static_cast<png_uint_32>(picture.Height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w, info);
+    png_set_bgr(w);
+    for (int y = 0; y < picture.Height; ++y) {
+      std::vector<uint32_t> row(picture.Row(y), picture.Row(y) + picture.Width);
+      for (uint32_t& p : row) p = (p & 0x00FFFFFFu) | static_cast<uint32_t>(y % 256) << 24;  // alpha too
+      png_write_row(w, reinterpret_cast<png_bytep>(row.data()));
+    }
+    png_write_end(w, info);
+    png_destroy_write_struct(&w, &info);
+  }
 
   TempDir dir;
   WriteAll(dir.Path() + "camera.jpg", jpeg);
+  WriteAll(dir.Path() + "scan.png", png);
   win::Win32FileSystem fs;
-  TBitmap one, several;
-  SetDecodeThreads(1);
-  ASSERT_TRUE(ComposePicture(fs, dir.Path() + "camera.jpg", bgpStretch, 300, 700, 0xFF000000u, one));
-  SetDecodeThreads(4);
-  ASSERT_GE(detail::JpegBandCount(jpeg, LoadOptions{}), 2);
-  ASSERT_TRUE(ComposePicture(fs, dir.Path() + "camera.jpg", bgpStretch, 300, 700, 0xFF000000u, several));
-  SetDecodeThreads(1);
-  EXPECT_TRUE(one.Pixels == several.Pixels);
+  for (const char* name : {"camera.jpg", "scan.png"}) {
+    TBitmap one, several;
+    SetDecodeThreads(1);
+    ASSERT_TRUE(ComposePicture(fs, dir.Path() + name, bgpStretch, 300, 700, 0xFF204060u, one)) << name;
+    SetDecodeThreads(4);
+    ASSERT_TRUE(ComposePicture(fs, dir.Path() + name, bgpStretch, 300, 700, 0xFF204060u, several)) << name;
+    SetDecodeThreads(1);
+    EXPECT_TRUE(one.Pixels == several.Pixels) << name;
+  }
+  LoadOptions several;
+  several.Threads = 4;
+  EXPECT_GE(detail::JpegBandCount(jpeg, several), 2);
 }
 
 }  // namespace
