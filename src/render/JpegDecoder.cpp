@@ -133,9 +133,12 @@ struct Decompressor {
   ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
   Decompressor(const Decompressor&) = delete;
   Decompressor& operator=(const Decompressor&) = delete;
-  // Where the scan's data begins in the file, once the headers are read.
+  // How far into the input the decoder has read: once the headers are read, where the
+  // scan's data begins.
   uint64_t Position() const {
-    return (input.file ? input.pos : input.pieces.empty() ? 0 : input.pieces[0].size()) - input.pub.bytes_in_buffer;
+    uint64_t end = input.pos;
+    for (size_t i = 0; i < input.next && !input.file; ++i) end += input.pieces[i].size();
+    return end - input.pub.bytes_in_buffer;
   }
 };
 
@@ -510,6 +513,9 @@ class JpegBands {
   bool damaged_ = false;
 };
 
+// Damage past the headers (a file cut short, corrupt entropy data) shows grey from there
+// on and marks the picture damaged; the quick reader, which reads the headers alone,
+// cannot tell.
 class JpegRows : public RowSource {
  public:
   explicit JpegRows(std::string data) : data_(std::move(data)), d_(std::vector<std::string_view>{data_}) {}
@@ -597,23 +603,26 @@ class JpegRows : public RowSource {
     const size_t perRow = (size_t{c.image_width} + 8u * c.max_h_samp_factor - 1) / (8u * c.max_h_samp_factor);
     const size_t mcuRows = (size_t{c.image_height} + shape.RowPixels - 1) / shape.RowPixels;
     const size_t interval = c.restart_interval, shared = std::gcd(interval, perRow);
-    shape.GranuleRows = static_cast<int>(std::min<size_t>(interval / shared, mcuRows));
+    shape.GranuleRows = static_cast<int>(interval / shared);
     shape.GranuleIntervals = perRow / shared;
     shape.Intervals = (perRow * mcuRows + interval - 1) / interval;
-    // The bands are cut from the whole file in memory.
-    if (data_.empty() && file_) {
-      data_.resize(static_cast<size_t>(file_->Size()));
-      if (file_->ReadAt(0, data_.data(), data_.size()) != data_.size()) return false;
-    }
-    // The scan's data begins where the decoder stopped reading the headers.
-    if (!FindRestartLayout(data_, static_cast<size_t>(d_.Position()), shape.Intervals, layout_)) return false;
     shape.Layout = &layout_;
     shape.Num = num_;
     shape.Width = width_;
     shape.Height = static_cast<int>(c.output_height);
     shape.ImageHeight = static_cast<int>(c.image_height);
     shape.OutRowsPerRow = c.max_v_samp_factor * static_cast<int>(num_);
-    bands_ = JpegBands::Open(data_, shape, threads);
+    // The bands are cut from the whole file in memory; a file that is not cut after all is
+    // read a block at a time again.
+    if (file_) {
+      data_.resize(static_cast<size_t>(file_->Size()));
+      if (file_->ReadAt(0, data_.data(), data_.size()) == data_.size() &&
+          FindRestartLayout(data_, static_cast<size_t>(d_.Position()), shape.Intervals, layout_))
+        bands_ = JpegBands::Open(data_, shape, threads);
+      if (!bands_) std::string().swap(data_);
+    } else if (FindRestartLayout(data_, static_cast<size_t>(d_.Position()), shape.Intervals, layout_)) {
+      bands_ = JpegBands::Open(data_, shape, threads);
+    }
     return bands_ != nullptr;
   }
 

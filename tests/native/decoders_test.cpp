@@ -504,6 +504,18 @@ TEST(Jpeg, BandsDecodedApartEqualOneDecoder) {
       }
     }
   }
+  // Read from a file, as a wallpaper is: the bands are cut from it all the same.
+  test::MemoryFileSystem fs;
+  test::JpegOptions o;
+  o.restartMcus = 13;
+  fs.Put("C:\\p\\camera.jpg", test::MakeJpeg(p, o));
+  TBitmap one, several;
+  SetDecodeThreads(1);
+  ASSERT_TRUE(ComposePicture(fs, "C:\\p\\camera.jpg", bgpStretch, 150, 900, kBack, one));
+  SetDecodeThreads(3);
+  ASSERT_TRUE(ComposePicture(fs, "C:\\p\\camera.jpg", bgpStretch, 150, 900, kBack, several));
+  SetDecodeThreads(1);
+  EXPECT_EQ(one.Pixels, several.Pixels);
 }
 
 // Damage in any band is found, a band cut short too; restart markers out of their order
