@@ -1,8 +1,8 @@
 #include "library/LibraryLogic.h"
 
 #include <algorithm>
-#include <cstring>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <unordered_map>
@@ -228,13 +228,9 @@ std::vector<int> TextRanks(const std::vector<std::string_view>& keys) {
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i + kAhead < keys.size()) Prefetch(keys[i + kAhead].data());
     const std::string_view k = keys[i];
-    if (k.size() >= shared && std::memcmp(k.data(), keys[0].data(), shared) == 0) {
-      entries[i] = {head(k, shared), head(k, shared + 8), static_cast<int>(i)};
-      continue;
-    }
-    size_t same = 0;
-    while (same < shared && same < k.size() && k[same] == keys[0][same]) ++same;
-    {
+    if (k.size() < shared || std::memcmp(k.data(), keys[0].data(), shared) != 0) {
+      size_t same = 0;
+      while (same < shared && same < k.size() && k[same] == keys[0][same]) ++same;
       shared = same;
       settled = i;
     }
@@ -514,7 +510,8 @@ void ReverseBackgrounds(TBGList& library, TBGList& current) {
 namespace {
 int64_t TotalSize(const TBGList& list) {
   int64_t total = 0;
-  VisitRecords(list, [&total](const TBGItem& item) { total += static_cast<uint32_t>(item.FileSize); });  // unsigned on disk
+  // Sizes are unsigned on disk.
+  VisitRecords(list, [&total](const TBGItem& item) { total += static_cast<uint32_t>(item.FileSize); });
   return total;
 }
 
