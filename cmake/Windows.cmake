@@ -93,7 +93,8 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
   file(GLOB TAP_WIN_TESTS CONFIGURE_DEPENDS tests/win/*.cpp)
-  add_executable(win_tests ${TAP_WIN_TESTS} resources/tapestrel.rc)
+  # The native tests' picture makers serve the Win32 tests too.
+  add_executable(win_tests ${TAP_WIN_TESTS} tests/native/Pictures.cpp resources/tapestrel.rc)
   target_link_libraries(win_tests PRIVATE tapapp gtest)
   target_compile_options(win_tests PRIVATE ${TAP_WARNINGS})
   # The update check is tested against a real web server on the loopback address.

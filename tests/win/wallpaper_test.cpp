@@ -1,13 +1,8 @@
 // Composing a wallpaper with the real screen, registry and desktop.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-
-#include <jpeglib.h>
-#include <png.h>
-
 #include "Support.h"
+#include "../native/Pictures.h"
 #include "app/Form_Main.h"
 #include "model/BGInfo.h"
 #include "model/Text.h"
@@ -237,53 +232,15 @@ TEST(Wallpaper, APictureDecodedOnSeveralThreadsIsTheSame) {
     seed = seed * 1103515245u + 12345u;
     p = RGBPixel(static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 8));
   }
-  std::string jpeg;
-  {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buf = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buf, &size);
-    c.image_width = static_cast<JDIMENSION>(picture.Width);
-    c.image_height = static_cast<JDIMENSION>(picture.Height);
-    c.input_components = 4;
-    c.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&c);
-    c.restart_in_rows = 1;
-    jpeg_start_compress(&c, TRUE);
-    for (int y = 0; y < picture.Height; ++y) {
-      JSAMPROW row = reinterpret_cast<JSAMPROW>(picture.Row(y));
-      jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg.assign(reinterpret_cast<char*>(buf), size);
-    jpeg_destroy_compress(&c);
-    std::free(buf);
-  }
-  std::string png;
-  {
-    png_structp w = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(w);
-    png_set_write_fn(
-        w, &png,
-        [](png_structp s, png_bytep data, png_size_t n) {
-          static_cast<std::string*>(png_get_io_ptr(s))->append(reinterpret_cast<const char*>(data), n);
-        },
-        nullptr);
-    png_set_IHDR(w, info, static_cast<png_uint_32>(picture.Width), static_cast<png_uint_32>(picture.Height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(w, info);
-    png_set_bgr(w);
-    for (int y = 0; y < picture.Height; ++y) {
-      std::vector<uint32_t> row(picture.Row(y), picture.Row(y) + picture.Width);
-      for (uint32_t& p : row) p = (p & 0x00FFFFFFu) | static_cast<uint32_t>(y % 256) << 24;  // alpha too
-      png_write_row(w, reinterpret_cast<png_bytep>(row.data()));
-    }
-    png_write_end(w, info);
-    png_destroy_write_struct(&w, &info);
-  }
+  JpegOptions restarts;
+  restarts.restartMcus = 30;  // one row of blocks
+  const std::string jpeg = MakeJpeg(picture, restarts);
+  std::vector<uint32_t> rgba;  // with alpha too
+  for (int y = 0; y < picture.Height; ++y)
+    for (int x = 0; x < picture.Width; ++x) rgba.push_back(picture.At(x, y) << 8 | static_cast<uint32_t>(y % 256));
+  PngOptions withAlpha;
+  withAlpha.colorType = 6;
+  const std::string png = MakePng(picture.Width, picture.Height, rgba, withAlpha);
 
   TempDir dir;
   WriteAll(dir.Path() + "camera.jpg", jpeg);
