@@ -573,9 +573,25 @@ std::vector<StatKeys> GatherStatKeys(const TBGList& list) {
   auto number = [](std::unordered_map<std::string_view, int64_t>& seen, std::string_view text) {
     return seen.emplace(text, static_cast<int64_t>(seen.size())).first->second;
   };
+  // A record's dimensions text is made from its width and height, and there are a few
+  // types: both are found by cheaper keys first, the text still compared.
+  std::unordered_map<uint64_t, std::pair<std::string_view, int64_t>> bySize;
+  std::vector<std::pair<std::string_view, int64_t>> typeSeen;
+  auto dimNumber = [&](const TBGItem& i) {
+    const uint64_t size = uint64_t{static_cast<uint32_t>(i.Width)} << 32 | static_cast<uint32_t>(i.Height);
+    const auto [it, added] = bySize.emplace(size, std::pair<std::string_view, int64_t>(i.DimText, 0));
+    if (added) it->second.second = number(dims, i.DimText);
+    return it->second.first == i.DimText ? it->second.second : number(dims, i.DimText);
+  };
+  auto typeNumber = [&](const TBGItem& i) {
+    for (const auto& [text, n] : typeSeen)
+      if (text == i.TypeText) return n;
+    const int64_t n = number(types, i.TypeText);
+    if (typeSeen.size() < 16) typeSeen.emplace_back(i.TypeText, n);
+    return n;
+  };
   VisitRecords(list, [&](const TBGItem& i) {
-    keys.push_back({&i, i.Category, SizeBand(i), i.Position, Initial(i), number(dims, i.DimText),
-                    number(types, i.TypeText)});
+    keys.push_back({&i, i.Category, SizeBand(i), i.Position, Initial(i), dimNumber(i), typeNumber(i)});
   });
   return keys;
 }

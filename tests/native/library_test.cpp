@@ -429,6 +429,13 @@ TEST(Options, Statistics) {
   for (int32_t category : {1000000000, 0, 1000000000, -7}) far.Add(Record("C:\\f.jpg", category));
   EXPECT_EQ(CountByKey(far, StatsView::Categories, cats),
             (Counts{{CategoryName(cats, 1000000000), 3}, {"a-b", 1}}));
+  // Dimensions and types are counted by their texts, whatever the numbers beside them say.
+  TBGList texts(TBGList::Ownership::Owns);
+  for (const char* n : {"C:\\a.jpg", "C:\\b.png", "C:\\c.jpg", "C:\\d.jpg"}) texts.Add(Record(n, 0, 10, 10));
+  texts[2]->DimText = "20 x 20";  // as a record not yet refreshed may hold
+  texts[3]->Width = 20, texts[3]->Height = 20, texts[3]->DimText = "10 x 10";
+  EXPECT_EQ(CountByKey(texts, StatsView::Dimensions, cats), (Counts{{"10 x 10", 3}, {"20 x 20", 1}}));
+  EXPECT_EQ(CountByKey(texts, StatsView::ImageTypes, cats), (Counts{{"JPEG", 3}, {"PNG", 1}}));
   EXPECT_EQ(CountByKey(lib, StatsView::Titles, cats), (Counts{{"A", 2}, {"7", 1}}));
   TBGList sizes(TBGList::Ownership::Owns);
   for (int size : {50000, 102400, 1023999, 1024000}) sizes.Add(Record("C:\\s.jpg", 0, 1, 1, size));
