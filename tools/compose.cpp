@@ -4,9 +4,9 @@
 // The screen is <width>x<height>, or a desktop of several monitors given as
 // <width>x<height>+<x>+<y> each, separated by commas, the primary first, composed as the
 // program does (the same background on each). --full-decode turns off decoding at a
-// reduced scale, to measure what that costs in quality. A JPEG with restart markers is
-// decoded on every core, as the program decodes the wallpaper a user waits for, unless
-// --threads says how many.
+// reduced scale, to measure what that costs in quality. As for the wallpaper a user waits
+// for, a JPEG with restart markers is decoded in bands on every core and a PNG's rows
+// ahead on a thread of their own, unless --threads says how many threads.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
