@@ -318,6 +318,7 @@ void Finish(Decompressor& d) {
 }
 
 constexpr uint32_t kGrey = RGBPixel(128, 128, 128);
+constexpr uint64_t kMaxBandedFileBytes = uint64_t{256} << 20;
 
 // A picture whose restart markers cut it into runs of whole block rows, decoded on several
 // threads at once, each run (a band) as a picture of its own made of its intervals. The
@@ -341,20 +342,12 @@ class JpegBands {
 
   // Nothing when the picture is too small to be worth cutting.
   static std::unique_ptr<JpegBands> Open(std::string_view data, const Shape& shape, int threads) {
-    const int granuleOut = shape.GranuleRows * shape.OutRowsPerRow;
-    const int mcuRows = (shape.ImageHeight + shape.RowPixels - 1) / shape.RowPixels;
-    const int granules = (mcuRows + shape.GranuleRows - 1) / shape.GranuleRows;
-    // Bands of about 32 MCU rows, each held in at most a few megabytes while it waits: a
-    // band costs an extra MCU row or two of decoding, and its rows' memory.
-    constexpr int64_t kBandBytes = 2 << 20;
-    const int64_t rowBytes = int64_t{shape.Width} * 4;
-    const int64_t byMemory = kBandBytes / (rowBytes * granuleOut);
-    const int64_t byRows = std::max(1, 32 / shape.GranuleRows);
-    const int perBand = static_cast<int>(std::max<int64_t>(1, std::min(byMemory, byRows)));
-    const int count = (granules + perBand - 1) / perBand;
-    if (count < 2) return nullptr;
-    return std::unique_ptr<JpegBands>(new JpegBands(data, shape, granules, perBand, count, threads));
+    const Cut cut = CutOf(shape);
+    if (!cut.Worth()) return nullptr;
+    return std::unique_ptr<JpegBands>(new JpegBands(data, shape, cut.Granules, cut.PerBand, cut.Count, threads));
   }
+  // Whether the picture is large enough to be cut at all.
+  static bool Worth(const Shape& shape) { return CutOf(shape).Worth(); }
 
   ~JpegBands() {
     {
@@ -377,6 +370,26 @@ class JpegBands {
   }
 
  private:
+  struct Cut {
+    int Granules = 0, PerBand = 1, Count = 0;
+    bool Worth() const { return Count >= 2; }
+  };
+  static Cut CutOf(const Shape& shape) {
+    Cut cut;
+    const int granuleOut = shape.GranuleRows * shape.OutRowsPerRow;
+    const int mcuRows = (shape.ImageHeight + shape.RowPixels - 1) / shape.RowPixels;
+    cut.Granules = (mcuRows + shape.GranuleRows - 1) / shape.GranuleRows;
+    // Bands of about 32 MCU rows, each held in at most a few megabytes while it waits: a
+    // band costs an extra MCU row or two of decoding, and its rows' memory.
+    constexpr int64_t kBandBytes = 2 << 20;
+    const int64_t rowBytes = int64_t{shape.Width} * 4;
+    const int64_t byMemory = kBandBytes / (rowBytes * granuleOut);
+    const int64_t byRows = std::max(1, 32 / shape.GranuleRows);
+    cut.PerBand = static_cast<int>(std::max<int64_t>(1, std::min(byMemory, byRows)));
+    cut.Count = (cut.Granules + cut.PerBand - 1) / cut.PerBand;
+    return cut;
+  }
+
   struct Band {
     int FirstGranule = 0, EndGranule = 0;
     int Begin = 0, End = 0;        // its output rows
@@ -612,9 +625,12 @@ class JpegRows : public RowSource {
     shape.Height = static_cast<int>(c.output_height);
     shape.ImageHeight = static_cast<int>(c.image_height);
     shape.OutRowsPerRow = c.max_v_samp_factor * static_cast<int>(num_);
-    // The bands are cut from the whole file in memory; a file that is not cut after all is
-    // read a block at a time again.
+    if (!JpegBands::Worth(shape)) return false;
+    // The bands are cut from the whole file in memory, so a file is cut only up to a size
+    // no photo reaches (memory should follow the screen, not the file); one not cut after
+    // all is read a block at a time again.
     if (file_) {
+      if (file_->Size() > kMaxBandedFileBytes) return false;
       data_.resize(static_cast<size_t>(file_->Size()));
       if (file_->ReadAt(0, data_.data(), data_.size()) == data_.size() &&
           FindRestartLayout(data_, static_cast<size_t>(d_.Position()), shape.Intervals, layout_))
