@@ -19,6 +19,7 @@
 
 #include "render/JpegRestart.h"
 #include "render/PictureLoader.h"
+#include "render/RowRing.h"
 #include "render/Scale.h"
 
 namespace tap::detail {
@@ -549,6 +550,15 @@ class JpegRows : public RowSource {
     if (d_.cmyk) cmykRow_.resize(size_t{d_.cinfo.output_width} * 4);
     good_ = Start(d_);
     if (good_ && crop) Crop(options);
+    // A whole picture in one piece is decoded ahead on a thread of its own while the
+    // caller lays out the rows before: the decode alone is then the time it takes.
+    if (good_ && !crop && threads > 1 && Height() > 1)
+      ring_ = std::make_unique<RowRing>(Height(), size_t{d_.cinfo.output_width} * 4, [this](int y, uint8_t* into) {
+        if (!ReadRow(d_, reinterpret_cast<uint32_t*>(into), cmykRow_)) return false;
+        if (y + 1 == Height()) Finish(d_);
+        // Damage is told through the ring: the decoder's state is the ring thread's.
+        return !d_.err.damaged && !d_.input.ranOut;
+      });
     return true;
   }
   int StoredOrientation() const { return orientation_; }
@@ -559,10 +569,16 @@ class JpegRows : public RowSource {
   int Width() const override { return width_; }
   int Height() const override { return static_cast<int>(d_.cinfo.output_height); }
   bool Damaged() const override {
-    return bands_ ? bands_->Damaged() : !good_ || d_.err.damaged || d_.input.ranOut;
+    if (bands_) return bands_->Damaged();
+    return ring_ ? !good_ : !good_ || d_.err.damaged || d_.input.ranOut;
   }
   const uint32_t* Row(int y) override {
     if (bands_) return bands_->Row(y);
+    if (ring_) {
+      const uint8_t* row = good_ ? ring_->Take(y) : nullptr;
+      good_ = row != nullptr;
+      return good_ ? reinterpret_cast<const uint32_t*>(row) : row_.data();  // grey once damaged
+    }
     while (next_ <= y) {
       // Rows outside the part looked at are passed over, as many at once as may be.
       const bool skipped = cropped_ && (next_ < cropTop_ || next_ >= cropBottom_);
@@ -655,7 +671,8 @@ class JpegRows : public RowSource {
   int cropLeft_ = 0, cropTop_ = 0, cropBottom_ = 0;
   unsigned num_ = 8;  // the scale, num/8
   RestartLayout layout_;
-  std::unique_ptr<JpegBands> bands_;  // last: its workers read data_
+  std::unique_ptr<JpegBands> bands_;  // last: their threads read the members above
+  std::unique_ptr<RowRing> ring_;
 };
 
 }  // namespace

@@ -4,15 +4,13 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "render/PictureLoader.h"
+#include "render/RowRing.h"
 
 namespace tap::detail {
 
@@ -107,15 +105,6 @@ class PngRows : public RowSource {
     src_.file = file_.get();
   }
 
-  ~PngRows() override {
-    if (!worker_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    worker_.join();
-  }
   PngRows(const PngRows&) = delete;
   PngRows& operator=(const PngRows&) = delete;
 
@@ -126,9 +115,8 @@ class PngRows : public RowSource {
     row_.assign(width_, 0);
     if (grey_) greyRow_.resize(width_);
     if (threads > 1 && !interlaced_ && height_ > 1) {
-      ring_.resize(kRing);
-      for (auto& slot : ring_) slot.resize(grey_ ? size_t{width_} : size_t{width_} * 4);
-      worker_ = std::thread([this] { DecodeAhead(); });
+      ring_ = std::make_unique<RowRing>(static_cast<int>(height_), grey_ ? size_t{width_} : size_t{width_} * 4,
+                                        [this](int, uint8_t* into) { return ReadRow(into); });
       return true;
     }
     if (interlaced_) {
@@ -147,16 +135,8 @@ class PngRows : public RowSource {
     if (interlaced_) return whole_.Row(y);
     while (next_ <= y) {
       const png_byte* bytes = nullptr;  // the row as libpng left it
-      if (worker_.joinable()) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (decoded_ <= next_ && goodAhead_) {
-          // Woken once a batch of rows is ready, not for each row.
-          want_ = std::min(next_ + static_cast<int>(kBatch), static_cast<int>(height_));
-          readerWaits_ = true;
-          wake_.wait(lock, [&] { return decoded_ >= want_ || !goodAhead_; });
-          readerWaits_ = false;
-        }
-        if (decoded_ > next_) bytes = ring_[static_cast<size_t>(next_) % kRing].data();
+      if (ring_) {
+        bytes = ring_->Take(next_);
         good_ = bytes != nullptr;
       } else {
         if (good_) good_ = ReadRow(grey_ ? greyRow_.data() : reinterpret_cast<png_bytep>(row_.data()));
@@ -171,15 +151,6 @@ class PngRows : public RowSource {
         if (!opaque_) OverBackground(row_.data(), row_.size(), background_);
       }
       ++next_;
-      if (worker_.joinable()) {
-        bool wake = false;
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          taken_ = next_;  // its slot is free again
-          wake = workerWaits_ && taken_ >= room_;
-        }
-        if (wake) wake_.notify_all();
-      }
     }
     return row_.data();
   }
@@ -221,35 +192,6 @@ class PngRows : public RowSource {
     return true;
   }
 
-  // The worker: each row into the ring, as far ahead of the reader as the ring allows; it
-  // ends at the last row or at damage.
-  void DecodeAhead() {
-    for (int y = 0; y < static_cast<int>(height_); ++y) {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (y - taken_ >= static_cast<int>(kRing)) {
-          // The ring is full: woken once a batch of slots is free.
-          room_ = y - static_cast<int>(kRing) + 1 + static_cast<int>(kBatch);
-          workerWaits_ = true;
-          wake_.wait(lock, [&] { return stop_ || taken_ >= room_; });
-          workerWaits_ = false;
-        }
-        if (stop_) return;
-      }
-      const bool good = ReadRow(ring_[static_cast<size_t>(y) % kRing].data());
-      bool wake = false;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (good)
-          decoded_ = y + 1;
-        else
-          goodAhead_ = false;
-        wake = readerWaits_ && (!good || decoded_ >= want_);
-      }
-      if (wake) wake_.notify_all();
-      if (!good) return;
-    }
-  }
   void ReadWhole() {
     if (setjmp(png_jmpbuf(reader_.png))) {
       good_ = false;
@@ -266,25 +208,13 @@ class PngRows : public RowSource {
   bool interlaced_ = false;
   std::vector<uint32_t> row_;
   std::vector<png_byte> greyRow_;
-  // Decoding ahead: the rows [taken_, decoded_) wait in the ring. Each side waits for a
-  // batch (the reader for rows up to want_, the worker for slots up to room_), so that a
-  // thread is woken every few rows rather than every row.
-  static constexpr size_t kRing = 32, kBatch = 8;
-  std::vector<std::vector<png_byte>> ring_;
-  std::thread worker_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  int decoded_ = 0, taken_ = 0;
-  int want_ = 0, room_ = 0;
-  bool readerWaits_ = false, workerWaits_ = false;
-  bool goodAhead_ = true;
-  bool stop_ = false;
   bool opaque_ = false;  // no alpha channel and no transparent colour
   bool grey_ = false;    // opaque grey, read as one byte a pixel
   TBitmap whole_;
   std::vector<png_bytep> rows_;
   int next_ = 0;
   bool good_ = true;
+  std::unique_ptr<RowRing> ring_;  // last: its thread reads through the members above
 };
 
 }  // namespace

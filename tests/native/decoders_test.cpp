@@ -519,7 +519,8 @@ TEST(Jpeg, BandsDecodedApartEqualOneDecoder) {
 }
 
 // Damage in any band is found, a band cut short too; restart markers out of their order
-// are not cut on and are decoded (and found damaged) in one piece.
+// are not cut on and are decoded (and found damaged) in one piece; a picture without them
+// is decoded ahead on a thread of its own, and damage is found there too.
 TEST(Jpeg, DamageInABandIsFound) {
   test::JpegOptions o;
   o.restartMcus = 13;  // one MCU row
@@ -544,6 +545,13 @@ TEST(Jpeg, DamageInABandIsFound) {
     std::string data;
   } cases[] = {{"garbled", garbled}, {"markers swapped", swapped}, {"cut", data.substr(0, late + 100)}};
   for (const auto& c : cases) EXPECT_FALSE(Decode(bgtJPEG, c.data, out, several)) << c.name;
+  // Without markers, decoded ahead on a thread of its own: damage is found as well.
+  const std::string plain = test::MakeJpeg(Pattern(200, 2000));
+  std::string plainGarbled = plain;
+  for (size_t i = plain.size() * 3 / 4; i < plain.size() * 3 / 4 + 30; ++i) plainGarbled[i] = static_cast<char>(0xFF);
+  ASSERT_TRUE(Decode(bgtJPEG, plain, out, several));
+  EXPECT_FALSE(Decode(bgtJPEG, plainGarbled, out, several));
+  EXPECT_FALSE(Decode(bgtJPEG, plain.substr(0, plain.size() * 3 / 4), out, several));
 }
 
 TEST(Jpeg, ReducedScaleKeepsTheRequestedSize) {
