@@ -3,9 +3,9 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 if(TAPESTREL_TSAN)
-  # The workers against their readers, the thumbnail workers, a JPEG's bands decoded apart
-  # and a PNG's rows decoded ahead; the rest of the core runs no threads (and counts allocations in a way the
-  # sanitizer's own allocator does not allow).
+  # The workers against their readers, the thumbnail workers, and pictures decoded on
+  # several threads (a JPEG's bands, rows decoded ahead); the rest of the core runs no
+  # threads (and counts allocations in a way the sanitizer's own allocator does not allow).
   add_executable(workers_tests tests/native/workers_test.cpp tests/native/thumbnails_test.cpp
     tests/native/decoders_test.cpp tests/native/Pictures.cpp)
   target_link_libraries(workers_tests PRIVATE tapcore GTest::gtest GTest::gtest_main)
