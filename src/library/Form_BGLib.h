@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "library/Thumbnails.h"
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
-#include "library/Thumbnails.h"
 #include "model/Records.h"
 #include "render/Bitmap.h"
 #include "win/Anchors.h"

@@ -132,7 +132,7 @@ class ThumbnailLoader {
   std::atomic<bool> stop_{false};
   StoppableFileSystem stoppable_;
   mutable std::mutex mutex_;
-  std::condition_variable wake_, idle_;
+  std::condition_variable wake_;
   std::deque<std::string> queue_;
   std::set<std::string> busy_;
   std::vector<std::thread> workers_;

@@ -3,7 +3,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include <jpeglib.h>
 
@@ -17,17 +16,9 @@ struct ErrorJump {
 void OnError(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->jump, 1); }
 void OnMessage(j_common_ptr) {}
 
-// Fills the row buffer for one row; no C++ object with a destructor lives across setjmp.
-void ToRgb(const uint32_t* from, int width, JSAMPLE* to) {
-  for (int x = 0; x < width; ++x) {
-    to[3 * x] = PixR(from[x]);
-    to[3 * x + 1] = PixG(from[x]);
-    to[3 * x + 2] = PixB(from[x]);
-  }
-}
-
 // Returns false when libjpeg failed; out holds malloc'ed bytes for the caller to free.
-bool Compress(const TBitmap& picture, int quality, JSAMPLE* row, unsigned char** out, unsigned long* size) {
+// The pixels are handed over as they lie in memory (B, G, R and an unused byte).
+bool Compress(const TBitmap& picture, int quality, unsigned char** out, unsigned long* size) {
   jpeg_compress_struct cinfo;
   ErrorJump err;
   cinfo.err = jpeg_std_error(&err.pub);
@@ -41,14 +32,14 @@ bool Compress(const TBitmap& picture, int quality, JSAMPLE* row, unsigned char**
   jpeg_mem_dest(&cinfo, out, size);
   cinfo.image_width = static_cast<JDIMENSION>(picture.Width);
   cinfo.image_height = static_cast<JDIMENSION>(picture.Height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_EXT_BGRX;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    ToRgb(picture.Row(static_cast<int>(cinfo.next_scanline)), picture.Width, row);
-    JSAMPROW rows[1] = {row};
+    JSAMPROW rows[1] = {
+        reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(picture.Row(static_cast<int>(cinfo.next_scanline))))};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -59,10 +50,9 @@ bool Compress(const TBitmap& picture, int quality, JSAMPLE* row, unsigned char**
 
 std::string EncodeJpeg(const TBitmap& picture, int quality) {
   if (picture.Width <= 0 || picture.Height <= 0) return {};
-  std::vector<JSAMPLE> row(static_cast<size_t>(picture.Width) * 3);
   unsigned char* bytes = nullptr;
   unsigned long size = 0;
-  const bool ok = Compress(picture, quality, row.data(), &bytes, &size);
+  const bool ok = Compress(picture, quality, &bytes, &size);
   std::string out = ok && bytes ? std::string(reinterpret_cast<const char*>(bytes), size) : std::string();
   std::free(bytes);
   return out;

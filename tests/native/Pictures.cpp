@@ -22,6 +22,20 @@ TBitmap Pattern(int w, int h) {
   return b;
 }
 
+TBitmap NoisyPattern(int w, int h) {
+  TBitmap p;
+  p.Resize(w, h);
+  uint32_t seed = 1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int n = static_cast<int>(seed >> 27);
+      p.Row(y)[x] = RGBPixel(static_cast<uint8_t>(x + n), static_cast<uint8_t>(y / 9 + 3 * n),
+                             static_cast<uint8_t>((x ^ y) + n));
+    }
+  return p;
+}
+
 namespace {
 void PngWrite(png_structp png, png_bytep data, png_size_t len) {
   static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), len);

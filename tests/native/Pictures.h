@@ -12,6 +12,8 @@ namespace tap::test {
 
 // A w x h picture whose pixel (x, y) is a colour that tells x and y apart.
 TBitmap Pattern(int w, int h);
+// Noise over gradients: every block of a JPEG and every colour row differ.
+TBitmap NoisyPattern(int w, int h);
 
 struct PngOptions {
   int colorType = 2;  // 0 gray, 2 RGB, 3 palette, 4 gray+alpha, 6 RGBA

@@ -456,18 +456,7 @@ TEST(Jpeg, ExifOrientationIsApplied) {
 // equals the one decoder's, at every scale, in every sampling of colour, and with
 // intervals of one MCU row, of several rows, and of a length that does not divide a row.
 TEST(Jpeg, BandsDecodedApartEqualOneDecoder) {
-  // Noise over gradients, so that every block and every colour row differs; the sides
-  // are no multiple of a block.
-  TBitmap p;
-  p.Resize(203, 2101);
-  uint32_t seed = 1;
-  for (int y = 0; y < p.Height; ++y)
-    for (int x = 0; x < p.Width; ++x) {
-      seed = seed * 1103515245u + 12345u;
-      const int n = static_cast<int>(seed >> 27);
-      p.Row(y)[x] = RGBPixel(static_cast<uint8_t>(x + n), static_cast<uint8_t>(y / 9 + 3 * n),
-                             static_cast<uint8_t>((x ^ y) + n));
-    }
+  const TBitmap p = test::NoisyPattern(203, 2101);  // sides that are no multiple of a block
   struct Sampling {
     const char* name;
     test::JpegOptions o;

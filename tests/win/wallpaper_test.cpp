@@ -225,13 +225,7 @@ TEST(Wallpaper, ChangesComposedAheadShowWhatTheyWouldHaveShown) {
 // the system's threads, and a PNG's rows ahead on a thread of their own; the wallpaper is
 // the one a single thread makes, pixel for pixel.
 TEST(Wallpaper, APictureDecodedOnSeveralThreadsIsTheSame) {
-  TBitmap picture;
-  picture.Resize(480, 2000);
-  uint32_t seed = 7;
-  for (uint32_t& p : picture.Pixels) {
-    seed = seed * 1103515245u + 12345u;
-    p = RGBPixel(static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 8));
-  }
+  const TBitmap picture = NoisyPattern(480, 2000);
   JpegOptions restarts;
   restarts.restartMcus = 30;  // one row of blocks
   const std::string jpeg = MakeJpeg(picture, restarts);
