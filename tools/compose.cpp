@@ -2,11 +2,12 @@
 // of a given size and desktop colour, written as a Windows bitmap.
 //   compose [--full-decode] [--threads=N] <picture> <position: 0..7 or its name> <screen> <RRGGBB> <out.bmp>
 // The screen is <width>x<height>, or a desktop of several monitors given as
-// <width>x<height>+<x>+<y> each, separated by commas, the primary first, composed as the
-// program does (the same background on each). --full-decode turns off decoding at a
-// reduced scale, to measure what that costs in quality. As for the wallpaper a user waits
-// for, a JPEG with restart markers is decoded in bands on every core and a PNG's rows
-// ahead on a thread of their own, unless --threads says how many threads.
+// <width>x<height>+<x>+<y> each, separated by commas, the primary first (the same
+// background on each). The file is composed and saved as the program's wallpaper file is.
+// --full-decode (one screen) turns off decoding at a reduced scale, to measure what that
+// costs in quality. As for the wallpaper a user waits for, decoding runs on every core
+// (restart bands, rows decoded ahead, the rows below the shown part looked at while the
+// file is saved) unless --threads says how many threads.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -84,30 +85,27 @@ int main(int argc, char** argv) {
   }
   try {
     tap::StdFileSystem fs;
-    if (desktop) {
-      // Into the output's folder as the program's own wallpaper file, then renamed.
-      const std::string out = argv[5];
-      const size_t slash = out.find_last_of('/');
-      const std::string folder = slash == std::string::npos ? std::string("./") : out.substr(0, slash + 1);
-      tap::FixedDesktop desk(monitors, 0xFF000000u | color);
-      tap::TBGItem item;
-      item.FileName = argv[1];
-      item.Position = static_cast<tap::TBGPos>(position);
-      const auto notices = tap::ComposeWallpaper(item, tap::TBGSetting{}, folder, fs, desk, {});
-      if (!notices.empty()) {
-        std::fprintf(stderr, "compose: %s\n", notices[0].Text.c_str());
+    if (fullDecode && !desktop) {
+      tap::TBitmap target;
+      if (!tap::ComposePicture(fs, argv[1], static_cast<tap::TBGPos>(position), w, h, 0xFF000000u | color, target,
+                               fullDecode)) {
+        std::fprintf(stderr, "compose: \"%s\" cannot be read\n", argv[1]);
         return 1;
       }
-      fs.MoveReplace(folder + tap::kWallpaperFileName, out);
+      fs.WriteFile(argv[5], tap::BmpChunks(target));
       return 0;
     }
-    tap::TBitmap target;
-    if (!tap::ComposePicture(fs, argv[1], static_cast<tap::TBGPos>(position), w, h, 0xFF000000u | color, target,
-                             fullDecode)) {
-      std::fprintf(stderr, "compose: \"%s\" cannot be read\n", argv[1]);
+    // As the program composes its wallpaper file, without installing it.
+    tap::FixedDesktop desk(desktop ? monitors : std::vector<tap::MonitorRect>{{0, 0, w, h}}, 0xFF000000u | color);
+    tap::TBGItem item;
+    item.FileName = argv[1];
+    item.Position = static_cast<tap::TBGPos>(position);
+    const tap::ComposedFile out =
+        tap::ComposeWallpaperFile({&item}, tap::TBGSetting{}, tap::TMonitorSetting{}, argv[5], fs, desk, {});
+    if (!out.Notices.empty()) {
+      std::fprintf(stderr, "compose: %s\n", out.Notices[0].Text.c_str());
       return 1;
     }
-    fs.WriteFile(argv[5], tap::BmpChunks(target));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "compose: %s\n", e.what());
     return 1;

@@ -112,11 +112,21 @@ void WriteFileSafely(IFileSystem& fs, const std::string& path, const std::string
 }
 
 void WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource& chunks) {
+  WriteFileSafely(fs, path, chunks, [] { return true; });
+}
+
+bool WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource& chunks,
+                     const std::function<bool()>& keep) {
   const std::string temp = path + kTempSuffix;
   try {
     fs.WriteFile(temp, chunks);
+    if (!keep()) {
+      fs.RemoveFile(temp);
+      return false;
+    }
     fs.MoveReplace(temp, path);
-  } catch (const EFileError&) {
+    return true;
+  } catch (...) {
     fs.RemoveFile(temp);
     throw;
   }

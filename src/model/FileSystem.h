@@ -136,6 +136,10 @@ class StoppableFileSystem : public IFileSystem {
 // so a failure part-way (a full disk, a crash) leaves the previous file whole.
 void WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource& chunks);
 void WriteFileSafely(IFileSystem& fs, const std::string& path, const std::string& data);
+// The same, but the file is put in place only when keep(), asked once it is written whole,
+// says so; false when it did not (the temporary file is then removed).
+bool WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource& chunks,
+                     const std::function<bool()>& keep);
 
 // Replaces several files that must stay consistent with each other, all or none, also
 // when the program is killed part-way: each is first written whole to "<path>.tmp"; only

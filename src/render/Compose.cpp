@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "model/Text.h"
 #include "render/BmpFile.h"
@@ -112,8 +115,50 @@ void DrawByMode(const TBitmap& source, TBitmap& target, TBGPos mode, uint32_t de
   DrawScaled(source, target, p.X, p.Y, p.W, p.H);
 }
 
+PictureTail::~PictureTail() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void PictureTail::Start(std::unique_ptr<RowSource> rows) {
+  rows_ = std::move(rows);
+  if (DecodeThreads() > 1)
+    thread_ = std::thread([this] {
+      try {
+        rows_->ReadToEnd();
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+    });
+}
+
+bool PictureTail::Sound() {
+  if (!rows_) return true;
+  try {
+    if (thread_.joinable())
+      thread_.join();
+    else if (!error_)
+      rows_->ReadToEnd();
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  } catch (const std::bad_alloc&) {
+    rows_.reset();
+    return false;
+  }
+  const bool sound = !rows_->Damaged();
+  rows_.reset();
+  return sound;
+}
+
 bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos position, int tW, int tH,
                     uint32_t desktopColor, TBitmap& target, bool fullDecode) {
+  PictureTail tail;
+  if (ComposePicture(fs, fileName, position, tW, tH, desktopColor, target, tail, fullDecode) && tail.Sound())
+    return true;
+  target = TBitmap();
+  return false;
+}
+
+bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos position, int tW, int tH,
+                    uint32_t desktopColor, TBitmap& target, PictureTail& tail, bool fullDecode) {
   try {
     PictureInfo info;
     if (tW <= 0 || tH <= 0 || !ReadPictureInfo(fs, fileName, info)) return false;
@@ -136,9 +181,13 @@ bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos positio
     }
     // The picture is taken row by row (at a reduced scale where that suffices), and only
     // what the screen shows of it is kept: memory follows the screen, not the picture.
+    auto T0 = std::chrono::steady_clock::now();
+    auto ms = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count(); };
     auto rows = OpenPictureRows(fs, fileName, options);
     if (!rows) return false;
+    fprintf(stderr, " opened %.1f\n", ms());
     target.Resize(tW, tH, desktopColor);  // the desktop colour shows where the picture does not
+    fprintf(stderr, " resized %.1f\n", ms());
     if (!p.Draws) return true;
     if (p.Tile) {
       // Each row of the part the first tile shows is laid at once wherever the tiling
@@ -156,11 +205,11 @@ bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos positio
     }
     // A picture that cannot be decoded to its end is not shown, even where the damage lies
     // in rows the screen does not show.
-    rows->ReadToEnd();
     if (rows->Damaged()) {
       target = TBitmap();
       return false;
     }
+    tail.Start(std::move(rows));
     return true;
   } catch (const std::bad_alloc&) {
     target = TBitmap();
@@ -188,16 +237,25 @@ Notice CalendarError(const TBGSetting& settings) {
 ComposedFile ComposeOneScreen(const TBGItem& record, const TBGSetting& settings, const std::string& path,
                               IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar) {
   ComposedFile out;
+  auto T0 = std::chrono::steady_clock::now();
+  auto ms = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count(); };
   TBitmap target;
+  PictureTail tail;
   if (!ComposePicture(fs, record.FileName, record.Position, desktop.ScreenWidth(), desktop.ScreenHeight(),
-                      desktop.DesktopColor(), target)) {
+                      desktop.DesktopColor(), target, tail)) {
     out.Notices.push_back(BackgroundError(record.FileName));
     return out;
   }
+  // The rest of the picture is looked at while the calendar is drawn and the file written;
+  // damage there leaves the old file in place.
   std::string author;
+  fprintf(stderr, "laid out %.1f\n", ms());
   if (settings.CalOn && !DrawCalendar(target, record.Title, settings, calendar, author))
     out.Notices.push_back(CalendarError(settings));
-  WriteFileSafely(fs, path, BmpChunks(target));
+  if (!WriteFileSafely(fs, path, BmpChunks(target), [&] { fprintf(stderr, "written %.1f\n", ms()); bool b= tail.Sound(); fprintf(stderr, "tail %.1f\n", ms()); return b; })) {
+    out.Notices = {BackgroundError(record.FileName)};
+    return out;
+  }
   out.Written = true;
   return out;
 }

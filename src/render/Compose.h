@@ -2,7 +2,10 @@
 // composition of a wallpaper: decode, lay out, calendar, save, install.
 #pragma once
 
+#include <exception>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/Definitions.h"
@@ -13,6 +16,7 @@
 #include "render/Bitmap.h"
 #include "render/Calendar.h"
 #include "render/Desktop.h"
+#include "render/Scale.h"
 
 namespace tap {
 
@@ -78,6 +82,31 @@ class FixedDesktop : public IDesktop {
 // reduced scale unless fullDecode is set.
 bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos position, int tW, int tH,
                     uint32_t desktopColor, TBitmap& target, bool fullDecode = false);
+
+// The rows of a picture after the last one the screen shows, read only to find damage in
+// them: on a thread of its own when the thread that started it decodes on several, so that
+// the composition is saved meanwhile.
+class PictureTail {
+ public:
+  PictureTail() = default;
+  PictureTail(const PictureTail&) = delete;
+  PictureTail& operator=(const PictureTail&) = delete;
+  ~PictureTail();
+  void Start(std::unique_ptr<RowSource> rows);
+  // Waits for the rest to be read: whether the whole picture was sound (so too when
+  // nothing was started). What reading it threw (a stop, a failing disk) is thrown here.
+  bool Sound();
+
+ private:
+  std::unique_ptr<RowSource> rows_;
+  std::thread thread_;
+  std::exception_ptr error_;
+};
+
+// The same composition, returning once the target is laid out: until tail.Sound() says
+// the picture was sound to its end, the target must not be shown.
+bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos position, int tW, int tH,
+                    uint32_t desktopColor, TBitmap& target, PictureTail& tail, bool fullDecode = false);
 
 extern const char* const kWallpaperFileName;  // "bgfile.bmp"
 // The next change's wallpaper, composed ahead; never kept from one session to the next.

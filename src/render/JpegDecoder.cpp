@@ -550,15 +550,19 @@ class JpegRows : public RowSource {
     if (d_.cmyk) cmykRow_.resize(size_t{d_.cinfo.output_width} * 4);
     good_ = Start(d_);
     if (good_ && crop) Crop(options);
-    // A whole picture in one piece is decoded ahead on a thread of its own while the
-    // caller lays out the rows before: the decode alone is then the time it takes.
-    if (good_ && !crop && threads > 1 && Height() > 1)
-      ring_ = std::make_unique<RowRing>(Height(), size_t{d_.cinfo.output_width} * 4, [this](int y, uint8_t* into) {
-        if (!ReadRow(d_, reinterpret_cast<uint32_t*>(into), cmykRow_)) return false;
-        if (y + 1 == Height()) Finish(d_);
-        // Damage is told through the ring: the decoder's state is the ring thread's.
-        return !d_.err.damaged && !d_.input.ranOut;
-      });
+    // A picture in one piece is decoded ahead on a thread of its own while the caller lays
+    // out the rows before: the decode alone is then the time it takes.
+    if (good_ && threads > 1 && Height() > 1) {
+      if (!crop)
+        ring_ = std::make_unique<RowRing>(Height(), size_t{d_.cinfo.output_width} * 4, [this](int y, uint8_t* into) {
+          if (!ReadRow(d_, reinterpret_cast<uint32_t*>(into), cmykRow_)) return false;
+          if (y + 1 == Height()) Finish(d_);
+          // Damage is told through the ring: the decoder's state is the ring thread's.
+          return !d_.err.damaged && !d_.input.ranOut;
+        });
+      else
+        OpenCropAhead();
+    }
     return true;
   }
   int StoredOrientation() const { return orientation_; }
@@ -575,9 +579,12 @@ class JpegRows : public RowSource {
   const uint32_t* Row(int y) override {
     if (bands_) return bands_->Row(y);
     if (ring_) {
-      const uint8_t* row = good_ ? ring_->Take(y) : nullptr;
-      good_ = row != nullptr;
-      return good_ ? reinterpret_cast<const uint32_t*>(row) : row_.data();  // grey once damaged
+      // Of a crop, the ring holds the rows looked at and then one more step: the rest.
+      const bool looked = !cropped_ || (y >= cropTop_ && y < cropBottom_);
+      const int step = !cropped_ ? y : y < cropTop_ ? -1 : std::min(y, cropBottom_) - cropTop_;
+      const uint8_t* row = good_ && step >= 0 ? ring_->Take(step) : nullptr;
+      if (step >= 0) good_ = row != nullptr;
+      return good_ && looked ? reinterpret_cast<const uint32_t*>(row) : row_.data();  // grey once damaged
     }
     while (next_ <= y) {
       // Rows outside the part looked at are passed over, as many at once as may be.
@@ -618,6 +625,28 @@ class JpegRows : public RowSource {
       if (d_.cmyk) cmykRow_.resize(size_t{w} * 4);
     }
     cropped_ = true;
+  }
+
+  // The part looked at is decoded ahead: the rows above it passed over, then its rows, then
+  // (as one more step, which the caller waits for only when it reads to the end) the rows
+  // below it passed over and the last one decoded, so that damage anywhere is found while
+  // the caller goes on with what it has.
+  void OpenCropAhead() {
+    const int looked = cropBottom_ - cropTop_;
+    // Rows as wide as the picture's (width_), the decoded columns at their place in them.
+    ring_ = std::make_unique<RowRing>(looked + 1, static_cast<size_t>(width_) * 4, [this, looked](int i, uint8_t* into) {
+      if (i == 0 && cropTop_ > 0 && !SkipRows(d_, cropTop_)) return false;
+      if (i < looked) {
+        if (!ReadRow(d_, reinterpret_cast<uint32_t*>(into) + cropLeft_, cmykRow_)) return false;
+      } else {
+        // As when read in turn, the last row is decoded: a skip to the end reads nothing.
+        const int rest = Height() - cropBottom_;
+        if (rest > 1 && !SkipRows(d_, rest - 1)) return false;
+        if (rest > 0 && !ReadRow(d_, reinterpret_cast<uint32_t*>(into) + cropLeft_, cmykRow_)) return false;
+        Finish(d_);
+      }
+      return !d_.err.damaged && !d_.input.ranOut;
+    });
   }
 
   // A picture with restart markers is decoded in bands on several threads, when it is
