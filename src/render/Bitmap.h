@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace tap {
@@ -16,15 +19,45 @@ constexpr uint8_t PixG(uint32_t p) { return static_cast<uint8_t>(p >> 8); }
 constexpr uint8_t PixB(uint32_t p) { return static_cast<uint8_t>(p); }
 constexpr uint8_t PixA(uint32_t p) { return static_cast<uint8_t>(p >> 24); }
 
+// Leaves new pixels unset, for bitmaps about to be written over whole: a screen-sized
+// bitmap's memory is then first touched where it is written, not once more before.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+using PixelVector = std::vector<uint32_t, UnsetAllocator<uint32_t>>;
+
 struct TBitmap {
   int Width = 0;
   int Height = 0;
-  std::vector<uint32_t> Pixels;
+  PixelVector Pixels;
 
   void Resize(int width, int height, uint32_t color = 0xFF000000u) {
     Width = width;
     Height = height;
     Pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), color);
+  }
+  // The same with every pixel unset: the caller writes them all.
+  void ResizeUnset(int width, int height) {
+    Width = width;
+    Height = height;
+    Pixels.clear();
+    Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   }
   uint32_t* Row(int y) { return Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(Width); }
   const uint32_t* Row(int y) const { return Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(Width); }

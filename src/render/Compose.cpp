@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <chrono>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -181,13 +179,14 @@ bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos positio
     }
     // The picture is taken row by row (at a reduced scale where that suffices), and only
     // what the screen shows of it is kept: memory follows the screen, not the picture.
-    auto T0 = std::chrono::steady_clock::now();
-    auto ms = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count(); };
     auto rows = OpenPictureRows(fs, fileName, options);
     if (!rows) return false;
-    fprintf(stderr, " opened %.1f\n", ms());
-    target.Resize(tW, tH, desktopColor);  // the desktop colour shows where the picture does not
-    fprintf(stderr, " resized %.1f\n", ms());
+    // The desktop colour shows where the picture does not; a picture that covers the screen
+    // (tiled, or centred and larger) writes every pixel itself.
+    if (p.Draws && (p.Tile || (mode == bgpCenter && p.X <= 0 && p.Y <= 0 && p.X + p.W >= tW && p.Y + p.H >= tH)))
+      target.ResizeUnset(tW, tH);
+    else
+      target.Resize(tW, tH, desktopColor);
     if (!p.Draws) return true;
     if (p.Tile) {
       // Each row of the part the first tile shows is laid at once wherever the tiling
@@ -237,8 +236,6 @@ Notice CalendarError(const TBGSetting& settings) {
 ComposedFile ComposeOneScreen(const TBGItem& record, const TBGSetting& settings, const std::string& path,
                               IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar) {
   ComposedFile out;
-  auto T0 = std::chrono::steady_clock::now();
-  auto ms = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count(); };
   TBitmap target;
   PictureTail tail;
   if (!ComposePicture(fs, record.FileName, record.Position, desktop.ScreenWidth(), desktop.ScreenHeight(),
@@ -249,10 +246,9 @@ ComposedFile ComposeOneScreen(const TBGItem& record, const TBGSetting& settings,
   // The rest of the picture is looked at while the calendar is drawn and the file written;
   // damage there leaves the old file in place.
   std::string author;
-  fprintf(stderr, "laid out %.1f\n", ms());
   if (settings.CalOn && !DrawCalendar(target, record.Title, settings, calendar, author))
     out.Notices.push_back(CalendarError(settings));
-  if (!WriteFileSafely(fs, path, BmpChunks(target), [&] { fprintf(stderr, "written %.1f\n", ms()); bool b= tail.Sound(); fprintf(stderr, "tail %.1f\n", ms()); return b; })) {
+  if (!WriteFileSafely(fs, path, BmpChunks(target), [&tail] { return tail.Sound(); })) {
     out.Notices = {BackgroundError(record.FileName)};
     return out;
   }

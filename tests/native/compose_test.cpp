@@ -99,7 +99,7 @@ TEST(Compose, FillCropsTheOverflowEvenly) {
   fs.Put("C:\\stripes.bmp", EncodeBmp(stripes));
   TBitmap out;
   ASSERT_TRUE(ComposePicture(fs, "C:\\stripes.bmp", bgpFill, 2, 2, 0, out));
-  EXPECT_EQ(out.Pixels, (std::vector<uint32_t>{colors[2], colors[3], colors[2], colors[3]}));
+  EXPECT_EQ(out.Pixels, (PixelVector{colors[2], colors[3], colors[2], colors[3]}));
   ASSERT_TRUE(ComposePicture(fs, "C:\\stripes.bmp", bgpFill, 12, 3, 0, out));  // wider than the picture's shape
   EXPECT_EQ(out.Width, 12);
   EXPECT_EQ(out.Row(1)[0], colors[0]);

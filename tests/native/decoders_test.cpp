@@ -90,7 +90,7 @@ TEST(Bitmaps, EveryDepthAndLayout) {
     const char* name;
     std::string data;
     int w, h;
-    std::vector<uint32_t> pixels;  // top row first
+    PixelVector pixels;  // top row first
   };
   std::vector<Case> cases;
   {  // 1 bit, bottom-up: rows are stored bottom first
@@ -196,7 +196,7 @@ TEST(Bitmaps, RleColumnStaysInsideTheRow) {
   struct Case {
     const char* name;
     std::string code;  // repeated kPastIntMax times after a first run on the bottom row
-    std::vector<uint32_t> pixels;
+    PixelVector pixels;
   };
   const Case cases[] = {
       {"runs of 255", std::string("\xFF\x02", 2), {kGreen, kGreen, kGreen, kRed, kBlue, kBlue}},
@@ -280,7 +280,7 @@ TEST(Png, ColourTypesDepthsAndTransparency) {
     std::vector<uint32_t> idx = {0u << 24, 1u << 24, 3u << 24};
     const std::string data = test::MakePng(3, 1, idx, o);
     ASSERT_TRUE(Decode(bgtPNG, data, out));
-    EXPECT_EQ(out.Pixels, (std::vector<uint32_t>{RGBPixel(0, 255, 0), kBack, RGBPixel(120, 165, 21)}));
+    EXPECT_EQ(out.Pixels, (PixelVector{RGBPixel(0, 255, 0), kBack, RGBPixel(120, 165, 21)}));
     ExpectAgreementOnEveryCut(bgtPNG, data);
   }
   {  // 1-bit gray
@@ -288,7 +288,7 @@ TEST(Png, ColourTypesDepthsAndTransparency) {
     o.colorType = 0;
     o.bitDepth = 1;
     ASSERT_TRUE(Decode(bgtPNG, test::MakePng(2, 1, {0x01000000u, 0}, o), out));
-    EXPECT_EQ(out.Pixels, (std::vector<uint32_t>{kWhite, RGBPixel(0, 0, 0)}));
+    EXPECT_EQ(out.Pixels, (PixelVector{kWhite, RGBPixel(0, 0, 0)}));
   }
 }
 
