@@ -4,14 +4,15 @@ include(GoogleTest)
 
 if(TAPESTREL_TSAN)
   # The workers against their readers, the thumbnail workers, and pictures decoded on
-  # several threads (a JPEG's bands, rows decoded ahead); the rest of the core runs no
-  # threads (and counts allocations in a way the sanitizer's own allocator does not allow).
+  # several threads (a JPEG's bands, rows decoded ahead, a crop and the rows below it read
+  # while the wallpaper is saved); the rest of the core runs no threads (and counts
+  # allocations in a way the sanitizer's own allocator does not allow).
   add_executable(workers_tests tests/native/workers_test.cpp tests/native/thumbnails_test.cpp
     tests/native/decoders_test.cpp tests/native/Pictures.cpp)
   target_link_libraries(workers_tests PRIVATE tapcore GTest::gtest GTest::gtest_main)
   target_include_directories(workers_tests PRIVATE tests/native)
   target_compile_options(workers_tests PRIVATE ${TAP_WARNINGS})
-  add_test(NAME workers_under_tsan COMMAND workers_tests --gtest_filter=Concurrency.*:ThumbnailLoader.*:Jpeg.Bands*:Jpeg.Damage*:Png.RowsDecodedAhead*)
+  add_test(NAME workers_under_tsan COMMAND workers_tests --gtest_filter=Concurrency.*:ThumbnailLoader.*:Jpeg.Bands*:Jpeg.Damage*:Jpeg.CenterAndTile*:Png.RowsDecodedAhead*)
   set_tests_properties(workers_under_tsan PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1")
   return()
 endif()

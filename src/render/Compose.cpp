@@ -182,16 +182,21 @@ bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos positio
     auto rows = OpenPictureRows(fs, fileName, options);
     if (!rows) return false;
     // The desktop colour shows where the picture does not; a picture that covers the screen
-    // (tiled, or centred and larger) writes every pixel itself.
-    if (p.Draws && (p.Tile || (mode == bgpCenter && p.X <= 0 && p.Y <= 0 && p.X + p.W >= tW && p.Y + p.H >= tH)))
+    // (tiled, or centred and larger) writes every pixel itself, so the screen's memory is
+    // first touched as it is written.
+    const int rowsW = rows->Width(), rowsH = rows->Height();
+    const bool centredOver = mode == bgpCenter && p.X <= 0 && p.Y <= 0 && p.X + rowsW >= tW && p.Y + rowsH >= tH;
+    const bool covers = p.Draws && rowsW > 0 && rowsH > 0 && (p.Tile || centredOver);
+    if (covers)
       target.ResizeUnset(tW, tH);
     else
       target.Resize(tW, tH, desktopColor);
     if (!p.Draws) return true;
     if (p.Tile) {
+      if (!covers) return true;  // an empty picture has nothing to repeat
       // Each row of the part the first tile shows is laid at once wherever the tiling
       // repeats it, so that part is never held apart.
-      const int tileW = std::min(rows->Width(), tW), tileH = std::min(rows->Height(), tH);
+      const int tileW = std::min(rowsW, tW), tileH = std::min(rowsH, tH);
       for (int y = 0; y < tileH; ++y) {
         const uint32_t* r = rows->Row(y);
         for (int ty = y; ty < tH; ty += tileH)

@@ -634,7 +634,8 @@ class JpegRows : public RowSource {
   void OpenCropAhead() {
     const int looked = cropBottom_ - cropTop_;
     // Rows as wide as the picture's (width_), the decoded columns at their place in them.
-    ring_ = std::make_unique<RowRing>(looked + 1, static_cast<size_t>(width_) * 4, [this, looked](int i, uint8_t* into) {
+    const size_t rowBytes = static_cast<size_t>(width_) * 4;
+    ring_ = std::make_unique<RowRing>(looked + 1, rowBytes, [this, looked](int i, uint8_t* into) {
       if (i == 0 && cropTop_ > 0 && !SkipRows(d_, cropTop_)) return false;
       if (i < looked) {
         if (!ReadRow(d_, reinterpret_cast<uint32_t*>(into) + cropLeft_, cmykRow_)) return false;

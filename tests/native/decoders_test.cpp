@@ -767,5 +767,79 @@ TEST(Loader, TheDiskReadsEmptyAndLargeFilesWhole) {
   }
 }
 
+// A JPEG shown at its own size (Center larger than the screen, Tile) is decoded only
+// where the screen shows it, with the very pixels of a whole decode, in turn and ahead on
+// a thread of its own; damage above, inside or below the part shown still keeps it off the
+// screen, also when the rows below are read while the wallpaper file is written.
+TEST(Jpeg, CenterAndTileDecodeOnlyWhatShowsAndStillFindDamage) {
+  struct ThreadsGuard {
+    ~ThreadsGuard() { SetDecodeThreads(1); }
+  } guard;
+  test::MemoryFileSystem fs;
+  const TBitmap big = test::Pattern(301, 203);
+  for (int threads : {1, 2}) {
+    SetDecodeThreads(threads);
+    for (bool gray : {false, true}) {
+      SCOPED_TRACE(std::to_string(threads) + (gray ? " thread(s), grey" : " thread(s), colour"));
+      test::JpegOptions o;
+      o.gray = gray;
+      o.quality = 90;
+      const std::string data = test::MakeJpeg(big, o);
+      fs.Put("C:\\p\\big.jpg", data);
+      TBitmap whole;
+      ASSERT_TRUE(LoadPicture(fs, "C:\\p\\big.jpg", {}, whole));
+      struct Case {
+        TBGPos mode;
+        int w, h;
+      } cases[] = {{bgpCenter, 97, 61}, {bgpCenter, 40, 300}, {bgpCenter, 500, 50}, {bgpCenter, 301, 203},
+                   {bgpTile, 130, 90},  {bgpTile, 700, 500}};
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        TBitmap cropped, reference;
+        reference.Resize(c.w, c.h, kBack);
+        ASSERT_TRUE(ComposePicture(fs, "C:\\p\\big.jpg", c.mode, c.w, c.h, kBack, cropped));
+        DrawByMode(whole, reference, c.mode, kBack);
+        EXPECT_EQ(cropped.Pixels, reference.Pixels);
+      }
+
+      // Centred on 40 x 30 or 64 x 48, the screen shows rows of the middle
+      // third: damage in the entropy-coded data of rows above (a fifth of the way in), of
+      // the shown ones (the middle) and below (garbled at four fifths, cut at nine tenths).
+      const size_t scan = data.find("\xFF\xDA"), body = data.size() - scan;
+      auto garbled = [&](double at) {
+        std::string d = data;
+        for (size_t i = scan + static_cast<size_t>(body * at); i < scan + static_cast<size_t>(body * at) + 24; ++i)
+          d[i] = static_cast<char>(0xFF);
+        return d;
+      };
+      const struct {
+        const char* name;
+        std::string data;
+      } damaged[] = {{"above", garbled(0.2)},
+                     {"shown", garbled(0.5)},
+                     {"below", garbled(0.8)},
+                     {"cut below", data.substr(0, data.size() * 9 / 10)}};
+      FixedDesktop desk({{0, 0, 64, 48}}, kBack);
+      TBGItem item;
+      item.FileName = "C:\\p\\damaged.jpg";
+      item.Position = bgpCenter;
+      fs.Put("C:\\d\\bgfile.bmp", "the previous wallpaper");
+      for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        fs.Put(item.FileName, d.data);
+        TBitmap shown;
+        EXPECT_FALSE(ComposePicture(fs, item.FileName, bgpCenter, 40, 30, kBack, shown));
+        const ComposedFile file =
+            ComposeWallpaperFile({&item}, TBGSetting{}, TMonitorSetting{}, "C:\\d\\bgfile.bmp", fs, desk, {});
+        EXPECT_FALSE(file.Written);
+        ASSERT_EQ(file.Notices.size(), 1u);
+        EXPECT_EQ(file.Notices[0].Title, "Background Error");
+        EXPECT_EQ(fs.Get("C:\\d\\bgfile.bmp"), "the previous wallpaper");
+        EXPECT_FALSE(fs.Has("C:\\d\\bgfile.bmp.tmp"));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tap
