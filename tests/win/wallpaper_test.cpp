@@ -222,8 +222,9 @@ TEST(Wallpaper, ChangesComposedAheadShowWhatTheyWouldHaveShown) {
 }
 
 // A camera's JPEG, with a restart marker after every row of blocks, is decoded in bands on
-// the system's threads, and a PNG's rows ahead on a thread of their own; the wallpaper is
-// the one a single thread makes, pixel for pixel.
+// the system's threads, and a PNG's rows ahead on a thread of their own; centred or tiled,
+// the part shown is decoded ahead and the rows below read while the file is written. The
+// wallpaper file is the one a single thread makes, byte for byte.
 TEST(Wallpaper, APictureDecodedOnSeveralThreadsIsTheSame) {
   const TBitmap picture = NoisyPattern(480, 2000);
   JpegOptions restarts;
@@ -240,15 +241,24 @@ TEST(Wallpaper, APictureDecodedOnSeveralThreadsIsTheSame) {
   WriteAll(dir.Path() + "camera.jpg", jpeg);
   WriteAll(dir.Path() + "scan.png", png);
   win::Win32FileSystem fs;
-  for (const char* name : {"camera.jpg", "scan.png"}) {
-    TBitmap one, several;
-    SetDecodeThreads(1);
-    ASSERT_TRUE(ComposePicture(fs, dir.Path() + name, bgpStretch, 300, 700, 0xFF204060u, one)) << name;
-    SetDecodeThreads(4);
-    ASSERT_TRUE(ComposePicture(fs, dir.Path() + name, bgpStretch, 300, 700, 0xFF204060u, several)) << name;
-    SetDecodeThreads(1);
-    EXPECT_TRUE(one.Pixels == several.Pixels) << name;
-  }
+  FixedDesktop desk({{0, 0, 300, 700}}, 0xFF204060u);
+  for (const char* name : {"camera.jpg", "scan.png"})
+    for (TBGPos position : {bgpStretch, bgpCenter, bgpTile}) {
+      SCOPED_TRACE(std::string(name) + " " + kBGPosNames[position]);
+      TBGItem item;
+      item.FileName = dir.Path() + name;
+      item.Position = position;
+      std::string files[2];
+      for (int threads : {1, 4}) {
+        SetDecodeThreads(threads);
+        const std::string path = dir.Path() + "bgfile" + std::to_string(threads) + ".bmp";
+        EXPECT_TRUE(ComposeWallpaperFile({&item}, TBGSetting{}, TMonitorSetting{}, path, fs, desk, {}).Written);
+        files[threads / 4] = ReadAll(path);
+      }
+      SetDecodeThreads(1);
+      EXPECT_EQ(files[0].size(), 54u + 900 * 700);
+      EXPECT_TRUE(files[0] == files[1]);
+    }
   LoadOptions several;
   several.Threads = 4;
   EXPECT_GE(detail::JpegBandCount(jpeg, several), 2);
