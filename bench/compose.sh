@@ -71,15 +71,22 @@ done
 echo "Targets: at most 0.5x vips, 0.1x ImageMagick, 1.3x djpeg; memory at most 1.0x vips."
 
 # Center and Tile show the photo at its own size: only the part the screen shows is
-# decoded, against the floor of a decoder that crops (djpeg -crop) the same part.
-printf '\n%-22s %9s %9s | %8s\n' case ours_ms djpeg_ms "/djpeg"
+# decoded, but every row is still read to find damage anywhere in the file. Two floors:
+# djpeg -crop of the same part, which reads nothing below it (a skip to the end reads no
+# data), and the floor of a cropping decoder that reads every row, djpeg -crop of a part
+# of the same size at the bottom (it must pass over every row above it). The target is
+# against the second: a picture damaged below the part shown must not be installed.
+printf '\n%-22s %9s %9s %9s | %8s %8s\n' case ours_ms crop_ms allrows_ms "/crop" "/allrows"
 for run in "Center 1920 1080 2040 1460" "Tile 1920 1080 0 0"; do
   read -r mode w h cx cy <<<"$run"
   measure "$compose" "$photo" "$mode" "${w}x${h}" 000000 "$work/ours.bmp"; ours=$ms
-  measure djpeg -crop "${w}x${h}+${cx}+${cy}" -outfile "$work/djpeg.ppm" "$photo"; dj=$ms  # its BMP writer cannot crop
-  printf '%-22s %9s %9s | %8s\n' "$mode ${w}x${h}" "$ours" "$dj" "$(ratio "$ours" "$dj")"
+  # djpeg's BMP writer cannot crop: it writes the same rows as a PPM.
+  measure djpeg -crop "${w}x${h}+${cx}+${cy}" -outfile "$work/djpeg.ppm" "$photo"; dj=$ms
+  measure djpeg -crop "${w}x${h}+${cx}+$((4000 - h))" -outfile "$work/djpeg.ppm" "$photo"; all=$ms
+  printf '%-22s %9s %9s %9s | %8s %8s\n' "$mode ${w}x${h}" "$ours" "$dj" "$all" "$(ratio "$ours" "$dj")" \
+    "$(ratio "$ours" "$all")"
 done
-echo "Target: 1.1x djpeg -crop."
+echo "Target: 1.1x the cropping decoder that reads every row."
 
 # The same photo with a restart marker after every row of blocks, as many cameras write
 # it (re-encoded losslessly): its bands are decoded on every core, against djpeg on one.

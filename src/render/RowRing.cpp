@@ -6,7 +6,7 @@
 namespace tap {
 
 RowRing::RowRing(int height, size_t rowBytes, std::function<bool(int, uint8_t*)> make)
-    : height_(height), make_(std::move(make)), slots_(kRows, std::vector<uint8_t>(rowBytes)) {
+    : height_(height), make_(std::move(make)), rowBytes_(rowBytes), slots_(new uint8_t[kRows * rowBytes]) {
   thread_ = std::thread([this] { Make(); });
 }
 
@@ -29,7 +29,7 @@ const uint8_t* RowRing::Take(int y) {
     wake_.wait(lock, [&] { return made_ >= want_ || failed_; });
     readerWaits_ = false;
   }
-  return made_ > y ? slots_[static_cast<size_t>(y % kRows)].data() : nullptr;
+  return made_ > y ? Slot(y) : nullptr;
 }
 
 void RowRing::Make() {
@@ -44,7 +44,7 @@ void RowRing::Make() {
       }
       if (stop_) return;
     }
-    const bool made = make_(y, slots_[static_cast<size_t>(y % kRows)].data());
+    const bool made = make_(y, Slot(y));
     bool wake = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);

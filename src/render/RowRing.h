@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace tap {
 
@@ -28,13 +28,17 @@ class RowRing {
 
  private:
   void Make();
+  uint8_t* Slot(int y) { return slots_.get() + static_cast<size_t>(y % kRows) * rowBytes_; }
 
   // Each side waits for a batch (the reader for rows up to want_, the maker for slots up
   // to room_), so that a thread is woken every few rows rather than every row.
   static constexpr int kRows = 32, kBatch = 8;
   const int height_;
   std::function<bool(int, uint8_t*)> make_;
-  std::vector<std::vector<uint8_t>> slots_;
+  const size_t rowBytes_;
+  // Left unset: a maker that fills only part of each row (a crop) touches only that part's
+  // memory.
+  std::unique_ptr<uint8_t[]> slots_;
   std::mutex mutex_;
   std::condition_variable wake_;
   int made_ = 0, taken_ = 0;  // rows [taken_, made_) wait in the ring
