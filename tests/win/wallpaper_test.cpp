@@ -224,7 +224,8 @@ TEST(Wallpaper, ChangesComposedAheadShowWhatTheyWouldHaveShown) {
 // A camera's JPEG, with a restart marker after every row of blocks, is decoded in bands on
 // the system's threads, and a PNG's rows ahead on a thread of their own; centred or tiled,
 // the part shown is decoded ahead and the rows below read while the file is written. The
-// wallpaper file is the one a single thread makes, byte for byte.
+// wallpaper file is the one a single thread makes, byte for byte, and none is left when
+// those rows are damaged.
 TEST(Wallpaper, APictureDecodedOnSeveralThreadsIsTheSame) {
   const TBitmap picture = NoisyPattern(480, 2000);
   JpegOptions restarts;
@@ -259,6 +260,17 @@ TEST(Wallpaper, APictureDecodedOnSeveralThreadsIsTheSame) {
       EXPECT_EQ(files[0].size(), 54u + 900 * 700);
       EXPECT_TRUE(files[0] == files[1]);
     }
+  // Damage far below the part shown, found while the file is written: nothing is left.
+  WriteAll(dir.Path() + "cut.jpg", jpeg.substr(0, jpeg.size() * 9 / 10));
+  TBGItem cut;
+  cut.FileName = dir.Path() + "cut.jpg";
+  cut.Position = bgpCenter;
+  SetDecodeThreads(4);
+  const std::string path = dir.Path() + "cut.bmp";
+  EXPECT_FALSE(ComposeWallpaperFile({&cut}, TBGSetting{}, TMonitorSetting{}, path, fs, desk, {}).Written);
+  SetDecodeThreads(1);
+  EXPECT_FALSE(Exists(path));
+  EXPECT_FALSE(Exists(path + ".tmp"));
   LoadOptions several;
   several.Threads = 4;
   EXPECT_GE(detail::JpegBandCount(jpeg, several), 2);
