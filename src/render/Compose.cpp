@@ -287,21 +287,31 @@ ComposedFile ComposeWallpaperFile(const std::vector<const TBGItem*>& records, co
       static_cast<size_t>(monitorSetting.CalendarMonitor) < monitorCount ? static_cast<size_t>(monitorSetting.CalendarMonitor) : 0;
   const TBGItem* calendarRecord = records[0];
   // Each distinct composition once: monitors of one size showing one background share it.
+  // The rest of each picture is looked at while the file is written.
   struct Composed {
-    const TBGItem* Record;
-    int W, H;
-    bool Calendar;
+    const TBGItem* Record = nullptr;
+    int W = 0, H = 0;
+    bool Calendar = false;
     TBitmap Bitmap;
+    PictureTail Tail;
   };
   std::vector<std::unique_ptr<Composed>> composed;
   std::vector<DesktopPiece> pieces;
+  auto add = [&](const TBGItem* record, int w, int h, bool withCalendar) {
+    auto c = std::make_unique<Composed>();
+    c->Record = record;
+    c->W = w;
+    c->H = h;
+    c->Calendar = withCalendar;
+    composed.push_back(std::move(c));
+    return composed.back().get();
+  };
   auto compose = [&](const TBGItem* record, int w, int h, bool withCalendar) -> const TBitmap* {
     for (const auto& c : composed)
       if (!withCalendar && !c->Calendar && c->Record == record && c->W == w && c->H == h) return &c->Bitmap;
-    auto c = std::make_unique<Composed>(Composed{record, w, h, withCalendar, {}});
-    if (!ComposePicture(fs, record->FileName, record->Position, w, h, color, c->Bitmap)) return nullptr;
-    composed.push_back(std::move(c));
-    return &composed.back()->Bitmap;
+    Composed* c = add(record, w, h, withCalendar);
+    if (!ComposePicture(fs, record->FileName, record->Position, w, h, color, c->Bitmap, c->Tail)) return nullptr;
+    return &c->Bitmap;
   };
 
   TBitmap* calendarTarget = nullptr;
@@ -311,9 +321,8 @@ ComposedFile ComposeWallpaperFile(const std::vector<const TBGItem*>& records, co
     for (size_t i = 0; i < monitorCount; ++i) {
       const MonitorRect& m = layout.Monitors[i];
       if (settings.CalOn && i == calendarMonitor) {
-        composed.push_back(std::make_unique<Composed>(
-            Composed{records[0], m.W, m.H, true, CutOut(*whole, m.X - layout.Left, m.Y - layout.Top, m.W, m.H)}));
-        calendarTarget = &composed.back()->Bitmap;
+        calendarTarget = &add(records[0], m.W, m.H, true)->Bitmap;
+        *calendarTarget = CutOut(*whole, m.X - layout.Left, m.Y - layout.Top, m.W, m.H);
         pieces.push_back({m, calendarTarget, 0, 0});
       } else {
         pieces.push_back({m, whole, m.X - layout.Left, m.Y - layout.Top});
@@ -337,7 +346,16 @@ ComposedFile ComposeWallpaperFile(const std::vector<const TBGItem*>& records, co
   if (calendarTarget && !DrawCalendar(*calendarTarget, calendarRecord->Title, settings, calendar, author))
     out.Notices.push_back(CalendarError(settings));
 
-  WriteFileSafely(fs, path, DesktopBmpChunks(layout, std::move(pieces), color));
+  const TBGItem* damaged = nullptr;
+  const bool written = WriteFileSafely(fs, path, DesktopBmpChunks(layout, std::move(pieces), color), [&] {
+    for (const auto& c : composed)
+      if (!c->Tail.Sound()) {
+        damaged = c->Record;
+        return false;
+      }
+    return true;
+  });
+  if (!written) return {false, true, {BackgroundError(damaged->FileName)}};
   out.Written = true;
   return out;
 }

@@ -180,23 +180,43 @@ TEST(DesktopWallpaper, DifferentBackgroundsSpanningAndTheCalendarsMonitor) {
   }
 }
 
+// Also a JPEG whose damage lies below the part its monitor shows, found while the file is
+// written (on two threads) or before (on one).
 TEST(DesktopWallpaper, AnUnreadableBackgroundOnAnyMonitorChangesNothing) {
-  test::MemoryFileSystem fs;
-  fs.Put("C:\\p\\a.bmp", EncodeBmp(test::Pattern(16, 12)));
-  fs.Put("C:\\p\\bad.jpg", "not a picture");
-  fs.Put(kWallpaper, "before");
-  TBGItem a, bad;
-  a.FileName = "C:\\p\\a.bmp";
-  bad.FileName = "C:\\p\\bad.jpg";
-  MonitorsDesktop desk({{0, 0, 64, 48}, {64, 0, 40, 60}});
-  TMonitorSetting ms;
-  ms.Mode = MonitorMode::Different;
-  const auto notices = ComposeWallpaper({&a, &bad}, TBGSetting{}, ms, kData, fs, desk, {});
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].Title, "Background Error");
-  EXPECT_NE(notices[0].Text.find("\"bad.jpg\""), std::string::npos);
-  EXPECT_EQ(fs.Get(kWallpaper), "before");
-  EXPECT_TRUE(desk.applied.empty());
+  struct ThreadsGuard {
+    ~ThreadsGuard() { SetDecodeThreads(1); }
+  } guard;
+  const std::string jpeg = test::MakeJpeg(test::Pattern(200, 300));
+  const struct {
+    const char* name;
+    std::string data;
+    TBGPos position;
+  } cases[] = {{"not a picture", "not a picture", bgpAuto},
+               {"cut below the part shown", jpeg.substr(0, jpeg.size() * 9 / 10), bgpCenter},
+               {"cut below the first tile", jpeg.substr(0, jpeg.size() * 9 / 10), bgpTile}};
+  for (int threads : {1, 2})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " thread(s)");
+      SetDecodeThreads(threads);
+      test::MemoryFileSystem fs;
+      fs.Put("C:\\p\\a.bmp", EncodeBmp(test::Pattern(16, 12)));
+      fs.Put("C:\\p\\bad.jpg", c.data);
+      fs.Put(kWallpaper, "before");
+      TBGItem a, bad;
+      a.FileName = "C:\\p\\a.bmp";
+      bad.FileName = "C:\\p\\bad.jpg";
+      bad.Position = c.position;
+      MonitorsDesktop desk({{0, 0, 64, 48}, {64, 0, 40, 60}});
+      TMonitorSetting ms;
+      ms.Mode = MonitorMode::Different;
+      const auto notices = ComposeWallpaper({&a, &bad}, TBGSetting{}, ms, kData, fs, desk, {});
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_EQ(notices[0].Title, "Background Error");
+      EXPECT_NE(notices[0].Text.find("\"bad.jpg\""), std::string::npos);
+      EXPECT_EQ(fs.Get(kWallpaper), "before");
+      EXPECT_FALSE(fs.Has(kWallpaper + ".tmp"));
+      EXPECT_TRUE(desk.applied.empty());
+    }
 }
 
 TEST(MonitorSetting, ReadsItsFileAndTakesDefaultsForWhatIsDamaged) {
