@@ -253,7 +253,11 @@ ComposedFile ComposeOneScreen(const TBGItem& record, const TBGSetting& settings,
   std::string author;
   if (settings.CalOn && !DrawCalendar(target, record.Title, settings, calendar, author))
     out.Notices.push_back(CalendarError(settings));
-  if (!WriteFileSafely(fs, path, BmpChunks(target), [&tail] { return tail.Sound(); })) {
+  const bool written = WriteFileSafely(fs, path, BmpChunks(target), [&] {
+    target = TBitmap();  // written out: the screen's memory goes back while the rest is read
+    return tail.Sound();
+  });
+  if (!written) {
     out.Notices = {BackgroundError(record.FileName)};
     return out;
   }
