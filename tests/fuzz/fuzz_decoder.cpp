@@ -66,5 +66,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     volatile uint32_t sink = 0;
     for (int y = 0; rows && y < rows->Height(); ++y) sink = sink + rows->Row(y)[rows->Width() - 1];
   }
+  // Its middle third alone, as Center shows a larger picture: a JPEG decodes that part ahead
+  // on a thread of its own, then passes over the rest to find damage.
+  if (probed) {
+    tap::LoadOptions crop;
+    crop.Threads = 2;
+    crop.CropX = info.Width / 3;
+    crop.CropY = info.Height / 3;
+    crop.CropW = info.Width / 3 + 1;
+    crop.CropH = info.Height / 3 + 1;
+    auto rows = tap::OpenPictureRows(FUZZ_TYPE, expanded, crop);
+    volatile uint32_t sink = 0;
+    if (rows && rows->Width() > crop.CropX)
+      for (int y = crop.CropY; y < crop.CropY + crop.CropH && y < rows->Height(); ++y)
+        sink = sink + rows->Row(y)[crop.CropX];
+    if (rows) {
+      rows->ReadToEnd();
+      sink = sink + rows->Damaged();
+    }
+  }
   return 0;
 }
