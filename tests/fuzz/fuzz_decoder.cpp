@@ -66,9 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     volatile uint32_t sink = 0;
     for (int y = 0; rows && y < rows->Height(); ++y) sink = sink + rows->Row(y)[rows->Width() - 1];
   }
-  // Its middle third alone, as Center shows a larger picture: a JPEG decodes that part ahead
-  // on a thread of its own, then passes over the rest to find damage.
-  if (probed) {
+  // Its middle third alone, as Center shows a larger picture: a JPEG (the one decoder that
+  // crops) decodes that part ahead on a thread of its own, then passes over the rest to
+  // find damage.
+  if (FUZZ_TYPE == tap::bgtJPEG && probed) {
     tap::LoadOptions crop;
     crop.Threads = 2;
     crop.CropX = info.Width / 3;
