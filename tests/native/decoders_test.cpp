@@ -802,9 +802,9 @@ TEST(Jpeg, CenterAndTileDecodeOnlyWhatShowsAndStillFindDamage) {
         EXPECT_EQ(cropped.Pixels, reference.Pixels);
       }
 
-      // Centred on 40 x 30 or 64 x 48, the screen shows rows of the middle
-      // third: damage in the entropy-coded data of rows above (a fifth of the way in), of
-      // the shown ones (the middle) and below (garbled at four fifths, cut at nine tenths).
+      // Centred on 40 x 30 or 64 x 48, the screen shows rows of the middle third: damage in
+      // the entropy-coded data of rows above (a fifth of the way in), of the shown ones (the
+      // middle) and below (garbled at four fifths, cut at nine tenths).
       const size_t scan = data.find("\xFF\xDA"), body = data.size() - scan;
       auto garbled = [&](double at) {
         std::string d = data;
