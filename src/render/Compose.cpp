@@ -99,15 +99,31 @@ Placement PlacePicture(TBGPos mode, int sW, int sH, int tW, int tH) {
 
 void FillDesktopColor(TBitmap& target, uint32_t desktopColor) { target.Fill(desktopColor); }
 
+namespace {
+
+// Tiles the target from its corner: each row of the part the first tile shows is laid at
+// once wherever the tiling repeats it, so that part is never held apart.
+void DrawTiled(RowSource& rows, TBitmap& target) {
+  const int tileW = std::min(rows.Width(), target.Width), tileH = std::min(rows.Height(), target.Height);
+  // An empty picture has nothing to repeat; stepping by 0 would never end.
+  if (tileW <= 0 || tileH <= 0) return;
+  for (int y = 0; y < tileH; ++y) {
+    const uint32_t* r = rows.Row(y);
+    for (int ty = y; ty < target.Height; ty += tileH)
+      for (int x = 0; x < target.Width; x += tileW)
+        std::copy(r, r + std::min(tileW, target.Width - x), target.Row(ty) + x);
+  }
+}
+
+}  // namespace
+
 void DrawByMode(const TBitmap& source, TBitmap& target, TBGPos mode, uint32_t desktopColor) {
   const Placement p = PlacePicture(mode, source.Width, source.Height, target.Width, target.Height);
   if (!p.Draws) return;
   if (p.Fill) FillDesktopColor(target, desktopColor);
   if (p.Tile) {
-    // An empty picture has nothing to repeat; stepping by 0 would never end.
-    if (source.Width <= 0 || source.Height <= 0) return;
-    for (int y = 0; y < target.Height; y += source.Height)
-      for (int x = 0; x < target.Width; x += source.Width) DrawUnscaled(source, target, x, y);
+    BitmapRows rows(source);
+    DrawTiled(rows, target);
     return;
   }
   DrawScaled(source, target, p.X, p.Y, p.W, p.H);
@@ -193,15 +209,7 @@ bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos positio
       target.Resize(tW, tH, desktopColor);
     if (!p.Draws) return true;
     if (p.Tile) {
-      if (!covers) return true;  // an empty picture has nothing to repeat
-      // Each row of the part the first tile shows is laid at once wherever the tiling
-      // repeats it, so that part is never held apart.
-      const int tileW = std::min(rowsW, tW), tileH = std::min(rowsH, tH);
-      for (int y = 0; y < tileH; ++y) {
-        const uint32_t* r = rows->Row(y);
-        for (int ty = y; ty < tH; ty += tileH)
-          for (int x = 0; x < tW; x += tileW) std::copy(r, r + std::min(tileW, tW - x), target.Row(ty) + x);
-      }
+      DrawTiled(*rows, target);
     } else if (mode == bgpCenter) {
       DrawUnscaled(*rows, target, p.X, p.Y);
     } else {

@@ -394,7 +394,7 @@ class JpegBands {
   struct Band {
     int FirstGranule = 0, EndGranule = 0;
     int Begin = 0, End = 0;        // its output rows
-    std::vector<uint32_t> Pixels;  // its rows, then the first ones of the next band
+    PixelVector Pixels;  // its rows, then the first ones of the next band
     bool Done = false;
     bool Damaged = false;
   };
@@ -447,7 +447,7 @@ class JpegBands {
     RestartSlice slice;
     for (;;) {
       int b;
-      std::vector<uint32_t> pixels;
+      PixelVector pixels;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         // At most as many bands ahead of the reader as there are workers: memory stays
@@ -462,7 +462,7 @@ class JpegBands {
       }
       bool damaged = true;
       try {
-        pixels.resize(PixelCount(b));  // pixels of a band handed on are not cleared: all are written
+        pixels.resize(PixelCount(b));  // left unset: all are written
         damaged = !Decode(b, pixels.data(), slice);
       } catch (...) {  // out of memory: the picture does not load
         damaged = true;
@@ -516,7 +516,7 @@ class JpegBands {
   int granules_;
   int upper_;  // output rows of an MCU row that the row above it shapes
   std::vector<Band> bands_;
-  std::vector<std::vector<uint32_t>> spare_;  // memory of bands read, for bands to come
+  std::vector<PixelVector> spare_;  // memory of bands read, for bands to come
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -543,26 +543,15 @@ class JpegRows : public RowSource {
     if (!Prepare(d_, options, orientation_)) return false;
     num_ = d_.cinfo.scale_num;
     width_ = static_cast<int>(d_.cinfo.output_width);
+    cropBottom_ = Height();  // the part looked at: all of it, unless cropped
     const bool crop = orientation_ == 1 && options.CropW > 0 && options.CropH > 0;
-    const int threads = options.Threads > 0 ? options.Threads : DecodeThreads();
+    const int threads = DecodeThreads(options);
     if (!crop && threads > 1 && OpenBands(threads)) return true;
     row_.assign(d_.cinfo.output_width, kGrey);
     if (d_.cmyk) cmykRow_.resize(size_t{d_.cinfo.output_width} * 4);
     good_ = Start(d_);
     if (good_ && crop) Crop(options);
-    // A picture in one piece is decoded ahead on a thread of its own while the caller lays
-    // out the rows before: the decode alone is then the time it takes.
-    if (good_ && threads > 1 && Height() > 1) {
-      if (!crop)
-        ring_ = std::make_unique<RowRing>(Height(), size_t{d_.cinfo.output_width} * 4, [this](int y, uint8_t* into) {
-          if (!ReadRow(d_, reinterpret_cast<uint32_t*>(into), cmykRow_)) return false;
-          if (y + 1 == Height()) Finish(d_);
-          // Damage is told through the ring: the decoder's state is the ring thread's.
-          return !d_.err.damaged && !d_.input.ranOut;
-        });
-      else
-        OpenCropAhead();
-    }
+    if (good_ && threads > 1 && Height() > 1) OpenAhead();
     return true;
   }
   int StoredOrientation() const { return orientation_; }
@@ -579,16 +568,16 @@ class JpegRows : public RowSource {
   const uint32_t* Row(int y) override {
     if (bands_) return bands_->Row(y);
     if (ring_) {
-      // Of a crop, the ring holds the rows looked at and then one more step: the rest.
-      const bool looked = !cropped_ || (y >= cropTop_ && y < cropBottom_);
-      const int step = !cropped_ ? y : y < cropTop_ ? -1 : std::min(y, cropBottom_) - cropTop_;
+      // The ring holds the rows looked at, then the step that passes over those below.
+      const bool looked = y >= cropTop_ && y < cropBottom_;
+      const int step = y < cropTop_ ? -1 : std::min(y, cropBottom_) - cropTop_;
       const uint8_t* row = good_ && step >= 0 ? ring_->Take(step) : nullptr;
       if (step >= 0) good_ = row != nullptr;
       return good_ && looked ? reinterpret_cast<const uint32_t*>(row) : row_.data();  // grey once damaged
     }
     while (next_ <= y) {
       // Rows outside the part looked at are passed over, as many at once as may be.
-      const bool skipped = cropped_ && (next_ < cropTop_ || next_ >= cropBottom_);
+      const bool skipped = next_ < cropTop_ || next_ >= cropBottom_;
       // The last row is always decoded: a skip to the end would not read the data at all,
       // and damage there would go unseen.
       const int until =
@@ -612,8 +601,8 @@ class JpegRows : public RowSource {
   // Decodes only the columns and rows of the part looked at.
   void Crop(const LoadOptions& o) {
     const int x0 = std::clamp(o.CropX, 0, width_), x1 = std::clamp(o.CropX + o.CropW, x0, width_);
-    cropTop_ = std::clamp(o.CropY, 0, Height());
-    cropBottom_ = std::clamp(o.CropY + o.CropH, cropTop_, Height());
+    cropTop_ = std::clamp(o.CropY, 0, Height() - 1);  // at least one row
+    cropBottom_ = std::clamp(o.CropY + o.CropH, cropTop_ + 1, Height());
     // A block's width more on each side: smoothing across the edge of the decoded columns
     // then makes the same pixels as a whole decode where they are looked at.
     const int margin = d_.cinfo.max_h_samp_factor * d_.cinfo.min_DCT_scaled_size;
@@ -624,28 +613,24 @@ class JpegRows : public RowSource {
       cropLeft_ = static_cast<int>(x);
       if (d_.cmyk) cmykRow_.resize(size_t{w} * 4);
     }
-    cropped_ = true;
   }
 
-  // The part looked at is decoded ahead: the rows above it passed over, then its rows, then
-  // (as one more step, which the caller waits for only when it reads to the end) the rows
-  // below it passed over and the last one decoded, so that damage anywhere is found while
-  // the caller goes on with what it has.
-  void OpenCropAhead() {
-    const int looked = cropBottom_ - cropTop_;
-    // Rows as wide as the picture's (width_), the decoded columns at their place in them.
+  // Decoded ahead on a thread of its own while the caller lays out the rows before, so
+  // that the decode alone is the time it takes: the rows above the part looked at passed
+  // over, its rows decoded, then (one more step, which the caller waits for only when it
+  // reads to the end) the rows below passed over and the last one decoded, as a skip to
+  // the end would read nothing. The last step finishes the decoder, and damage anywhere is
+  // told through the ring: the decoder's state is the ring thread's.
+  void OpenAhead() {
+    const int looked = cropBottom_ - cropTop_, below = Height() - cropBottom_;
+    const int steps = looked + (below > 0 ? 1 : 0);
+    // Rows as wide as the picture's, the decoded columns at their place in them.
     const size_t rowBytes = static_cast<size_t>(width_) * 4;
-    ring_ = std::make_unique<RowRing>(looked + 1, rowBytes, [this, looked](int i, uint8_t* into) {
+    ring_ = std::make_unique<RowRing>(steps, rowBytes, [this, looked, below, steps](int i, uint8_t* into) {
       if (i == 0 && cropTop_ > 0 && !SkipRows(d_, cropTop_)) return false;
-      if (i < looked) {
-        if (!ReadRow(d_, reinterpret_cast<uint32_t*>(into) + cropLeft_, cmykRow_)) return false;
-      } else {
-        // As when read in turn, the last row is decoded: a skip to the end reads nothing.
-        const int rest = Height() - cropBottom_;
-        if (rest > 1 && !SkipRows(d_, rest - 1)) return false;
-        if (rest > 0 && !ReadRow(d_, reinterpret_cast<uint32_t*>(into) + cropLeft_, cmykRow_)) return false;
-        Finish(d_);
-      }
+      if (i == looked && below > 1 && !SkipRows(d_, below - 1)) return false;
+      if (!ReadRow(d_, reinterpret_cast<uint32_t*>(into) + cropLeft_, cmykRow_)) return false;
+      if (i + 1 == steps) Finish(d_);
       return !d_.err.damaged && !d_.input.ranOut;
     });
   }
@@ -697,8 +682,7 @@ class JpegRows : public RowSource {
   int orientation_ = 1;
   int next_ = 0;
   bool good_ = false;
-  bool cropped_ = false;
-  int cropLeft_ = 0, cropTop_ = 0, cropBottom_ = 0;
+  int cropLeft_ = 0, cropTop_ = 0, cropBottom_ = 0;  // the part looked at
   unsigned num_ = 8;  // the scale, num/8
   RestartLayout layout_;
   std::unique_ptr<JpegBands> bands_;  // last: their threads read the members above

@@ -65,6 +65,8 @@ struct LoadOptions {
 // run beside the user (composing ahead, thumbnails) keep one.
 void SetDecodeThreads(int threads);
 int DecodeThreads();
+// The threads a decode with these options may use.
+inline int DecodeThreads(const LoadOptions& options) { return options.Threads > 0 ? options.Threads : DecodeThreads(); }
 
 // Learns a picture's size from its headers alone (a few small reads, whatever the file's
 // size), without decoding: a picture LoadPicture reads has this size, but one whose data

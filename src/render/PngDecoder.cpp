@@ -249,7 +249,7 @@ std::unique_ptr<RowSource> OpenPngRows(std::unique_ptr<IFileReader> file, const 
   PictureInfo info;
   if (!ProbePng(*file, info)) return nullptr;
   auto rows = std::make_unique<PngRows>(std::move(file), options.Background);
-  if (!rows->Open(options.Threads > 0 ? options.Threads : DecodeThreads())) return nullptr;
+  if (!rows->Open(DecodeThreads(options))) return nullptr;
   return rows;
 }
 

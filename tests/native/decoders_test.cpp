@@ -837,6 +837,12 @@ TEST(Jpeg, CenterAndTileDecodeOnlyWhatShowsAndStillFindDamage) {
         EXPECT_EQ(fs.Get("C:\\d\\bgfile.bmp"), "the previous wallpaper");
         EXPECT_FALSE(fs.Has("C:\\d\\bgfile.bmp.tmp"));
       }
+      // The end marker alone missing (zeros where it was), the part shown reaching the last
+      // row (tiled on a larger screen, centred on one as tall): still damaged.
+      fs.Put("C:\\p\\noend.jpg", data.substr(0, data.size() - 2) + std::string(64, '\0'));
+      TBitmap shown;
+      EXPECT_FALSE(ComposePicture(fs, "C:\\p\\noend.jpg", bgpTile, 700, 500, kBack, shown));
+      EXPECT_FALSE(ComposePicture(fs, "C:\\p\\noend.jpg", bgpCenter, 100, 203, kBack, shown));
     }
   }
 }
