@@ -20,6 +20,7 @@
 #include "win/Clipboard.h"
 #include "win/FileDialogs.h"
 #include "win/GdiTextPainter.h"
+#include "win/Idle.h"
 #include "win/ImageList.h"
 #include "win/MessageBoxes.h"
 #include "win/Registry.h"
@@ -705,11 +706,14 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       Close();
       return 0;
     case WM_QUERYENDSESSION:
+      // The session may end while the tray menu is open: its loop ends first, or it would
+      // outlive this window and keep the program from ending.
+      EndMenu();
       Close();
       return TRUE;
     case WM_DESTROY:
       FormDestroy();
-      PostQuitMessage(0);
+      win::RequestQuit(0);
       return 0;
     case WM_HOTKEY: {
       const int id = static_cast<int>(wParam);

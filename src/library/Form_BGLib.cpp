@@ -14,6 +14,7 @@
 #include "library/LibraryLogic.h"
 #include "model/AppIds.h"
 #include "model/BGInfo.h"
+#include "model/Defaults.h"
 #include "model/RecordFiles.h"
 #include "model/Text.h"
 #include "render/PictureLoader.h"
@@ -107,6 +108,7 @@ void TFrmBGLib::FormCreate() {
 void TFrmBGLib::SetThumbnailView(bool on) {
   CheckDlgButton(Handle(), IDC_LIB_THUMBS, on ? BST_CHECKED : BST_UNCHECKED);
   if (on == thumbView_) return;
+  SaveColumnWidths();  // those of the list being left
   thumbView_ = on;
   HWND list = List();
   const LONG_PTR style = GetWindowLongPtrW(list, GWL_STYLE);
@@ -119,6 +121,7 @@ void TFrmBGLib::SetThumbnailView(bool on) {
   GiveThumbnailsRoom();
   SetWindowLongPtrW(list, GWL_STYLE, (style & ~LONG_PTR{LVS_TYPEMASK}) | (on ? LVS_ICON : LVS_REPORT));
   GiveThumbnailsRoom();
+  if (!on) RestoreColumnWidths();
   SendMessageW(list, LVM_ARRANGE, LVA_DEFAULT, 0);
   // The focused row stays in sight across the change.
   const int focused = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
@@ -277,7 +280,7 @@ void TFrmBGLib::SetupColumns() {
     LVCOLUMNW col{};
     col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     col.pszText = wide.data();
-    col.cx = MulDiv(c.Width, Dpi(), 96);  // stored at 96 dpi, shown at the screen's
+    col.cx = MulDiv(ShownColumnWidth(c), Dpi(), 96);  // stored at 96 dpi, shown at the screen's
     col.fmt = caption == "Size" ? LVCFMT_RIGHT : LVCFMT_LEFT;
     if (k < existing)
       SendMessageW(list, LVM_SETCOLUMNW, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&col));
@@ -298,15 +301,28 @@ void TFrmBGLib::SetupColumns() {
   }
 }
 
+// The widths the user gave the columns of the list of details. The thumbnail view has no
+// columns to read (the list says 0 for each): the widths stay those of the last list.
 void TFrmBGLib::SaveColumnWidths() {
+  if (thumbView_) return;
   HWND list = List();
   int k = 0;
   for (TLibColumn& c : env_.Options->Columns) {
     if (!c.Visible) continue;
     if (k >= ColumnCount()) break;
     const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(k), 0));
-    c.Width = MulDiv(width, 96, Dpi());
+    if (width > 0) c.Width = MulDiv(width, 96, Dpi());
     ++k;
+  }
+}
+
+void TFrmBGLib::RestoreColumnWidths() {
+  HWND list = List();
+  int k = 0;
+  for (const TLibColumn& c : env_.Options->Columns) {
+    if (!c.Visible) continue;
+    if (k >= ColumnCount()) break;
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(k++), MulDiv(ShownColumnWidth(c), Dpi(), 96));
   }
 }
 

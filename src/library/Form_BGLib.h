@@ -55,6 +55,7 @@ class TFrmBGLib : public win::Dialog {
   // Routines of the window.
   void SetupColumns();
   void SaveColumnWidths();
+  void RestoreColumnWidths();
   void RefreshList();
   void RebuildCurrentList();
   void UpdateStatus();

@@ -67,4 +67,12 @@ TLibOption MakeDefaultLibOption() {
   return o;
 }
 
+int ShownColumnWidth(const TLibColumn& column) {
+  if (column.Width > 0) return column.Width;
+  static const TLibOption defaults = MakeDefaultLibOption();
+  for (const TLibColumn& d : defaults.Columns)
+    if (d.Caption.Text() == column.Caption.Text()) return d.Width;
+  return 100;
+}
+
 }  // namespace tap

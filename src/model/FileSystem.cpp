@@ -70,6 +70,7 @@ std::unique_ptr<IFileReader> StoppableFileSystem::OpenRead(const std::string& pa
       fs_.Check(path_);
       return inner_->ReadAt(offset, buffer, n);
     }
+    bool Stopped() const override { return fs_.stop_; }
 
    private:
     std::unique_ptr<IFileReader> inner_;

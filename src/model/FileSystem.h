@@ -50,6 +50,9 @@ class IFileReader {
   virtual uint64_t Size() const = 0;
   // Reads up to n bytes from offset; fewer only at the end. Throws EFileError.
   virtual size_t ReadAt(uint64_t offset, void* buffer, size_t n) = 0;
+  // Whether whoever reads has been asked to stop: long work on bytes already read (a
+  // decoder's) asks between its steps, as reads do.
+  virtual bool Stopped() const { return false; }
 };
 
 // A reader over bytes in memory (which must outlive it).

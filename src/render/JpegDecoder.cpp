@@ -109,13 +109,24 @@ void SkipInput(j_decompress_ptr cinfo, long count) {
   }
 }
 
+// What the decoder has walked so far, against what the input may ask of it.
+struct Progress {
+  jpeg_progress_mgr pub{};
+  int scan = 0;                  // the scan last seen, and how far into it
+  JDIMENSION row = 0;
+  uint64_t rowBlocks = 0;        // coefficient blocks in one row of that scan
+  uint64_t blocks = 0;           // walked in every scan so far
+  uint64_t budget = UINT64_MAX;  // set once the headers are read
+};
+
 struct Decompressor {
   jpeg_decompress_struct cinfo{};
   ErrorManager err{};
   Input input{};
-  jpeg_progress_mgr progress{};
+  Progress progress{};
   bool cmyk = false;
   Decompressor() {
+    cinfo.client_data = this;  // kept by jpeg_create_decompress; the progress monitor's way back
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = &OnError;
     err.pub.output_message = &OnMessage;
@@ -134,6 +145,13 @@ struct Decompressor {
   ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
   Decompressor(const Decompressor&) = delete;
   Decompressor& operator=(const Decompressor&) = delete;
+  // The whole input's size.
+  uint64_t InputBytes() const {
+    if (input.file) return input.file->Size();
+    uint64_t bytes = 0;
+    for (std::string_view piece : input.pieces) bytes += piece.size();
+    return bytes;
+  }
   // How far into the input the decoder has read: once the headers are read, where the
   // scan's data begins.
   uint64_t Position() const {
@@ -192,11 +210,37 @@ uint64_t CoefficientBytes(const jpeg_decompress_struct& c) {
   return bytes;
 }
 
-// Ends the decoding of a picture with more scans than any real one has: each scan walks
-// the whole picture, so a few kilobytes of empty scans could hold the program for minutes.
+// Coefficient blocks in one row of the scan being read (a row of MCUs of an interleaved
+// scan, the component's rows of one such row otherwise).
+uint64_t ScanRowBlocks(const jpeg_decompress_struct& c) {
+  uint64_t blocks = 0;
+  for (int i = 0; i < c.comps_in_scan; ++i)
+    blocks += uint64_t{c.cur_comp_info[i]->width_in_blocks} * static_cast<unsigned>(c.cur_comp_info[i]->v_samp_factor);
+  return blocks;
+}
+
+// Every scan walks the blocks it covers, however few bytes it has: a few kilobytes that
+// declare a giant picture and then hold many empty scans (or scans of nothing but runs of
+// empty blocks) would keep a decoder busy for minutes. A real picture pays in bytes for
+// its blocks (every block's first coefficient costs at least a bit), so the walk is held
+// to a floor plus a number of blocks a byte of input, far above what any encoder writes.
+// Damage, which refuses the picture anyway, a stop request and too many scans end it too.
 void OnProgress(j_common_ptr cinfo) {
-  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-  if (d->input_scan_number > kMaxJpegScans) {
+  auto* c = reinterpret_cast<j_decompress_ptr>(cinfo);
+  auto* d = static_cast<Decompressor*>(c->client_data);
+  Progress& p = d->progress;
+  if (c->input_scan_number != p.scan) {
+    if (p.scan != 0) p.blocks += uint64_t{c->total_iMCU_rows - std::min(p.row, c->total_iMCU_rows)} * p.rowBlocks;
+    p.scan = c->input_scan_number;
+    p.row = 0;
+    p.rowBlocks = ScanRowBlocks(*c);
+  }
+  if (c->input_iMCU_row > p.row) {
+    p.blocks += uint64_t{c->input_iMCU_row - p.row} * p.rowBlocks;
+    p.row = c->input_iMCU_row;
+  }
+  const bool stopped = d->input.file && d->input.file->Stopped();
+  if (stopped || d->err.damaged || c->input_scan_number > kMaxJpegScans || p.blocks > p.budget) {
     cinfo->err->msg_code = JERR_NOT_COMPILED;  // any code: the picture ends here
     cinfo->err->error_exit(cinfo);
   }
@@ -211,11 +255,26 @@ bool ReadHeader(Decompressor& d) {
   // The coefficient buffer is libjpeg's only large allocation; past this it fails cleanly
   // instead of taking the machine's memory.
   d.cinfo.mem->max_memory_to_use = static_cast<long>(kMaxJpegCoefficientBytes + (16 << 20));
-  d.progress.progress_monitor = &OnProgress;
-  d.cinfo.progress = &d.progress;
+  d.progress.pub.progress_monitor = &OnProgress;
+  d.cinfo.progress = &d.progress.pub;
   jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&d.cinfo, TRUE);
+  // Arithmetic coding spends far less than a bit on a block with nothing in it.
+  d.progress.budget = kJpegFreeBlocks + (d.cinfo.arith_code ? 16 : 1) * kJpegBlocksPerByte * d.InputBytes();
   return SaneSize(d.cinfo.image_width, d.cinfo.image_height) && CoefficientBytes(d.cinfo) <= kMaxJpegCoefficientBytes;
+}
+
+// Whether the input is large enough for the scans a picture in several scans must have:
+// the first coefficient of every block of every component costs at least a bit of
+// Huffman code. One too short is cut or forged, and is refused before its coefficients
+// are allocated.
+bool CanHoldItsScans(const Decompressor& d) {
+  const jpeg_decompress_struct& c = d.cinfo;
+  if (c.arith_code || !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&c))) return true;
+  uint64_t blocks = 0;
+  for (int i = 0; i < c.num_components; ++i)
+    blocks += uint64_t{c.comp_info[i].width_in_blocks} * c.comp_info[i].height_in_blocks;
+  return d.InputBytes() * 8 >= blocks;
 }
 
 // Turns a picture stored sideways or upside down upright.
@@ -538,7 +597,7 @@ class JpegRows : public RowSource {
 
   // False when the headers cannot be read.
   bool Open(const LoadOptions& options) {
-    if (!ReadHeader(d_)) return false;
+    if (!ReadHeader(d_) || !CanHoldItsScans(d_)) return false;
     orientation_ = Orientation(&d_.cinfo);
     if (!Prepare(d_, options, orientation_)) return false;
     num_ = d_.cinfo.scale_num;
@@ -585,7 +644,7 @@ class JpegRows : public RowSource {
       if (until == next_) {  // the last row, after the part looked at
         if (good_) good_ = ReadRow(d_, row_.data() + cropLeft_, cmykRow_);
         if (!good_) std::fill(row_.begin(), row_.end(), kGrey);
-        if (good_ && ++next_ == Height()) Finish(d_);
+        if (++next_ == Height() && good_) Finish(d_);
         continue;
       }
       if (good_)
@@ -723,6 +782,10 @@ std::unique_ptr<RowSource> OpenUpright(std::unique_ptr<JpegRows> rows, const Loa
     const uint32_t* r = rows->Row(y);
     std::copy(r, r + rows->Width(), bmp.Row(y));
   }
+  // The turned copy cannot carry the decoder's word on damage: ask it here, once every row
+  // (and the end of the data) has been read.
+  rows->ReadToEnd();
+  if (rows->Damaged()) return nullptr;
   return std::make_unique<OwnedBitmapRows>(Upright(bmp, orientation));
 }
 

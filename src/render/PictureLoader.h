@@ -40,6 +40,12 @@ constexpr uint64_t kMaxJpegCoefficientBytes = uint64_t{512} << 20;
 #endif
 // No real picture has more scans; libjpeg-turbo's own tools stop at the same number.
 constexpr int kMaxJpegScans = 500;
+// A JPEG's scans may walk this many coefficient blocks whatever its size, and this many
+// more for each byte of its file: a real picture, whose every block costs at least a bit
+// in each scan of its first coefficients, stays far below; a few forged bytes that declare
+// a giant picture with many empty scans are refused within milliseconds.
+constexpr uint64_t kJpegFreeBlocks = uint64_t{1} << 22;
+constexpr uint64_t kJpegBlocksPerByte = 64;
 
 struct PictureInfo {
   int Width = 0;   // of the upright picture

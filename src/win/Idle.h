@@ -14,6 +14,9 @@ void RunIdleUpdaters();
 // The program's message loop: keyboard navigation of modeless dialogs, idle updaters.
 // Returns the exit code of WM_QUIT.
 int RunMessageLoop();
+// Ends RunMessageLoop with this code, also where a loop nested in the message being
+// handled (a menu's, a message box's) takes the quit message for itself.
+void RequestQuit(int exitCode);
 
 // Registers the common-control classes the program's windows use.
 void InitControlClasses();

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <thread>
 #include <optional>
 
 #include "MemoryFileSystem.h"
@@ -614,6 +618,146 @@ TEST(Jpeg, ScansAreBounded) {
   }
 }
 
+// A progressive JPEG written byte by byte: one quantisation table, a DC table whose one
+// code (a bit) says "no change" and an AC table whose one code starts a run of 32767 empty
+// blocks, then scans of the given kinds.
+struct ForgedJpeg {
+  enum Scan { kEmptyDc, kSoundDc, kEmptyBlockRuns };
+  std::string s;
+  uint64_t blocks = 0;  // of each component
+  int components = 1;
+  void Marker(unsigned m, const std::string& body) {
+    s += '\xFF', s += static_cast<char>(m);
+    const size_t n = body.size() + 2;
+    s += static_cast<char>(n >> 8), s += static_cast<char>(n & 0xFF);
+    s += body;
+  }
+  ForgedJpeg(uint16_t w, uint16_t h, int comps) : components(comps) {
+    blocks = uint64_t{(w + 7u) / 8u} * ((h + 7u) / 8u);
+    s = "\xFF\xD8";
+    Marker(0xDB, std::string(1, '\0') + std::string(64, '\1'));
+    std::string sof = {8, static_cast<char>(h >> 8), static_cast<char>(h & 0xFF), static_cast<char>(w >> 8),
+                       static_cast<char>(w & 0xFF), static_cast<char>(comps)};
+    for (int c = 1; c <= comps; ++c) sof += {static_cast<char>(c), 0x11, 0};
+    Marker(0xC2, sof);
+    std::string counts(16, '\0');
+    counts[0] = 1;
+    Marker(0xC4, std::string(1, '\x00') + counts + std::string(1, '\x00'));  // DC: category 0
+    Marker(0xC4, std::string(1, '\x10') + counts + std::string(1, '\xE0'));  // AC: EOB14
+  }
+  // Entropy bytes of the given bits (a code of 0 then 14 bits of a run's length), with
+  // the stuffing a 0xFF byte takes and the last byte filled with ones.
+  static std::string Bytes(const std::vector<bool>& bits) {
+    std::string out;
+    for (size_t i = 0; i < bits.size(); i += 8) {
+      unsigned b = 0;
+      for (size_t k = 0; k < 8; ++k) b = b << 1 | (i + k < bits.size() ? bits[i + k] : 1);
+      out += static_cast<char>(b);
+      if (b == 0xFF) out += '\0';
+    }
+    return out;
+  }
+  void Add(Scan kind) {
+    if (kind == kEmptyBlockRuns) {
+      Marker(0xDA, std::string{1, 1, 0, 1, 63, 0});
+      std::vector<bool> bits;
+      // Runs of the longest kind; the last one may reach past the scan's end.
+      for (uint64_t left = blocks; left > 0; left -= std::min<uint64_t>(left, 32767)) {
+        bits.push_back(false);
+        for (int k = 0; k < 14; ++k) bits.push_back(true);
+      }
+      s += Bytes(bits);
+      return;
+    }
+    std::string sos(1, static_cast<char>(components));
+    for (int c = 1; c <= components; ++c) sos += {static_cast<char>(c), 0};
+    Marker(0xDA, sos + std::string{0, 0, 0});
+    if (kind == kSoundDc) s += Bytes(std::vector<bool>(blocks * static_cast<uint64_t>(components), false));
+  }
+  std::string End() const { return s + "\xFF\xD9"; }
+};
+
+// A few bytes that declare a giant progressive picture (at the largest the loader takes)
+// and then hold scans that walk it again and again once took a decoder minutes, and held
+// the program with it. They are refused at once: a file too short for a bit a block, an
+// empty scan (damage), and scans that walk more blocks than the file's bytes can pay for.
+// The same kinds of scans in a small picture, and a sound number of them, still load.
+TEST(Jpeg, ScansThatWalkMoreThanTheFilePaysForAreRefusedAtOnce) {
+  auto forged = [](uint16_t w, uint16_t h, int comps, std::vector<ForgedJpeg::Scan> scans, int repeat) {
+    ForgedJpeg f(w, h, comps);
+    for (ForgedJpeg::Scan kind : scans) f.Add(kind);
+    for (int i = 0; i < repeat; ++i) f.Add(scans.back());
+    return f.End();
+  };
+  using F = ForgedJpeg;
+  struct Case {
+    const char* name;
+    std::string data;
+    bool decoded;
+  } cases[] = {
+      {"16000 x 16000 grey, empty scans", forged(16000, 16000, 1, {F::kEmptyDc}, 400), false},
+      {"9000 x 9000 colour, empty scans", forged(9000, 9000, 3, {F::kEmptyDc}, 400), false},
+      {"16000 x 16000 grey, a sound first scan, then empty scans",
+       forged(16000, 16000, 1, {F::kSoundDc, F::kEmptyDc}, 400), false},
+      {"16000 x 16000 grey, a sound first scan, then runs of empty blocks",
+       forged(16000, 16000, 1, {F::kSoundDc, F::kEmptyBlockRuns}, kMaxJpegScans - 3), false},
+      {"4096 x 4096 grey, a sound first scan, then runs of empty blocks",
+       forged(4096, 4096, 1, {F::kSoundDc, F::kEmptyBlockRuns}, kMaxJpegScans - 3), false},
+      {"4096 x 4096 grey, a sound first scan, then a few runs of empty blocks",
+       forged(4096, 4096, 1, {F::kSoundDc, F::kEmptyBlockRuns}, 8), true},
+      {"256 x 256 grey, a sound first scan, then runs of empty blocks",
+       forged(256, 256, 1, {F::kSoundDc, F::kEmptyBlockRuns}, kMaxJpegScans - 3), true},
+  };
+  for (const Case& c : cases) {
+    PictureInfo info;
+    EXPECT_TRUE(ProbePicture(bgtJPEG, c.data, info)) << c.name;  // the headers are sound
+    // A decode that does not end within this time is the fault itself, not slowness.
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> decoded = done->get_future();
+    std::thread([data = c.data, done] {
+      test::MemoryFileSystem fs;
+      fs.Put("C:\\p\\forged.jpg", data);
+      TBitmap out;
+      done->set_value(LoadPictureFitted(fs, "C:\\p\\forged.jpg", 64, 64, kBack, out));
+    }).detach();
+    ASSERT_EQ(decoded.wait_for(std::chrono::seconds(30)), std::future_status::ready) << c.name;
+    EXPECT_EQ(decoded.get(), c.decoded) << c.name;
+  }
+}
+
+// A stop request reaches a decode whose file has been read already: the decoder asks
+// between its steps, not only at its reads.
+TEST(Jpeg, AStopReachesADecodeBetweenItsReads) {
+  struct StopAfterReadFs : test::MemoryFileSystem {
+    std::atomic<bool> stop{false};
+    std::unique_ptr<IFileReader> OpenRead(const std::string& path) override {
+      struct Reader : IFileReader {
+        std::string data;
+        std::atomic<bool>& stop;
+        Reader(std::string d, std::atomic<bool>& s) : data(std::move(d)), stop(s) {}
+        uint64_t Size() const override { return data.size(); }
+        size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+          const size_t got = MemoryFileReader(data).ReadAt(offset, buffer, n);
+          stop = true;  // asked while the decoder works on these bytes
+          return got;
+        }
+        bool Stopped() const override { return stop; }
+      };
+      return std::make_unique<Reader>(ReadFile(path), stop);
+    }
+  } fs;
+  for (bool progressive : {false, true}) {
+    test::JpegOptions o;
+    o.progressive = progressive;
+    fs.Put("C:\\p\\a.jpg", test::MakeJpeg(test::NoisyPattern(64, 48), o));
+    TBitmap out;
+    fs.stop = false;
+    EXPECT_FALSE(LoadPictureFitted(fs, "C:\\p\\a.jpg", 32, 32, kBack, out)) << progressive;  // a thumbnail
+    fs.stop = false;
+    EXPECT_FALSE(ComposePicture(fs, "C:\\p\\a.jpg", bgpStretch, 32, 24, kBack, out)) << progressive;  // ahead
+  }
+}
+
 TEST(Loader, HeadersFarIntoTheFileAreReadByTheQuickReader) {
   test::MemoryFileSystem fs;
   test::JpegOptions o;
@@ -748,6 +892,39 @@ TEST(Loader, DamagedPicturesDoNotLoad) {
     for (TBGPos position : {bgpStretch, bgpCenter, bgpTile})
       EXPECT_FALSE(ComposePicture(fs, c.name, position, 8, 8, kBack, out)) << c.name << " " << int{position};
     EXPECT_TRUE(out.Pixels.empty()) << c.name;
+  }
+}
+
+// A JPEG stored sideways or upside down is turned whole before it is shown; damage in it
+// still keeps it off the screen and out of every preview, in every orientation, on one
+// thread and on two.
+TEST(Loader, DamagedJpegDoesNotLoadInAnyOrientation) {
+  struct ThreadsGuard {
+    ~ThreadsGuard() { SetDecodeThreads(1); }
+  } guard;
+  test::MemoryFileSystem fs;
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    test::JpegOptions o;
+    o.orientation = orientation;
+    const std::string jpeg = test::MakeJpeg(test::NoisyPattern(96, 64), o);
+    std::string garbled = jpeg;
+    for (size_t i = jpeg.size() / 2; i < jpeg.size() / 2 + 40; ++i) garbled[i] = static_cast<char>(0xFF);
+    fs.Put("C:\\p\\sound.jpg", jpeg);
+    fs.Put("C:\\p\\cut.jpg", jpeg.substr(0, jpeg.size() * 6 / 10));
+    fs.Put("C:\\p\\garbled.jpg", garbled);
+    for (int threads : {1, 2}) {
+      SetDecodeThreads(threads);
+      SCOPED_TRACE("orientation " + std::to_string(orientation) + ", " + std::to_string(threads) + " thread(s)");
+      TBitmap out;
+      ASSERT_TRUE(LoadPicture(fs, "C:\\p\\sound.jpg", {}, out));
+      EXPECT_EQ(out.Width, orientation >= 5 ? 64 : 96);
+      for (const char* name : {"C:\\p\\cut.jpg", "C:\\p\\garbled.jpg"}) {
+        EXPECT_FALSE(LoadPicture(fs, name, {}, out)) << name;
+        EXPECT_FALSE(LoadPictureFitted(fs, name, 16, 16, kBack, out)) << name;
+        for (TBGPos position : {bgpStretch, bgpCenter, bgpTile})
+          EXPECT_FALSE(ComposePicture(fs, name, position, 40, 30, kBack, out)) << name << " " << int{position};
+      }
+    }
   }
 }
 

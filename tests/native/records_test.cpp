@@ -189,5 +189,21 @@ TEST(Defaults, HoldWhatTheProgramReliesOn) {
   EXPECT_EQ(captions.size(), 7u);
 }
 
+// A column width of 0 (a list once saved while it showed thumbnails, which have no
+// columns) or less is shown at the column's default, never as an invisible column.
+TEST(Defaults, AColumnWithoutAWidthIsShownAtItsDefault) {
+  TLibColumn c;
+  const struct {
+    const char* caption;
+    int32_t stored;
+    int shown;
+  } cases[] = {{"Title", 0, 180}, {"Size", 0, 70}, {"Size", -5, 70}, {"Size", 33, 33}, {"Unknown", 0, 100}};
+  for (const auto& k : cases) {
+    c.Caption = k.caption;
+    c.Width = k.stored;
+    EXPECT_EQ(ShownColumnWidth(c), k.shown) << k.caption << " " << k.stored;
+  }
+}
+
 }  // namespace
 }  // namespace tap
