@@ -9,7 +9,6 @@
 namespace tap::win {
 
 namespace {
-constexpr UINT kCallbackMessage = WM_APP + 1;
 constexpr UINT_PTR kClickTimer = 1;
 constexpr unsigned kBalloonTimeout = 10000;
 
@@ -32,7 +31,7 @@ void CopyCut(wchar_t (&dest)[N], const std::string& text) {
 
 TrayIcon::TrayIcon(UINT id) : id_(id) {
   // A hidden top-level window: only those receive the taskbar's "TaskbarCreated" broadcast.
-  CreateWindowOf("TapestrelTrayIcon", "", WS_POPUP, WS_EX_TOOLWINDOW, nullptr);
+  CreateWindowOf(kTrayIconClass, TrayIconWindowName(id).c_str(), WS_POPUP, WS_EX_TOOLWINDOW, nullptr);
   taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
 }
 
@@ -44,7 +43,7 @@ NOTIFYICONDATAW TrayIcon::Data() const {
   nid.hWnd = Handle();
   nid.uID = id_;
   nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  nid.uCallbackMessage = kCallbackMessage;
+  nid.uCallbackMessage = kTrayCallbackMessage;
   nid.hIcon = icon_;
   CopyCut(nid.szTip, hint_);
   return nid;
@@ -146,7 +145,7 @@ void TrayIcon::BalloonClick() {
 }
 
 LRESULT TrayIcon::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == kCallbackMessage) {
+  if (msg == kTrayCallbackMessage) {
     switch (static_cast<UINT>(lParam)) {
       case WM_LBUTTONUP:
         if (swallowNextUp_) {  // the release that ends a double click

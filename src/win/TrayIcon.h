@@ -23,6 +23,13 @@ struct Balloon {
   BalloonIcon Icon = BalloonIcon::None;
 };
 
+// The hidden window that receives an icon's clicks is named after the icon's number, so
+// that a tool (or a test) can tell the program's icons apart.
+constexpr const char* kTrayIconClass = "TapestrelTrayIcon";
+inline std::string TrayIconWindowName(UINT id) { return "Tapestrel tray icon " + std::to_string(id); }
+// What the taskbar sends that window for a click on the icon (the mouse message in lParam).
+constexpr UINT kTrayCallbackMessage = WM_APP + 1;
+
 class TrayIcon : public Window {
  public:
   explicit TrayIcon(UINT id);

@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "model/AppIds.h"
+#include "model/Defaults.h"
+#include "model/Records.h"
 #include "win/Dialog.h"
 #include "win/Idle.h"
 #include "win/MessageBoxes.h"
+#include "win/TrayIcon.h"
 #include "win/Win32Util.h"
 
 namespace tap::test {
@@ -230,6 +234,155 @@ WindowWatcher::WindowWatcher(std::string caption, DWORD settleMs, std::function<
 WindowWatcher::~WindowWatcher() {
   WaitForSingleObject(thread_, INFINITE);
   CloseHandle(thread_);
+}
+
+// --- The real program ---
+
+namespace {
+DWORD ProcessOf(HWND hwnd) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  return pid;
+}
+
+// The tray menu's items as the keys reach them (separators and submenus' items skipped).
+const char* const kTrayItems[] = {"Change Background",      "Clear Background",          "Load Favorite Background",
+                                  "Pause Background Change", "Open Background Library",   "Change Settings",
+                                  "Switch Category",        "Switch Background Position", "Switch Calendar Style",
+                                  "Switch Screen Resolution", "Help",                     "About",
+                                  "Shut Down"};
+}  // namespace
+
+RunningProgram::RunningProgram(const std::vector<std::pair<std::string, std::string>>& dataFiles) {
+  InstallInto(dir_.Path());
+  data_ = dir_.Path() + UserFolderName() + "\\";
+  CreateDirectoryA(data_.c_str(), nullptr);
+  TBGSetting quiet = MakeDefaultSetting();
+  quiet.ChangerMode = cmDisabled;
+  quiet.AutoUpdate = false;
+  WriteAll(data_ + "setting.cfg", RecordToBytes(quiet));
+  for (const auto& [name, bytes] : dataFiles) WriteAll(data_ + name, bytes);
+  Start();
+}
+
+RunningProgram::~RunningProgram() {
+  if (Running() && !LogOff(30000)) TerminateProcess(process_, 99);
+  if (process_) CloseHandle(process_);
+}
+
+void RunningProgram::Start() {
+  if (process_) CloseHandle(process_);
+  process_ = StartProgram(dir_.Path() + "tapestrel.exe", "");
+  pid_ = GetProcessId(process_);
+  // Up once its tray icon's window is there and it waits for input.
+  WaitForWindow(win::kTrayIconClass, win::TrayIconWindowName(1).c_str());
+  WaitForInputIdle(process_, 60000);
+}
+
+bool RunningProgram::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+HWND RunningProgram::MainWindow() const {
+  const HWND main = FindWindowA(nullptr, kMainWindowCaption);
+  return main && ProcessOf(main) == pid_ ? main : nullptr;
+}
+
+void RunningProgram::ClickTray(UINT mouseMessage) const {
+  const HWND tray = FindWindowA(win::kTrayIconClass, win::TrayIconWindowName(1).c_str());
+  PostMessageA(tray, win::kTrayCallbackMessage, 1, mouseMessage);
+}
+
+void RunningProgram::ChooseFromTrayMenu(const std::string& caption) const {
+  ClickTray(WM_RBUTTONUP);
+  const HWND menu = WaitForWindow("#32768", nullptr);
+  if (!menu) throw std::runtime_error("the tray menu did not open");
+  for (const char* item : kTrayItems) {
+    PressKey(menu, VK_DOWN);
+    if (item == caption) {
+      PressKey(menu, VK_RETURN);
+      return;
+    }
+  }
+  throw std::runtime_error("no tray item " + caption);
+}
+
+HWND RunningProgram::WaitForWindow(const char* className, const char* caption, DWORD timeoutMs) const {
+  struct Search {
+    DWORD pid;
+    const char* cls;
+    const char* caption;
+    HWND found = nullptr;
+  } search{pid_, className, caption};
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  do {
+    EnumWindows(
+        [](HWND hwnd, LPARAM arg) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(arg);
+          char text[256] = {};
+          if (ProcessOf(hwnd) != s->pid) return TRUE;
+          // The tray icon's window is hidden for good; every other is looked for once shown.
+          if (lstrcmpA(s->cls ? s->cls : "", win::kTrayIconClass) != 0 && !IsWindowVisible(hwnd)) return TRUE;
+          if (s->cls && (!GetClassNameA(hwnd, text, sizeof text) || lstrcmpA(text, s->cls) != 0)) return TRUE;
+          if (s->caption && (!GetWindowTextA(hwnd, text, sizeof text) || lstrcmpA(text, s->caption) != 0)) return TRUE;
+          s->found = hwnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found || !Running()) break;
+    Sleep(50);
+  } while (GetTickCount64() < end);
+  return search.found;
+}
+
+bool RunningProgram::WaitUntilGone(HWND hwnd, DWORD timeoutMs) const {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (IsWindow(hwnd) && IsWindowVisible(hwnd) && GetTickCount64() < end) Sleep(50);
+  return !IsWindow(hwnd) || !IsWindowVisible(hwnd);
+}
+
+bool RunningProgram::LogOff(DWORD timeoutMs, bool* agreed) {
+  DWORD_PTR answer = 0;
+  const HWND main = MainWindow();
+  if (main) {
+    SendMessageTimeoutA(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, timeoutMs, &answer);
+    SendMessageTimeoutA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, timeoutMs, nullptr);
+  }
+  if (agreed) *agreed = answer != 0;
+  return WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0;
+}
+
+void PressKey(HWND hwnd, WORD key) {
+  const UINT scan = MapVirtualKeyA(key, MAPVK_VK_TO_VSC);
+  PostMessageA(hwnd, WM_KEYDOWN, key, 1 | (scan << 16));
+  PostMessageA(hwnd, WM_KEYUP, key, 1 | (scan << 16) | 0xC0000000u);
+  Sleep(50);
+}
+
+void ClickButton(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+int XScreenColours(HWND hwnd) {
+  RECT r;
+  if (!GetWindowRect(hwnd, &r) || r.right <= r.left || r.bottom <= r.top) return 0;
+  // ImageMagick reads the root window's pixels straight from the X server (xwd, which
+  // stitches the picture from each window through its own colour map, is no witness here:
+  // every Wine process has a colour map of its own).
+  const std::string out = "/tmp/tapestrel-xshot-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  const std::string crop = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
+                           std::to_string(r.left) + "+" + std::to_string(r.top);
+  // Written aside and moved into place whole; Wine does not wait for a Unix program's end.
+  const std::string script = "import -window root -crop " + crop + " -format %k info: > " + out + ".part 2>/dev/null; mv " +
+                             out + ".part " + out;
+  const std::string result = "Z:" + out;
+  DeleteFileA(result.c_str());
+  const HANDLE shell = StartProgram("Z:\\bin\\sh", "-c \"" + script + "\"");
+  CloseHandle(shell);
+  for (int waited = 0; waited < 600 && !Exists(result); ++waited) Sleep(50);
+  try {
+    const int colours = std::stoi(ReadAll(result));
+    DeleteFileA(result.c_str());
+    return colours;
+  } catch (const std::exception&) {
+    return -1;
+  }
 }
 
 }  // namespace tap::test

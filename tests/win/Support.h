@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Form_Main.h"
@@ -73,6 +74,50 @@ class WindowWatcher {
   int button_;
   bool seen_ = false;
 };
+
+// The real program, installed into a fresh folder and started as a user starts it, driven
+// through what a user does (the tray icon's clicks, keys, buttons) and looked at from
+// outside. Its user's data folder is made first, with a quiet changer and any files given.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::vector<std::pair<std::string, std::string>>& dataFiles = {});
+  ~RunningProgram();  // ends it as the session's end does, if it still runs
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // Starts it (again) and waits until its tray icon can be clicked.
+  void Start();
+  const std::string& DataPath() const { return data_; }
+  HWND MainWindow() const;
+  // A click of the tray icon as the taskbar reports it (WM_RBUTTONUP, NIN_BALLOONUSERCLICK...).
+  void ClickTray(UINT mouseMessage) const;
+  // Opens the tray menu and chooses an item by its caption, with the keys.
+  void ChooseFromTrayMenu(const std::string& caption) const;
+  // A visible top-level window of the program, of this class (or any) and caption (or
+  // any), waited for; nullptr after timeoutMs.
+  HWND WaitForWindow(const char* className, const char* caption, DWORD timeoutMs = 60000) const;
+  // Waits for a window of the program to go.
+  bool WaitUntilGone(HWND hwnd, DWORD timeoutMs = 30000) const;
+  // Ends the session as Windows does at log-off; the program's answer, then whether it
+  // ended within timeoutMs.
+  bool LogOff(DWORD timeoutMs, bool* agreed = nullptr);
+  bool Running() const;
+
+ private:
+  TempDir dir_;
+  std::string data_;
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+};
+
+// Presses a key in a window of another program (a posted key down and up).
+void PressKey(HWND hwnd, WORD key);
+// Clicks a button of another program.
+void ClickButton(HWND dialog, int id);
+
+// The number of distinct colours the X server's own picture of the screen (not Wine's copy
+// of it) holds in the window's rectangle; -1 when it cannot be taken.
+int XScreenColours(HWND hwnd);
 
 // A window of another program that already holds Ctrl+Alt+B.
 class HotkeyHolder {

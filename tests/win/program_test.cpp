@@ -1,0 +1,159 @@
+// The real program, started as a user starts it and driven through its tray icon, keys and
+// buttons; what it shows is judged from the X server's picture of the screen.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../native/Pictures.h"
+#include "Support.h"
+#include "model/Records.h"
+#include "resources/resource.h"
+
+namespace tap::test {
+namespace {
+
+// A window a user looks at (a message box: its text, icon and buttons; a menu; a list)
+// shows dozens of colours; one never painted on the screen shows one or two.
+constexpr int kPainted = 20;
+
+void ExpectOnTheScreen(HWND hwnd, const char* what) {
+  ASSERT_NE(hwnd, nullptr) << what << " did not open";
+  Sleep(500);  // as a person would look, once it has had its first paint
+  EXPECT_GE(XScreenColours(hwnd), kPainted) << what;
+}
+
+// Each window that opens over Settings or the library window, with either of them open,
+// is on the screen as the program painted it.
+TEST(RealProgram, WindowsOverSettingsAndTheLibraryReachTheScreen) {
+  RunningProgram program;  // an empty library: the first start offers a search
+  program.ClickTray(NIN_BALLOONUSERCLICK);
+  const HWND library = program.WaitForWindow("#32770", "Background Library");
+  ASSERT_NE(library, nullptr);
+  const HWND search = program.WaitForWindow("#32770", "Add to Background Library by Searching Computer");
+  ExpectOnTheScreen(search, "the search offered by the balloon");
+  ClickButton(search, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntilGone(search));
+
+  program.ClickTray(WM_RBUTTONUP);
+  const HWND menu = program.WaitForWindow("#32768", nullptr);
+  ExpectOnTheScreen(menu, "the tray menu over the library");
+  PressKey(menu, VK_ESCAPE);
+  ASSERT_TRUE(program.WaitUntilGone(menu));
+
+  ClickButton(library, IDC_LIB_MANCATEG);
+  const HWND categories = program.WaitForWindow("#32770", "Manage Categories");
+  ExpectOnTheScreen(categories, "Manage Categories");
+  PressKey(categories, VK_ESCAPE);
+  ASSERT_TRUE(program.WaitUntilGone(categories));
+
+  PostMessageA(GetDlgItem(library, IDC_LIB_CATEG), CB_SHOWDROPDOWN, TRUE, 0);
+  const HWND dropDown = program.WaitForWindow("ComboLBox", nullptr);
+  ExpectOnTheScreen(dropDown, "the library's category list");
+  PressKey(GetDlgItem(library, IDC_LIB_CATEG), VK_ESCAPE);
+
+  ClickButton(library, IDC_LIB_CLOSE);
+  ASSERT_TRUE(program.WaitUntilGone(library));
+  program.ChooseFromTrayMenu("Change Settings");
+  const HWND settings = program.WaitForWindow("#32770", "Settings");
+  ASSERT_NE(settings, nullptr);
+  ClickButton(settings, IDCANCEL);
+  const HWND box = program.WaitForWindow("#32770", "Confirmation");
+  ExpectOnTheScreen(box, "the Cancel box over Settings");
+  PressKey(box, 'Y');
+  EXPECT_TRUE(program.WaitUntilGone(settings));
+}
+
+// The session's end is answered, everything saved and the program gone, whatever is open
+// at that moment: the tray menu (whose loop once took the quit message for its own), a
+// message box over Settings, a modal dialog over the library window.
+TEST(RealProgram, LogOffEndsItWhateverIsOpen) {
+  const struct {
+    const char* name;
+    std::function<void(RunningProgram&)> open;
+  } cases[] = {
+      {"the tray menu",
+       [](RunningProgram& p) {
+         p.ClickTray(WM_RBUTTONUP);
+         ASSERT_NE(p.WaitForWindow("#32768", nullptr), nullptr);
+       }},
+      {"the Cancel box over Settings",
+       [](RunningProgram& p) {
+         p.ChooseFromTrayMenu("Change Settings");
+         ClickButton(p.WaitForWindow("#32770", "Settings"), IDCANCEL);
+         ASSERT_NE(p.WaitForWindow("#32770", "Confirmation"), nullptr);
+       }},
+      {"Manage Categories over the library",
+       [](RunningProgram& p) {
+         p.ChooseFromTrayMenu("Open Background Library");
+         ClickButton(p.WaitForWindow("#32770", "Background Library"), IDC_LIB_MANCATEG);
+         ASSERT_NE(p.WaitForWindow("#32770", "Manage Categories"), nullptr);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program;
+    c.open(program);
+    bool agreed = false;
+    EXPECT_TRUE(program.LogOff(30000, &agreed));
+    EXPECT_TRUE(agreed);
+    EXPECT_TRUE(Exists(program.DataPath() + "bglib.cfg"));  // written at the end alone
+  }
+}
+
+// Thumbnails on, the window closed and opened again (in thumbnails), thumbnails off: the
+// list of details shows its columns at the widths they had, and the file keeps them.
+TEST(RealProgram, TheListOfDetailsKeepsItsColumnsAcrossTheThumbnailView) {
+  TempDir pictures;
+  WriteAll(pictures.Path() + "a.jpg", MakeJpeg(Pattern(64, 48)));
+  RunningProgram program({{"bglib.cfg", "<fn>" + pictures.Path() +
+                                            "a.jpg</fn><ctg>0</ctg><w>64</w><h>48</h><sz>1</sz><pos>0</pos>\r\n"
+                                            "<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n"}});
+  auto widths = [](HWND library) {
+    const HWND list = GetDlgItem(library, IDC_LIB_LIST);
+    const HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    std::vector<int> w;
+    const int n = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) w.push_back(static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, i, 0)));
+    return w;
+  };
+  auto open = [&program] {
+    program.ChooseFromTrayMenu("Open Background Library");
+    return program.WaitForWindow("#32770", "Background Library");
+  };
+  HWND library = open();
+  ASSERT_NE(library, nullptr);
+  const std::vector<int> before = widths(library);
+  ASSERT_EQ(before.size(), 6u);
+  ClickButton(library, IDC_LIB_THUMBS);
+  Sleep(500);
+  ClickButton(library, IDC_LIB_CLOSE);
+  ASSERT_TRUE(program.WaitUntilGone(library));
+  library = open();
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(IsDlgButtonChecked(library, IDC_LIB_THUMBS), BST_CHECKED);
+  ClickButton(library, IDC_LIB_THUMBS);
+  Sleep(500);
+  EXPECT_EQ(widths(library), before);
+  ClickButton(library, IDC_LIB_CLOSE);
+  ASSERT_TRUE(program.WaitUntilGone(library));
+  ASSERT_TRUE(program.LogOff(30000));
+
+  TLibOption saved;
+  RecordFromBytes(ReadAll(program.DataPath() + "liboption.cfg"), saved);
+  for (const TLibColumn& c : saved.Columns) {
+    if (c.Visible) {
+      EXPECT_GT(c.Width, 0) << c.Caption.Text();
+    }
+  }
+  program.Start();
+  library = open();
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(widths(library), before);
+}
+
+}  // namespace
+}  // namespace tap::test
