@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything Tapestrel needs on a fresh Debian 12 machine: Debian's packages, then
-# libjpeg-turbo, libpng and giflib cross-built for both MinGW targets from Debian's own sources.
+# libjpeg-turbo, libpng and giflib cross-built for both MinGW targets from Debian's own sources;
+# with --wine32, also the chroot in which the tests run the 32-bit exe.
 # Safe to run again: packages already present are skipped by apt, built libraries are reused.
 set -euo pipefail
 
@@ -19,6 +20,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libpng-dev libgif-dev zlib1g-dev libjpeg-turbo-progs
   wine64 xvfb xauth x11-utils x11-apps xdotool imagemagick libvips-tools time python3
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  debootstrap
 )
 
 have_all_packages() {
@@ -122,8 +124,66 @@ TC
   touch "$prefix/.built-$DEPS_STAMP"
 }
 
+# The kernels here run no 32-bit code, so the i686 exe runs under Debian 12's 32-bit Wine
+# in a bookworm chroot, its 32-bit programs through qemu-i386 (scripts/wine32.sh). Bookworm's
+# own qemu 7.2 takes a minute to start each Wine process; the one from bookworm-backports
+# does not.
+ensure_backports() {
+  if ! grep -rqsE 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    $SUDO tee /etc/apt/sources.list.d/tapestrel-backports.sources >/dev/null <<'SRC'
+Types: deb
+URIs: http://deb.debian.org/debian
+Suites: bookworm-backports
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    $SUDO apt-get update -q
+  fi
+}
+
+install_qemu() {
+  local have
+  have=$(dpkg-query -W -f='${Version}' qemu-user-static 2>/dev/null || true)
+  case "$have" in
+    *bpo*) return ;;
+  esac
+  ensure_backports
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends \
+    -t bookworm-backports qemu-user-static
+}
+
+CHROOT="$DEPS_ROOT/wine32-bookworm"
+# Bump when what the chroot holds changes.
+CHROOT_STAMP="v1"
+
+build_chroot() {
+  if [ -f "$CHROOT/.built-$CHROOT_STAMP" ]; then
+    echo "32-bit Wine chroot: cached in $CHROOT"
+    return
+  fi
+  echo "Making the 32-bit Wine chroot in $CHROOT (once per machine, some minutes)"
+  local work="$CHROOT.partial"
+  $SUDO rm -rf "$work" "$CHROOT"
+  $SUDO debootstrap --variant=minbase bookworm "$work" http://deb.debian.org/debian >/dev/null
+  $SUDO cp /etc/resolv.conf "$work/etc/resolv.conf"
+  $SUDO chroot "$work" dpkg --add-architecture i386
+  $SUDO chroot "$work" apt-get update -q >/dev/null
+  # ImageMagick lets the Win32 tests read the X server's picture of the screen here too.
+  $SUDO chroot "$work" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    wine wine64 wine32:i386 libwine:i386 imagemagick >/dev/null
+  $SUDO chroot "$work" apt-get clean
+  $SUDO touch "$work/.built-$CHROOT_STAMP"
+  $SUDO mv "$work" "$CHROOT"
+}
+
 install_packages
-mkdir -p "$DEPS_ROOT"
+$SUDO mkdir -p "$DEPS_ROOT"
+$SUDO chown "$(id -u):$(id -g)" "$DEPS_ROOT"
 build_target x86_64-w64-mingw32
 build_target i686-w64-mingw32
+# Only the tests run the 32-bit exe; running Tapestrel needs none of it.
+if [ "${1:-}" = "--wine32" ]; then
+  install_qemu
+  build_chroot
+fi
 echo "Setup complete."

@@ -4,7 +4,7 @@
 # under TSan, and the Win32 tests under Wine. Ends with ctest's summary; the exit status is non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-scripts/setup.sh
+scripts/setup.sh --wine32
 scripts/build.sh --sanitize
 
 # Windows need an X display; give the tests a private one when there is none. It is wider
@@ -15,6 +15,7 @@ xvfb_pid=""
 if [ -z "${DISPLAY:-}" ]; then start_xvfb 90 140; fi
 cleanup() {
   WINEPREFIX="$PWD/build/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  scripts/wine32.sh --wineserver -k 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT

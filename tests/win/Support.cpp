@@ -212,23 +212,22 @@ WindowWatcher::WindowWatcher(std::string caption, DWORD settleMs, std::function<
                              DWORD timeoutMs)
     : caption_(std::move(caption)), settleMs_(settleMs), timeoutMs_(timeoutMs), look_(std::move(look)),
       button_(button) {
-  thread_ = CreateThread(
-      nullptr, 0,
-      [](void* arg) -> DWORD {
-        auto* self = static_cast<WindowWatcher*>(arg);
-        HWND found = nullptr;
-        for (DWORD waited = 0; waited < self->timeoutMs_ && !found; waited += 20) {
-          found = FindWindowA("#32770", self->caption_.c_str());
-          if (!found || !IsWindowVisible(found)) found = nullptr, Sleep(20);
-        }
-        if (!found) return 0;
-        self->seen_ = true;
-        Sleep(self->settleMs_);
-        if (self->look_) self->look_(found);
-        PostMessageA(found, WM_COMMAND, static_cast<WPARAM>(self->button_), 0);
-        return 0;
-      },
-      this, 0, nullptr);
+  thread_ = CreateThread(nullptr, 0, &WindowWatcher::Watch, this, 0, nullptr);
+}
+
+DWORD WINAPI WindowWatcher::Watch(void* arg) {
+  auto* self = static_cast<WindowWatcher*>(arg);
+  HWND found = nullptr;
+  for (DWORD waited = 0; waited < self->timeoutMs_ && !found; waited += 20) {
+    found = FindWindowA("#32770", self->caption_.c_str());
+    if (!found || !IsWindowVisible(found)) found = nullptr, Sleep(20);
+  }
+  if (!found) return 0;
+  self->seen_ = true;
+  Sleep(self->settleMs_);
+  if (self->look_) self->look_(found);
+  PostMessageA(found, WM_COMMAND, static_cast<WPARAM>(self->button_), 0);
+  return 0;
 }
 
 WindowWatcher::~WindowWatcher() {
@@ -243,6 +242,25 @@ DWORD ProcessOf(HWND hwnd) {
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
   return pid;
+}
+
+struct WindowSearch {
+  DWORD pid;
+  const char* cls;
+  const char* caption;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindProgramWindow(HWND hwnd, LPARAM arg) {
+  auto* s = reinterpret_cast<WindowSearch*>(arg);
+  char text[256] = {};
+  if (ProcessOf(hwnd) != s->pid) return TRUE;
+  // The tray icon's window is hidden for good; every other is looked for once shown.
+  if (lstrcmpA(s->cls ? s->cls : "", win::kTrayIconClass) != 0 && !IsWindowVisible(hwnd)) return TRUE;
+  if (s->cls && (!GetClassNameA(hwnd, text, sizeof text) || lstrcmpA(text, s->cls) != 0)) return TRUE;
+  if (s->caption && (!GetWindowTextA(hwnd, text, sizeof text) || lstrcmpA(text, s->caption) != 0)) return TRUE;
+  s->found = hwnd;
+  return FALSE;
 }
 
 // The tray menu's items as the keys reach them (separators and submenus' items skipped).
@@ -306,27 +324,10 @@ void RunningProgram::ChooseFromTrayMenu(const std::string& caption) const {
 }
 
 HWND RunningProgram::WaitForWindow(const char* className, const char* caption, DWORD timeoutMs) const {
-  struct Search {
-    DWORD pid;
-    const char* cls;
-    const char* caption;
-    HWND found = nullptr;
-  } search{pid_, className, caption};
+  WindowSearch search{pid_, className, caption};
   const ULONGLONG end = GetTickCount64() + timeoutMs;
   do {
-    EnumWindows(
-        [](HWND hwnd, LPARAM arg) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(arg);
-          char text[256] = {};
-          if (ProcessOf(hwnd) != s->pid) return TRUE;
-          // The tray icon's window is hidden for good; every other is looked for once shown.
-          if (lstrcmpA(s->cls ? s->cls : "", win::kTrayIconClass) != 0 && !IsWindowVisible(hwnd)) return TRUE;
-          if (s->cls && (!GetClassNameA(hwnd, text, sizeof text) || lstrcmpA(text, s->cls) != 0)) return TRUE;
-          if (s->caption && (!GetWindowTextA(hwnd, text, sizeof text) || lstrcmpA(text, s->caption) != 0)) return TRUE;
-          s->found = hwnd;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    EnumWindows(&FindProgramWindow, reinterpret_cast<LPARAM>(&search));
     if (search.found || !Running()) break;
     Sleep(50);
   } while (GetTickCount64() < end);

@@ -67,6 +67,7 @@ class WindowWatcher {
   bool Seen() const { return seen_; }
 
  private:
+  static DWORD WINAPI Watch(void* self);
   HANDLE thread_ = nullptr;
   std::string caption_;
   DWORD settleMs_, timeoutMs_;

@@ -278,12 +278,15 @@ TEST_F(TrayTest, MenuNeverCoversTheIcon) {
     // Looks for the open menu every 100 ms, measures it and closes it.
     static RECT menuRect;
     menuRect = RECT{};
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
-      HWND menu = FindWindowA("#32768", nullptr);
-      if (!menu || !IsWindowVisible(menu)) return;
-      GetWindowRect(menu, &menuRect);
-      EndMenu();
-    });
+    struct Look {
+      static void CALLBACK AtMenu(HWND, UINT, UINT_PTR, DWORD) {
+        HWND menu = FindWindowA("#32768", nullptr);
+        if (!menu || !IsWindowVisible(menu)) return;
+        GetWindowRect(menu, &menuRect);
+        EndMenu();
+      }
+    };
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, &Look::AtMenu);
     form->TrayIconMain.RightClick();
     KillTimer(nullptr, timer);
     ASSERT_GT(menuRect.right, menuRect.left) << "no menu was seen";

@@ -167,20 +167,27 @@ TEST(Win32FileSystem, FoldersAndListing) {
 namespace tap::test {
 namespace {
 
+BOOL CALLBACK AddControl(HWND child, LPARAM data) {
+  char text[128] = {}, cls[32] = {};
+  GetWindowTextA(child, text, sizeof text);
+  GetClassNameA(child, cls, sizeof cls);
+  reinterpret_cast<std::vector<std::string>*>(data)->push_back(std::string(cls) + ":" + text);
+  return TRUE;
+}
+
 // The controls of a window, as "class:text".
 std::vector<std::string> ControlsOf(HWND window) {
   std::vector<std::string> found;
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM data) -> BOOL {
-        char text[128] = {}, cls[32] = {};
-        GetWindowTextA(child, text, sizeof text);
-        GetClassNameA(child, cls, sizeof cls);
-        reinterpret_cast<std::vector<std::string>*>(data)->push_back(std::string(cls) + ":" + text);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumChildWindows(window, &AddControl, reinterpret_cast<LPARAM>(&found));
   return found;
+}
+
+// Keeps the last visible edit box met.
+BOOL CALLBACK KeepVisibleEdit(HWND child, LPARAM data) {
+  char cls[32] = {};
+  GetClassNameA(child, cls, sizeof cls);
+  if (lstrcmpiA(cls, "Edit") == 0 && IsWindowVisible(child)) *reinterpret_cast<HWND*>(data) = child;
+  return TRUE;
 }
 
 // The picture dialog as the user meets it: the system's item dialog where COM is there
@@ -201,15 +208,7 @@ TEST(FileDialogs, TheItemDialogOrTheOldOneAskWithOurTitleAndFilter) {
           controls = ControlsOf(dialog);
           // The file name box: the last visible edit box (the others belong to views).
           HWND edit = nullptr;
-          EnumChildWindows(
-              dialog,
-              [](HWND child, LPARAM data) -> BOOL {
-                char cls[32] = {};
-                GetClassNameA(child, cls, sizeof cls);
-                if (lstrcmpiA(cls, "Edit") == 0 && IsWindowVisible(child)) *reinterpret_cast<HWND*>(data) = child;
-                return TRUE;
-              },
-              reinterpret_cast<LPARAM>(&edit));
+          EnumChildWindows(dialog, &KeepVisibleEdit, reinterpret_cast<LPARAM>(&edit));
           if (edit) SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()));
         },
         IDOK);
