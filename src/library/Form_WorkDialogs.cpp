@@ -305,9 +305,10 @@ void TFrmManCateg::Select(int row) {
   ListView_EnsureVisible(list, row, FALSE);
 }
 
-void TFrmManCateg::SetRow(int row) {
+void TFrmManCateg::SetRow(int row) { SetRow(row, CategoryCounts(library_, categories_.Count)); }
+
+void TFrmManCateg::SetRow(int row, const std::vector<int>& counts) {
   HWND list = GetDlgItem(Handle(), IDC_MAN_LIST);
-  const std::vector<int> counts = CategoryCounts(library_, categories_.Count);
   win::SetListItem(list, row, categories_.Names[static_cast<size_t>(row)].Text(),
                    row == 0 ? win::imgFirstCategory : win::imgCategory);
   win::SetListCell(list, row, 1, std::to_string(counts[static_cast<size_t>(row)]));
@@ -316,7 +317,9 @@ void TFrmManCateg::SetRow(int row) {
 void TFrmManCateg::FillRows() {
   HWND list = GetDlgItem(Handle(), IDC_MAN_LIST);
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-  for (int i = 0; i < std::clamp(categories_.Count, 0, kMaxCategories); ++i) SetRow(i);
+  // The library counted once for all rows, not once a row.
+  const std::vector<int> counts = CategoryCounts(library_, categories_.Count);
+  for (int i = 0; i < std::clamp(categories_.Count, 0, kMaxCategories); ++i) SetRow(i, counts);
 }
 
 void TFrmManCateg::UpdateButtons() {

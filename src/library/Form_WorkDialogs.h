@@ -94,6 +94,7 @@ class TFrmManCateg : public win::Dialog {
  private:
   void FillRows();
   void SetRow(int row);
+  void SetRow(int row, const std::vector<int>& counts);
 
   TBGCategories& categories_;
   TBGList& library_;

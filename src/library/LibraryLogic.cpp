@@ -75,14 +75,25 @@ LibraryStatus StatusFor(int libraryCount, int currentCount, int selected) {
 }
 
 bool ApplyPreviewOutcome(TBGItem& item, bool loaded, IFileSystem& fs) {
-  auto lock = LockRecords();
-  const bool known = int64_t{item.Width} * item.Height > 0;
-  if (loaded == known) return false;
-  ReadBGInfo(item, item.FileName, fs);
-  if (!loaded && int64_t{item.Width} * item.Height > 0) {
-    item.Width = item.Height = 0;
-    UpdateBGTexts(item);
+  TBGItem fresh;
+  {
+    auto lock = LockRecords();
+    const bool known = int64_t{item.Width} * item.Height > 0;
+    if (loaded == known) return false;
+    fresh = item;
   }
+  // The file is read outside the lock, as the workers read theirs: a slow disk must not
+  // hold up the rows being painted.
+  ReadBGInfo(fresh, fresh.FileName, fs);
+  if (!loaded && int64_t{fresh.Width} * fresh.Height > 0) {
+    fresh.Width = fresh.Height = 0;
+    UpdateBGTexts(fresh);
+  }
+  auto lock = LockRecords();
+  item.FileSize = fresh.FileSize;
+  item.Width = fresh.Width;
+  item.Height = fresh.Height;
+  UpdateBGTexts(item);
   return true;
 }
 

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "model/Records.h"
 
 namespace tap {
 

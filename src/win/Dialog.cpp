@@ -61,17 +61,6 @@ bool Dialog::BringToFront() {
   return true;
 }
 
-void RegisterControlClass(const char* name, WNDPROC proc, LPCSTR cursor) {
-  const std::wstring wide = ToWide(name);
-  WNDCLASSW wc{};
-  if (GetClassInfoW(GetModuleHandleW(nullptr), wide.c_str(), &wc)) return;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorA(nullptr, cursor);
-  wc.lpszClassName = wide.c_str();
-  RegisterClassW(&wc);
-}
-
 namespace {
 // A function of user32 that older versions of Windows lack.
 template <typename Fn>
@@ -322,6 +311,8 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     handled = self->HandleMessage(msg, wParam, lParam, result);
   } catch (const std::exception& e) {
     ShowError("%s", e.what());
+  } catch (...) {
+    ShowError("An unexpected error occurred.");  // nothing may cross into the system's code
   }
   // Esc, the close box and a Cancel button end a modal dialog unless it handles them.
   if (!handled && self->modal_ && msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {

@@ -271,9 +271,11 @@ TEST(Preview, FitsTheBoxAtAReducedScale) {
 
 TEST(Compose, EmptyPictureDoesNotHangTheTiler) {
   TBitmap empty, t = Solid(4, 4, kDesk);
+  const TBitmap before = t;
   DrawByMode(empty, t, bgpTile, kDesk);
   DrawByMode(empty, t, bgpStretch, kDesk);
-  SUCCEED();
+  EXPECT_EQ(t.Pixels, before.Pixels);
+  EXPECT_EQ(t.Width, 4);
 }
 
 TEST(Scale, AveragesTheCoveredPixels) {

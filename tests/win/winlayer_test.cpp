@@ -1,10 +1,14 @@
 // The Win32 layer on its own: timers, menus, the tray icon and the file system.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Support.h"
 #include "model/RecordFiles.h"
+#include "resources/resource.h"
 #include "win/Dialog.h"
 #include "win/Menu.h"
+#include "win/MessageBoxes.h"
 #include "win/Timer.h"
 #include "win/TrayIcon.h"
 #include "win/Win32FileSystem.h"
@@ -103,6 +107,29 @@ TEST(Windows, KeptOnTheWorkArea) {
     EXPECT_EQ(r.top, c.expected.y) << c.x << "," << c.y;
     DestroyWindow(h);
   }
+}
+
+// An exception of any kind thrown while a dialog handles a message becomes the program's
+// error box; none crosses into the system's code.
+TEST(Windows, AnyExceptionInADialogBecomesAnErrorBox) {
+  struct Throwing : win::Dialog {
+    bool HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR&) override {
+      if (msg == WM_COMMAND && LOWORD(wParam) == 1001) throw std::runtime_error("a std exception");
+      if (msg == WM_COMMAND && LOWORD(wParam) == 1002) throw 42;
+      return false;
+    }
+  } dialog;
+  ASSERT_TRUE(dialog.CreateModeless(IDD_MANCATEG, nullptr));
+  std::vector<std::string> boxes;
+  win::SetMessageBoxHook([&boxes](const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  SendMessageA(dialog.Handle(), WM_COMMAND, 1001, 0);
+  SendMessageA(dialog.Handle(), WM_COMMAND, 1002, 0);
+  FailOnMessageBoxes();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"a std exception", "An unexpected error occurred."}));
+  dialog.Close();
 }
 
 TEST(Win32FileSystem, SafeWriteKeepsTheOldFileWhenTheReplaceFails) {
