@@ -547,7 +547,7 @@ void TFrmBGLib::DropFiles(HDROP drop) {
   DragFinish(drop);
   const DroppedItems d = SortDropped(items);
   AddFiles(d.Pictures);
-  if (const std::string text = IgnoredDropText(d.Ignored); !text.empty()) win::ShowError("%s", text.c_str());
+  if (const std::string text = IgnoredDropText(d.Ignored); !text.empty()) win::ShowInfo("%s", text.c_str());
   for (const std::string& folder : d.Folders)
     if (Handle()) SearchIn(folder, true);
 }

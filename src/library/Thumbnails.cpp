@@ -161,7 +161,13 @@ ThumbnailPtr ThumbnailCache::LoadStored(const std::string& path, const FileStamp
   auto thumb = std::make_shared<Thumbnail>();
   thumb->Stamp = stamp;
   thumb->Unreadable = unreadable;
-  if (!unreadable && !DecodePicture(bgtJPEG, jpeg, LoadOptions{}, thumb->Picture)) return nullptr;
+  if (!unreadable) {
+    // What the file holds is only ever a thumbnail: one that says it is larger (a damaged
+    // or crafted file) is not decoded, and is made again from its picture.
+    PictureInfo info;
+    if (!ProbePicture(bgtJPEG, jpeg, info) || info.Width > edge_ || info.Height > edge_) return nullptr;
+    if (!DecodePicture(bgtJPEG, jpeg, LoadOptions{}, thumb->Picture)) return nullptr;
+  }
   return Remember(path, std::move(thumb));
 }
 

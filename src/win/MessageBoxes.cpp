@@ -32,6 +32,14 @@ void ShowError(const char* fmt, ...) {
   Box(text, "Error", MB_OK | MB_ICONERROR);
 }
 
+void ShowInfo(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  const std::string text = FormatV(fmt, args);
+  va_end(args);
+  Box(text, "Tapestrel", MB_OK | MB_ICONINFORMATION);
+}
+
 bool AskConfirm(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);

@@ -14,6 +14,12 @@ void ShowError(const char* fmt, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+// A notice under the program's name, with an information icon and OK.
+void ShowInfo(const char* fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
 // "Confirmation" box with Yes and No (No the default) and a warning icon; true for Yes.
 bool AskConfirm(const char* fmt, ...)
 #if defined(__GNUC__)

@@ -118,6 +118,23 @@ TEST(ThumbnailCache, DamagedFilesAreStartedAnew) {
   }
 }
 
+// A thumbnail in the file is never larger than the thumbnail's edge: one that says it is (a
+// crafted file pointing at a camera photo) is not decoded, and is made again instead.
+TEST(ThumbnailCache, AStoredPictureLargerThanAThumbnailIsNotDecoded) {
+  MemoryFileSystem fs;
+  {
+    ThumbnailCache cache(fs, kCache, 64, 1 << 20);
+    cache.Put("C:\\P\\fits.jpg", FileStamp{1, 1}, Solid(64, 40, 0xFF808080u), false);
+    cache.Put("C:\\P\\large.jpg", FileStamp{2, 2}, Solid(65, 40, 0xFF808080u), false);
+    cache.Put("C:\\P\\tall.jpg", FileStamp{3, 3}, Solid(20, 900, 0xFF808080u), false);
+    cache.Save([](const std::string&) { return true; });
+  }
+  ThumbnailCache cache(fs, kCache, 64, 1 << 20);
+  EXPECT_TRUE(cache.LoadStored("C:\\P\\fits.jpg", FileStamp{1, 1}));
+  EXPECT_EQ(cache.LoadStored("C:\\P\\large.jpg", FileStamp{2, 2}), nullptr);
+  EXPECT_EQ(cache.LoadStored("C:\\P\\tall.jpg", FileStamp{3, 3}), nullptr);
+}
+
 // Memory holds what was drawn last, up to its bound.
 TEST(ThumbnailCache, MemoryIsBounded) {
   MemoryFileSystem fs;

@@ -709,7 +709,11 @@ TEST_F(LibraryTest, DroppedPicturesAndFoldersAreTakenIn) {
     return reinterpret_cast<HDROP>(mem);
   };
   std::vector<std::string> boxes;
-  AnswerMessageBoxes(boxes, IDOK);
+  // The notice of what was left out is information, under the program's name.
+  win::SetMessageBoxHook([&boxes](const std::string& text, const std::string& caption, UINT flags) {
+    boxes.push_back(caption + ((flags & MB_ICONMASK) == MB_ICONINFORMATION ? " (information): " : ": ") + text);
+    return IDOK;
+  });
   int wizardPages = 0;
   std::string searched, status;
   win::Dialog::OnNextModal([&](win::Dialog& d) {
@@ -734,8 +738,8 @@ TEST_F(LibraryTest, DroppedPicturesAndFoldersAreTakenIn) {
   EXPECT_EQ(wizardPages, 2);
   EXPECT_EQ(searched, dir.Path() + "more");
   EXPECT_EQ(status, "Search is completed.");
-  EXPECT_EQ(boxes, std::vector<std::string>{
-                       "1 dropped file(s) were not added: only Windows bitmap, GIF, JPEG and PNG pictures can be."});
+  EXPECT_EQ(boxes, std::vector<std::string>{"Tapestrel (information): 1 dropped file(s) were not added: only "
+                                             "Windows bitmap, GIF, JPEG and PNG pictures can be."});
   EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Old", "DropA", "DropB", "inside"}));
 
   // With the window disabled, as under a dialog of its own, nothing is taken.
