@@ -9,6 +9,7 @@
 #include "model/AppIds.h"
 #include "model/Text.h"
 #include "resources/resource.h"
+#include "win/FileDialogs.h"
 #include "win/Idle.h"
 #include "win/ImageList.h"
 #include "win/InputBox.h"
@@ -42,7 +43,9 @@ void TFrmSearchBG::StopWorker() {
 }
 
 void TFrmSearchBG::Execute(HWND owner, const std::string& folder, bool startAtOnce) {
-  initialFolder_ = folder.empty() ? "C:\\" : folder;
+  // Where the first start's offer searches too, until a folder is given.
+  initialFolder_ = !folder.empty() ? folder : win::PicturesFolder();
+  if (initialFolder_.empty()) initialFolder_ = "C:\\";
   startAtOnce_ = startAtOnce;
   RunModal(IDD_SEARCHBG, owner);
 }

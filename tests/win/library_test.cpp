@@ -415,8 +415,10 @@ TEST_F(LibraryTest, NamesInAnyScriptAndDeepFolders) {
   auto form = Start();
   TFrmBGLib& w = Open(*form);
   std::string added;
+  std::string firstFolder;
   win::Dialog::OnNextModal([&](win::Dialog& d) {
     auto& search = static_cast<TFrmSearchBG&>(d);
+    firstFolder = win::WindowText(GetDlgItem(d.Handle(), IDC_SRCH_DIR));
     SetDlgItemTextA(d.Handle(), IDC_SRCH_DIR, root.c_str());
     CheckDlgButton(d.Handle(), IDC_SRCH_SKIP, BST_UNCHECKED);  // the pictures are small
     SendMessageA(d.Handle(), WM_COMMAND, IDC_SRCH_SEARCH, 0);
@@ -426,6 +428,9 @@ TEST_F(LibraryTest, NamesInAnyScriptAndDeepFolders) {
     SendMessageA(d.Handle(), WM_COMMAND, IDCANCEL, 0);
   });
   w.BtnSearchClick();
+  // The search starts where the first start's offer does: in the Pictures folder.
+  const std::string pictures = win::PicturesFolder();
+  EXPECT_EQ(firstFolder, pictures.empty() ? "C:\\" : pictures);
   EXPECT_EQ(added, "4");
   std::vector<std::string> names;
   for (const TBGItem* item : form->BGList) names.push_back(item->FileName);
