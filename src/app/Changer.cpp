@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "model/AppIds.h"
 #include "model/Text.h"
@@ -205,6 +206,9 @@ std::string NoBackgroundFileText(const std::string& categoryCaption) {
 std::optional<std::string> FavoriteFile(const TBGSetting& setting) {
   const std::string fav = setting.FavFile.Text();
   if (fav == "nil") return std::nullopt;
+  // Only a damaged or hand-edited settings file names a file no Windows path can name.
+  for (const unsigned char c : fav)
+    if (c < 32 || std::strchr("<>\"|?*", c)) return std::nullopt;
   return fav;
 }
 

@@ -181,7 +181,7 @@ struct PreparedWallpaper {
 bool InstallPrepared(std::optional<PreparedWallpaper>& prepared, const WallpaperKey& now,
                      const std::string& dataPath, IFileSystem& fs, IDesktop& desktop, std::vector<Notice>& notices);
 
-// The favorite, or nothing when none is chosen ("nil").
+// The favorite, or nothing when none is chosen ("nil") or its name is one no file can have.
 std::optional<std::string> FavoriteFile(const TBGSetting& setting);
 
 }  // namespace tap

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Changer.h"
 #include "model/AppIds.h"
 #include "model/BGInfo.h"
 #include "model/LibraryFile.h"
@@ -39,6 +40,8 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
     out.Error = Format("%s cannot start because its settings cannot be read:\r\r%s", kAppTitle, e.what());
     return out;
   }
+  // A favorite no file can be is none, and is written so at the next save.
+  if (setting.FavFile.Text() != "nil" && !FavoriteFile(setting)) setting.FavFile = "nil";
   try {
     lib = LoadBGLib(fs, paths.DataPath, library, current);
   } catch (const EFileError& e) {

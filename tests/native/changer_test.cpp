@@ -327,6 +327,10 @@ TEST(Changer, CategoryCalendarPauseTimersAndFavorite) {
   EXPECT_FALSE(FavoriteFile(s).has_value());
   s.FavFile = "";  // an empty name is a name, not "none"
   EXPECT_EQ(FavoriteFile(s).value_or("none"), "");
+  for (const char* impossible : {"C:\\a<b.jpg", "C:\\a>b.jpg", "C:\\a|b.jpg", "C:\\a\rb.jpg"}) {
+    s.FavFile = impossible;
+    EXPECT_FALSE(FavoriteFile(s).has_value()) << impossible;
+  }
 }
 
 TEST(TrayMenu, CheckMarksForAState) {

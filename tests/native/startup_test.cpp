@@ -368,6 +368,20 @@ TEST_F(DataTest, StaleCopiesAreRemovedAtStart) {
 
 // A name no Windows file has (a line break, "<" or ">": a damaged favorite made current)
 // would come back as extra records or another name and category: it is never written.
+// A favorite named as no file can be (a hand-edited settings file) is none from the start,
+// and the next save says so.
+TEST_F(DataTest, AFavoriteNoFileCanBeIsNone) {
+  TBGSetting s = MakeDefaultSetting();
+  s.FavFile = "C:\\a<b>.jpg";
+  fs.Put(kPaths.DataPath + "setting.cfg", RecordToBytes(s));
+  ASSERT_TRUE(Load().Loaded);
+  EXPECT_EQ(set.FavFile.Text(), "nil");
+  ASSERT_EQ(Save(false), "");
+  TBGSetting saved;
+  RecordFromBytes(fs.Get(kPaths.DataPath + "setting.cfg"), saved);
+  EXPECT_EQ(saved.FavFile.Text(), "nil");
+}
+
 TEST_F(DataTest, ANameNoFileCanHaveIsNeverWritten) {
   for (const char* name : {"C:\\a.jpg\r\n<fn>C:\\b.jpg</fn><ctg>0</ctg><w>1</w><h>1</h><sz>1</sz><pos>0</pos>",
                            "C:\\a.jpg</fn><ctg>5</ctg><fn>C:\\evil.jpg", "C:\\a<b.jpg", "C:\\a>b.jpg"}) {
