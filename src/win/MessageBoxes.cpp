@@ -24,28 +24,32 @@ int Box(const std::string& text, const char* caption, UINT flags) {
 void SetApplicationWindow(HWND hwnd) { g_appWindow = hwnd; }
 void SetMessageBoxHook(MessageBoxHook hook) { g_hook = std::move(hook); }
 
+namespace {
+int FormattedBox(const char* caption, UINT flags, const char* fmt, va_list args) {
+  return Box(FormatV(fmt, args), caption, flags);
+}
+}  // namespace
+
 void ShowError(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  const std::string text = FormatV(fmt, args);
+  FormattedBox("Error", MB_OK | MB_ICONERROR, fmt, args);
   va_end(args);
-  Box(text, "Error", MB_OK | MB_ICONERROR);
 }
 
 void ShowInfo(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  const std::string text = FormatV(fmt, args);
+  FormattedBox("Tapestrel", MB_OK | MB_ICONINFORMATION, fmt, args);
   va_end(args);
-  Box(text, "Tapestrel", MB_OK | MB_ICONINFORMATION);
 }
 
 bool AskConfirm(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  const std::string text = FormatV(fmt, args);
+  const int answer = FormattedBox("Confirmation", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, fmt, args);
   va_end(args);
-  return Box(text, "Confirmation", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+  return answer == IDYES;
 }
 
 }  // namespace tap::win
