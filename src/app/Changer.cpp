@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "model/AppIds.h"
 #include "model/Text.h"
+#include "render/PictureLoader.h"
 
 namespace tap {
 
@@ -79,12 +81,19 @@ void FillOtherBackgrounds(const TBGList& current, const TBGItem& shown, std::vec
   for (int i : ChooseNextBackgrounds(current, after, missing, sequence, random)) others.push_back(*current[i]);
 }
 
+std::optional<WrittenFile> LookAtWrittenFile(IFileSystem& fs, const std::string& path) {
+  const std::optional<FileStamp> stamp = fs.Stamp(path);
+  PictureInfo info;
+  if (!stamp || !ReadPictureInfo(fs, path, info)) return std::nullopt;
+  return WrittenFile{*stamp, info.Width, info.Height};
+}
+
 bool InstallPrepared(std::optional<PreparedWallpaper>& prepared, const WallpaperKey& now,
                      const std::string& dataPath, IFileSystem& fs, IDesktop& desktop, std::vector<Notice>& notices) {
   std::optional<PreparedWallpaper> taken;
   taken.swap(prepared);
   const std::string next = dataPath + kNextWallpaperFileName;
-  if (taken && taken->Key == now) {
+  if (taken && taken->Key == now && LookAtWrittenFile(fs, next) == taken->File) {
     try {
       fs.MoveReplace(next, dataPath + kWallpaperFileName);
       desktop.ApplyWallpaper(dataPath + kWallpaperFileName, taken->Tiled);
@@ -130,11 +139,32 @@ bool PlanHolds(const NextChangePlan& plan, const TBGList& current, const TBGItem
   return ChooseNextBackground(current, others.empty() ? currentBG : others.back(), 0, unused) == plan.Indexes[0];
 }
 
+namespace {
+// A hash (FNV-1a) of a file's first and last 64 KB; 0 when it cannot be read.
+uint64_t SampleOf(IFileSystem& fs, const std::string& path) {
+  constexpr size_t kPart = 64 * 1024;
+  try {
+    const std::unique_ptr<IFileReader> file = fs.OpenRead(path);
+    const uint64_t size = file->Size();
+    std::string bytes(static_cast<size_t>(std::min<uint64_t>(size, 2 * kPart)), '\0');
+    const size_t head = std::min(bytes.size(), kPart);
+    size_t got = file->ReadAt(0, bytes.data(), head);
+    if (bytes.size() > head) got += file->ReadAt(size - (bytes.size() - head), bytes.data() + head, bytes.size() - head);
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < got; ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+    return h;
+  } catch (const EFileError&) {
+    return 0;
+  }
+}
+}  // namespace
+
 WallpaperKey MakeWallpaperKey(const std::vector<const TBGItem*>& records, const TBGSetting& setting,
                               const TMonitorSetting& monitors, const DesktopState& desktop, uint32_t desktopColor,
                               int dpi, const std::string& appPath, IFileSystem& fs) {
   WallpaperKey key;
-  for (const TBGItem* r : records) key.Pictures.push_back({r->FileName, r->Position, r->Title, fs.Stamp(r->FileName)});
+  for (const TBGItem* r : records)
+    key.Pictures.push_back({r->FileName, r->Position, r->Title, fs.Stamp(r->FileName), SampleOf(fs, r->FileName)});
   key.Monitors = monitors;
   key.Desktop = desktop;
   key.DesktopColor = desktopColor;

@@ -149,6 +149,9 @@ struct WallpaperKey {
     TBGPos Position = bgpAuto;
     std::string Title;  // the calendar may show it
     std::optional<FileStamp> Stamp;
+    // Its first and last bytes, which a file put back with the same size and time (a
+    // restore, a sync tool) seldom keeps.
+    uint64_t Sample = 0;
     bool operator==(const Picture&) const = default;
   };
   std::vector<Picture> Pictures;  // the primary monitor's first
@@ -170,14 +173,25 @@ WallpaperKey MakeWallpaperKey(const std::vector<const TBGItem*>& records, const 
                               int dpi, const std::string& appPath, IFileSystem& fs);
 
 // A wallpaper composed ahead into kNextWallpaperFileName, and what it was made from.
+// A wallpaper file as it was written: its stamp and the size its header gives.
+struct WrittenFile {
+  FileStamp Stamp;
+  int Width = 0, Height = 0;
+  bool operator==(const WrittenFile&) const = default;
+};
+// Nothing when the file is missing or does not read as a picture.
+std::optional<WrittenFile> LookAtWrittenFile(IFileSystem& fs, const std::string& path);
+
 struct PreparedWallpaper {
   WallpaperKey Key;
   bool Tiled = false;
   std::vector<Notice> Notices;  // to be shown when it is installed
+  WrittenFile File;             // its file as it was left
 };
 // Installs the prepared wallpaper (taking it) when it was made from exactly what is to be
-// composed now, adding its notices; otherwise, or when its file cannot be moved, removes
-// its file and returns false, for the wallpaper to be composed as usual.
+// composed now and its file is still as it was written, adding its notices; otherwise, or
+// when its file cannot be moved, removes its file and returns false, for the wallpaper to
+// be composed as usual.
 bool InstallPrepared(std::optional<PreparedWallpaper>& prepared, const WallpaperKey& now,
                      const std::string& dataPath, IFileSystem& fs, IDesktop& desktop, std::vector<Notice>& notices);
 

@@ -620,9 +620,11 @@ void TFrmMain::StartPreparation() {
         try {
           ComposedFile out = ComposeWallpaperFile(pointers, setting, monitors, path, fs, *desktop, calendar);
           if (!out.Written || prepareStop_) return;
+          const std::optional<WrittenFile> file = LookAtWrittenFile(fs, path);
+          if (!file) return;
           {
             std::lock_guard<std::mutex> lock(preparedMutex_);
-            preparedResult_ = PreparedWallpaper{std::move(key), out.Tiled, std::move(out.Notices)};
+            preparedResult_ = PreparedWallpaper{std::move(key), out.Tiled, std::move(out.Notices), *file};
           }
           PostMessageW(Handle(), kWmPrepared, 0, 0);
         } catch (...) {

@@ -6,6 +6,7 @@
 #include "model/BGInfo.h"
 #include "model/Defaults.h"
 #include "model/Hotkeys.h"
+#include "render/BmpFile.h"
 #include "MemoryFileSystem.h"
 
 namespace tap {
@@ -191,18 +192,40 @@ TEST(Changer, APreparedWallpaperIsInstalledOnlyWhenItsKeyHolds) {
   key.CalOn = true;
   WallpaperKey other = key;
   other.CalX = 0.5;
-  for (bool holds : {true, false}) {
-    fs.Put("C:\\d\\bgnext.bmp", "prepared");
-    std::optional<PreparedWallpaper> prepared = PreparedWallpaper{key, true, {{"Calendar Error", "x"}}};
+  TBitmap picture;
+  picture.Resize(64, 48, RGBPixel(1, 2, 3));
+  const std::string written = EncodeBmp(picture);
+  std::string garbledHead = written;
+  for (size_t i = 0; i < 30; ++i) garbledHead[i] = 'x';
+  // Its file as written, then the same file changed behind the program's back: bytes over
+  // its header, bytes added, its size changed.
+  const struct {
+    const char* name;
+    bool sameKey;
+    std::string file;
+    bool installed;
+  } cases[] = {
+      {"made from what is shown now", true, written, true},
+      {"made from something else", false, written, false},
+      {"its header overwritten", true, garbledHead, false},
+      {"bytes added", true, written + std::string(5000, 'r'), false},
+      {"cut short", true, written.substr(0, 54), false},
+  };
+  for (const auto& c : cases) {
+    fs.Put("C:\\d\\bgnext.bmp", written);
+    std::optional<PreparedWallpaper> prepared = PreparedWallpaper{
+        key, true, {{"Calendar Error", "x"}}, LookAtWrittenFile(fs, "C:\\d\\bgnext.bmp").value()};
+    fs.Put("C:\\d\\bgnext.bmp", c.file);
     std::vector<Notice> notices;
-    EXPECT_EQ(InstallPrepared(prepared, holds ? key : other, "C:\\d\\", fs, screen, notices), holds);
+    EXPECT_EQ(InstallPrepared(prepared, c.sameKey ? key : other, "C:\\d\\", fs, screen, notices), c.installed)
+        << c.name;
     EXPECT_FALSE(prepared);  // taken either way
     EXPECT_FALSE(fs.Has("C:\\d\\bgnext.bmp"));
-    EXPECT_EQ(notices.size(), holds ? 1u : 0u);
+    EXPECT_EQ(notices.size(), c.installed ? 1u : 0u);
   }
   ASSERT_EQ(screen.applied.size(), 1u);
   EXPECT_EQ(screen.applied[0], std::make_pair(std::string("C:\\d\\bgfile.bmp"), true));
-  EXPECT_EQ(fs.Get("C:\\d\\bgfile.bmp"), "prepared");
+  EXPECT_EQ(fs.Get("C:\\d\\bgfile.bmp"), written);
   EXPECT_EQ(desk.ScreenWidth(), 64);  // a fixed desktop's screen is its first monitor
 }
 
@@ -230,6 +253,8 @@ TEST(Changer, AWallpaperKeyTellsEverythingThatShapesIt) {
       {"the position", [](TBGItem& i, TBGSetting&, TMonitorSetting&, DesktopState&) { i.Position = bgpTile; }, false},
       {"the file", [&](TBGItem&, TBGSetting&, TMonitorSetting&, DesktopState&) { fs.Put("C:\\p\\a.jpg", "12345"); },
        false},
+      {"the file put back with the same size and time",
+       [&](TBGItem&, TBGSetting&, TMonitorSetting&, DesktopState&) { fs.Put("C:\\p\\a.jpg", "4321"); }, false},
       {"the calendar's style file",
        [&](TBGItem&, TBGSetting&, TMonitorSetting&, DesktopState&) { fs.Put("C:\\T\\calendars\\Slate.bmp", "card2"); },
        false},
