@@ -297,6 +297,11 @@ void RunningProgram::Start() {
   WaitForInputIdle(process_, 60000);
 }
 
+void RunningProgram::Settle() const {
+  Sleep(100);  // for what was posted to reach its queue
+  WaitForInputIdle(process_, 30000);
+}
+
 bool RunningProgram::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
 HWND RunningProgram::MainWindow() const {

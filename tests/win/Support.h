@@ -103,6 +103,8 @@ class RunningProgram {
   // ended within timeoutMs.
   bool LogOff(DWORD timeoutMs, bool* agreed = nullptr);
   bool Running() const;
+  // Waits until it has handled what it was sent and waits for input again.
+  void Settle() const;
 
  private:
   TempDir dir_;

@@ -22,8 +22,13 @@ constexpr int kPainted = 20;
 
 void ExpectOnTheScreen(HWND hwnd, const char* what) {
   ASSERT_NE(hwnd, nullptr) << what << " did not open";
-  Sleep(500);  // as a person would look, once it has had its first paint
-  EXPECT_GE(XScreenColours(hwnd), kPainted) << what;
+  // Looked at as a person would, again for a while: a busy machine paints late, never not.
+  int colours = 0;
+  for (int look = 0; look < 20 && colours < kPainted; ++look) {
+    Sleep(500);
+    colours = XScreenColours(hwnd);
+  }
+  EXPECT_GE(colours, kPainted) << what;
 }
 
 // Each window that opens over Settings or the library window, with either of them open,
@@ -129,14 +134,14 @@ TEST(RealProgram, TheListOfDetailsKeepsItsColumnsAcrossTheThumbnailView) {
   const std::vector<int> before = widths(library);
   ASSERT_EQ(before.size(), 6u);
   ClickButton(library, IDC_LIB_THUMBS);
-  Sleep(500);
+  program.Settle();
   ClickButton(library, IDC_LIB_CLOSE);
   ASSERT_TRUE(program.WaitUntilGone(library));
   library = open();
   ASSERT_NE(library, nullptr);
   EXPECT_EQ(IsDlgButtonChecked(library, IDC_LIB_THUMBS), BST_CHECKED);
   ClickButton(library, IDC_LIB_THUMBS);
-  Sleep(500);
+  program.Settle();
   EXPECT_EQ(widths(library), before);
   ClickButton(library, IDC_LIB_CLOSE);
   ASSERT_TRUE(program.WaitUntilGone(library));
