@@ -18,7 +18,8 @@ if [ ! -d "$chroot_dir/usr/lib/wine" ] || [ ! -x "$qemu" ]; then
 fi
 export WINEPREFIX="${WINEPREFIX:-$here/build/wineprefix-i686}"
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No debugger on a crash: under qemu winedbg would hold the crashed program for ever.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
 export WINEARCH=win64
 mkdir -p "$WINEPREFIX"
 
