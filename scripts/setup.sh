@@ -30,20 +30,17 @@ have_all_packages() {
   done
 }
 
-ensure_deb_src() {
-  # apt-get source needs a deb-src entry; Debian's images ship without one.
-  if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    $SUDO tee /etc/apt/sources.list.d/tapestrel-deb-src.sources >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-    return 1
-  fi
-  return 0
+# Adds an apt source of Debian's main archive unless one matching the pattern is there;
+# false when it was added (apt's lists are then stale).
+ensure_source() { # pattern, file name, types, suites
+  grep -rqsE "$1" /etc/apt/sources.list /etc/apt/sources.list.d/ && return 0
+  printf 'Types: %s\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
+    "$3" "$4" /usr/share/keyrings/debian-archive-keyring.gpg | $SUDO tee "/etc/apt/sources.list.d/$2" >/dev/null
+  return 1
 }
+
+# apt-get source needs a deb-src entry; Debian's images ship without one.
+ensure_deb_src() { ensure_source '^(Types:.*deb-src|deb-src )' tapestrel-deb-src.sources deb-src "bookworm bookworm-updates"; }
 
 install_packages() {
   local need_update=0
@@ -129,16 +126,7 @@ TC
 # own qemu 7.2 takes a minute to start each Wine process; the one from bookworm-backports
 # does not.
 ensure_backports() {
-  if ! grep -rqsE 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    $SUDO tee /etc/apt/sources.list.d/tapestrel-backports.sources >/dev/null <<'SRC'
-Types: deb
-URIs: http://deb.debian.org/debian
-Suites: bookworm-backports
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-    $SUDO apt-get update -q
-  fi
+  ensure_source 'bookworm-backports' tapestrel-backports.sources deb bookworm-backports || $SUDO apt-get update -q
 }
 
 install_qemu() {

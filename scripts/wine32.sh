@@ -47,24 +47,23 @@ if [ "${1:-}" = "--inside" ]; then
   inside "$@"
 fi
 
-server=0
-[ "${1:-}" = "--wineserver" ] && { server=1; shift; }
-if [ "$server" -eq 1 ]; then
-  cmd=(/usr/lib/wine/wineserver "$@")
-else
-  # The first start builds the prefix; two at once would both try.
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    (
-      flock 9
-      if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        HOME_DIR="$HOME" CHECKOUT="$here" QEMU="$qemu" unshare --user --map-root-user --mount --propagation private \
-          "$0" --inside "$chroot_dir" /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
-        HOME_DIR="$HOME" CHECKOUT="$here" QEMU="$qemu" unshare --user --map-root-user --mount --propagation private \
-          "$0" --inside "$chroot_dir" /usr/lib/wine/wineserver -w 2>/dev/null || true
-      fi
-    ) 9>"$WINEPREFIX.lock"
-  fi
-  cmd=(/usr/lib/wine/wine64 "$@")
-fi
 export HOME_DIR="$HOME" CHECKOUT="$here" QEMU="$qemu"
-exec unshare --user --map-root-user --mount --propagation private "$0" --inside "$chroot_dir" "${cmd[@]}"
+# Runs a command of the chroot's in the namespaces.
+in_chroot() { unshare --user --map-root-user --mount --propagation private "$0" --inside "$chroot_dir" "$@"; }
+
+if [ "${1:-}" = "--wineserver" ]; then
+  shift
+  in_chroot /usr/lib/wine/wineserver "$@"
+  exit
+fi
+# The first start builds the prefix; two at once would both try.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      in_chroot /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+      in_chroot /usr/lib/wine/wineserver -w 2>/dev/null || true
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+in_chroot /usr/lib/wine/wine64 "$@"

@@ -172,7 +172,6 @@ WallpaperKey MakeWallpaperKey(const std::vector<const TBGItem*>& records, const 
                               const TMonitorSetting& monitors, const DesktopState& desktop, uint32_t desktopColor,
                               int dpi, const std::string& appPath, IFileSystem& fs);
 
-// A wallpaper composed ahead into kNextWallpaperFileName, and what it was made from.
 // A wallpaper file as it was written: its stamp and the size its header gives.
 struct WrittenFile {
   FileStamp Stamp;
@@ -182,6 +181,7 @@ struct WrittenFile {
 // Nothing when the file is missing or does not read as a picture.
 std::optional<WrittenFile> LookAtWrittenFile(IFileSystem& fs, const std::string& path);
 
+// A wallpaper composed ahead into kNextWallpaperFileName, and what it was made from.
 struct PreparedWallpaper {
   WallpaperKey Key;
   bool Tiled = false;

@@ -303,27 +303,31 @@ void TFrmBGLib::SetupColumns() {
 
 // The widths the user gave the columns of the list of details. The thumbnail view has no
 // columns to read (the list says 0 for each): the widths stay those of the last list.
+namespace {
+// Calls f(column, k) for each column the list shows, k its place in the list.
+template <class F>
+void ForShownColumns(TLibOption& options, int shown, F f) {
+  int k = 0;
+  for (TLibColumn& c : options.Columns) {
+    if (!c.Visible) continue;
+    if (k >= shown) break;
+    f(c, k++);
+  }
+}
+}  // namespace
+
 void TFrmBGLib::SaveColumnWidths() {
   if (thumbView_) return;
-  HWND list = List();
-  int k = 0;
-  for (TLibColumn& c : env_.Options->Columns) {
-    if (!c.Visible) continue;
-    if (k >= ColumnCount()) break;
-    const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(k), 0));
+  ForShownColumns(*env_.Options, ColumnCount(), [&](TLibColumn& c, int k) {
+    const int width = static_cast<int>(SendMessageW(List(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(k), 0));
     if (width > 0) c.Width = MulDiv(width, 96, Dpi());
-    ++k;
-  }
+  });
 }
 
 void TFrmBGLib::RestoreColumnWidths() {
-  HWND list = List();
-  int k = 0;
-  for (const TLibColumn& c : env_.Options->Columns) {
-    if (!c.Visible) continue;
-    if (k >= ColumnCount()) break;
-    SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(k++), MulDiv(ShownColumnWidth(c), Dpi(), 96));
-  }
+  ForShownColumns(*env_.Options, ColumnCount(), [&](const TLibColumn& c, int k) {
+    SendMessageW(List(), LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(k), MulDiv(ShownColumnWidth(c), Dpi(), 96));
+  });
 }
 
 void TFrmBGLib::RefreshList() {

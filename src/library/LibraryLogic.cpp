@@ -85,10 +85,7 @@ bool ApplyPreviewOutcome(TBGItem& item, bool loaded, IFileSystem& fs) {
   // The file is read outside the lock, as the workers read theirs: a slow disk must not
   // hold up the rows being painted.
   ReadBGInfo(fresh, fresh.FileName, fs);
-  if (!loaded && int64_t{fresh.Width} * fresh.Height > 0) {
-    fresh.Width = fresh.Height = 0;
-    UpdateBGTexts(fresh);
-  }
+  if (!loaded) fresh.Width = fresh.Height = 0;
   auto lock = LockRecords();
   item.FileSize = fresh.FileSize;
   item.Width = fresh.Width;

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-
 namespace tap {
 
 struct Date {
