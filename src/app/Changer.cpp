@@ -15,6 +15,7 @@ const char* const kNoBackgroundFileTitle = "No Background File";
 const char* const kEmptyLibraryTitle = "Your Background Library Is Empty";
 const char* const kEmptyLibraryText =
     "Tapestrel has no pictures to show yet.\rClick here to search your Pictures folder for backgrounds.";
+const char* const kSearchPicturesItem = "Search Your Pictures for Backgrounds...";
 const char* const kNoFavoriteTitle = "No Favorite Background";
 const char* const kNoFavoriteText = "There is no favorite background chosen by you.\rPlease choose one in Settings dialog.";
 

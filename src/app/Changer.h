@@ -76,6 +76,7 @@ extern const char* const kNoBackgroundFileTitle;
 // The library is empty at start-up: a click on the balloon leads to the pictures.
 extern const char* const kEmptyLibraryTitle;
 extern const char* const kEmptyLibraryText;
+extern const char* const kSearchPicturesItem;  // the tray menu's offer while the library is empty
 // Whether the start offers the pictures: an empty library, a start that does not end at
 // once ("autoexit"), and no other balloon of the start (damaged data, a hotkey taken) up.
 bool OfferPicturesAtStart(int libraryCount, bool autoExit, bool startBalloonUp);

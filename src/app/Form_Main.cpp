@@ -9,7 +9,6 @@
 #include "app/Resolutions.h"
 #include "app/Startup.h"
 #include "app/TrayMenu.h"
-#include "library/Thread_DelBG.h"
 #include "library/Workers.h"
 #include "model/AppIds.h"
 #include "model/BGInfo.h"
@@ -41,6 +40,7 @@ constexpr UINT kWmOpenPicturesSearch = WM_APP + 14;  // after the empty library'
 constexpr UINT kWmPrepared = WM_APP + 15;  // the next change's wallpaper was composed ahead
 // How long the program is to be idle after a change before the next one is composed.
 constexpr UINT kPrepareDelayMs = 2000;
+constexpr const wchar_t* kDeletingReason = L"Moving deleted backgrounds to the Recycle Bin";
 
 }
 
@@ -247,6 +247,8 @@ bool TFrmMain::LoadData() {
 
 void TFrmMain::BuildTrayMenu() {
   PopTray.Clear();
+  PopTray_SearchPictures = &PopTray.Add(kSearchPicturesItem, [this] { OpenPicturesSearch(); });
+  PopTray_SearchPicturesLine = &PopTray.AddSeparator();
   PopTray_ChangeBG = &PopTray.Add("Change Background", [this] { PopTray_ChangeBGClick(); });
   PopTray_ChangeBG->Default = true;
   PopTray_ClearBG = &PopTray.Add("Clear Background", [this] { PopTray_ClearBGClick(); });
@@ -375,7 +377,7 @@ void TFrmMain::PopTray_BGLibClick() {
     if (DeleteFiles)
       DeleteFiles(std::move(files));
     else
-      TThdDelBG::Start(std::move(files));
+      deleting_.Start(std::move(files));
   };
   // The window is freed once closed: its closing is answered after it has returned.
   env.OnClosed = [this] { PostMessageW(Handle(), kWmLibraryGone, 0, 0); };
@@ -486,6 +488,7 @@ void TFrmMain::PopTrayPopup() {
   // The user is at the program: work done ahead gives way, and starts again once idle.
   StopPreparing();
   SchedulePreparation();
+  PopTray_SearchPictures->Visible = PopTray_SearchPicturesLine->Visible = BGList.Count() == 0;
   // Only check marks change here; each block stands on its own.
   auto check = [](win::MenuItem* parent, std::optional<int> index) {
     win::PopupMenu& menu = *parent->Submenu;
@@ -698,6 +701,9 @@ void TFrmMain::FormDestroy() {
         SaveAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, MonitorSetting, libraryNeedsBackup_);
     if (!errors.empty()) win::ShowError("%s", errors.c_str());
   }
+  // Files still on their way to the Recycle Bin are no longer in the library: the program
+  // ends only once they have arrived, or they would stay on disk without a word.
+  deleting_.Wait();
   About.reset();
   win::SetApplicationWindow(nullptr);
 }
@@ -711,6 +717,9 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       // The session may end while the tray menu is open: its loop ends first, or it would
       // outlive this window and keep the program from ending.
       EndMenu();
+      // Windows tells why the session waits, should the Recycle Bin take longer than it
+      // waits unasked.
+      if (deleting_.Busy()) ShutdownBlockReasonCreate(Handle(), kDeletingReason);
       Close();
       return TRUE;
     case WM_DESTROY:

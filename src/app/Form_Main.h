@@ -23,6 +23,7 @@
 #include "model/Records.h"
 #include "render/Compose.h"
 #include "library/Form_BGLib.h"
+#include "library/Thread_DelBG.h"
 #include "library/Workers.h"
 #include "settings/Form_Setting.h"
 #include "update/Thread_UpdateCheck.h"
@@ -119,6 +120,10 @@ class TFrmMain : public win::Window {
   std::function<void(const std::string&)> OpenWithShell;  // the shell's; replaceable for tests
 
   // The items the program reaches by name.
+  // Shown at the top of the menu while the library is empty: the empty library's balloon
+  // offers the same search, but a tray may hide a balloon without reporting its click.
+  win::MenuItem* PopTray_SearchPictures = nullptr;
+  win::MenuItem* PopTray_SearchPicturesLine = nullptr;
   win::MenuItem* PopTray_ChangeBG = nullptr;
   win::MenuItem* PopTray_ClearBG = nullptr;
   win::MenuItem* PopTray_FavBG = nullptr;
@@ -211,6 +216,7 @@ class TFrmMain : public win::Window {
   // The empty library's balloon of the start is up, and its click leads to the pictures.
   bool emptyLibraryOffered_ = false;
   EmptyListNotice emptyList_;
+  TThdDelBG deleting_;  // deleted backgrounds' files on their way to the Recycle Bin
   void OpenPicturesSearch();
   std::string CurrentCategoryCaption();
 };

@@ -3,15 +3,23 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <thread>
-
 #include "win/Win32Util.h"
 
 namespace tap {
 
 void TThdDelBG::Start(std::string files) {
   if (files.size() <= 1) return;  // only the closing NUL: no files
-  std::thread([files = std::move(files)] {
+  // Moves that have ended are let go of, so a long session does not collect threads.
+  for (auto it = moves_.begin(); it != moves_.end();) {
+    if (*it->done) {
+      it->thread.join();
+      it = moves_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([files = std::move(files), done] {
     // The names one after another, NUL after each and one more at the end.
     const std::wstring from = win::ToWide(files);
     SHFILEOPSTRUCTW op{};
@@ -21,7 +29,20 @@ void TThdDelBG::Start(std::string files) {
     // shell reports missing or busy files itself.
     op.fFlags = FOF_FILESONLY | FOF_ALLOWUNDO | FOF_NOCONFIRMATION;
     SHFileOperationW(&op);
-  }).detach();
+    *done = true;
+  });
+  moves_.push_back(Move{std::move(thread), std::move(done)});
+}
+
+bool TThdDelBG::Busy() const {
+  for (const Move& m : moves_)
+    if (!*m.done) return true;
+  return false;
+}
+
+void TThdDelBG::Wait() {
+  for (Move& m : moves_) m.thread.join();
+  moves_.clear();
 }
 
 }  // namespace tap

@@ -49,7 +49,7 @@ MenuItem* PopupMenu::Find(const std::string& caption) {
 
 MenuItem* PopupMenu::DefaultItem() {
   for (auto& item : items_)
-    if (item->Default) return item.get();
+    if (item->Default && item->Visible) return item.get();
   return nullptr;
 }
 
@@ -62,6 +62,7 @@ void PopupMenu::CheckRadio(MenuItem& chosen) {
 HMENU PopupMenu::Build(std::vector<MenuItem*>& byId) {
   HMENU menu = CreatePopupMenu();
   for (auto& item : items_) {
+    if (!item->Visible) continue;
     MENUITEMINFOW mii{};
     mii.cbSize = sizeof mii;
     std::string caption = MenuCaptionText(item->Caption);

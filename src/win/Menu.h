@@ -23,6 +23,7 @@ struct MenuItem {
   bool Default = false;  // drawn bold; a double click on a tray icon runs it
   int Group = 0;         // radio items: checking one unchecks the others of its group
   bool Radio = false;
+  bool Visible = true;  // a hidden item is left out of the menu when it opens
   std::unique_ptr<PopupMenu> Submenu;
 
   bool IsSeparator() const { return Caption == "-"; }

@@ -264,11 +264,6 @@ BOOL CALLBACK FindProgramWindow(HWND hwnd, LPARAM arg) {
 }
 
 // The tray menu's items as the keys reach them (separators and submenus' items skipped).
-const char* const kTrayItems[] = {"Change Background",      "Clear Background",          "Load Favorite Background",
-                                  "Pause Background Change", "Open Background Library",   "Change Settings",
-                                  "Switch Category",        "Switch Background Position", "Switch Calendar Style",
-                                  "Switch Screen Resolution", "Help",                     "About",
-                                  "Shut Down"};
 }  // namespace
 
 RunningProgram::RunningProgram(const std::vector<std::pair<std::string, std::string>>& dataFiles) {
@@ -318,14 +313,24 @@ void RunningProgram::ChooseFromTrayMenu(const std::string& caption) const {
   ClickTray(WM_RBUTTONUP);
   const HWND menu = WaitForWindow("#32768", nullptr);
   if (!menu) throw std::runtime_error("the tray menu did not open");
-  for (const char* item : kTrayItems) {
+  // The menu's items are read from the menu itself: some show only in some states.
+  const HMENU items = reinterpret_cast<HMENU>(SendMessageA(menu, MN_GETHMENU, 0, 0));
+  const int count = GetMenuItemCount(items);
+  for (int i = 0; i < count; ++i) {
+    MENUITEMINFOW mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_FTYPE;
+    GetMenuItemInfoW(items, static_cast<UINT>(i), TRUE, &mii);
+    if (mii.fType & MFT_SEPARATOR) continue;
     PressKey(menu, VK_DOWN);
-    if (item == caption) {
+    wchar_t text[256] = L"";
+    GetMenuStringW(items, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+    if (win::FromWide(text) == caption) {
       PressKey(menu, VK_RETURN);
       return;
     }
   }
-  throw std::runtime_error("no tray item " + caption);
+  throw std::runtime_error("no tray item " + caption + " among " + std::to_string(count));
 }
 
 HWND RunningProgram::WaitForWindow(const char* className, const char* caption, DWORD timeoutMs) const {

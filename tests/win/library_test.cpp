@@ -14,6 +14,7 @@
 #include "library/Form_AddBG.h"
 #include "library/Form_BGLib.h"
 #include "library/Form_LibOption.h"
+#include "library/Thread_DelBG.h"
 #include "library/Form_WorkDialogs.h"
 #include "settings/Form_Setting.h"
 #include "win/PieChart.h"
@@ -276,6 +277,29 @@ TEST_F(LibraryTest, DeleteAndRename) {
   EXPECT_FALSE(Exists(dir.Path() + "pics\\Sun.bmp"));
   form.reset();
   EXPECT_EQ(SavedTitles(), std::vector<std::string>{"Sunrise"});
+}
+
+// Files sent to the Recycle Bin have arrived there by the time the mover is gone, as when
+// the program ends at once after "Delete from both": they are no longer in the library, so
+// none may stay behind.
+TEST(RecycleBin, EveryFileHasArrivedWhenTheMoverIsGone) {
+  TempDir dir;
+  std::vector<std::string> names;
+  std::string files;
+  for (int i = 0; i < 2000; ++i) {
+    names.push_back(dir.Path() + std::to_string(i) + ".jpg");
+    WriteAll(names.back(), "x");
+    files += names.back() + '\0';
+  }
+  files += '\0';
+  {
+    TThdDelBG mover;
+    mover.Start(files);
+    EXPECT_TRUE(mover.Busy());
+  }
+  int left = 0;
+  for (const std::string& name : names) left += Exists(name);
+  EXPECT_EQ(left, 0);
 }
 
 // A batch rename skips names that exist and lists the file that could not be renamed.

@@ -17,7 +17,8 @@ namespace {
 
 std::vector<std::string> Captions(const win::PopupMenu& menu) {
   std::vector<std::string> out;
-  for (int i = 0; i < menu.Count(); ++i) out.push_back(menu.Item(i).Caption);
+  for (int i = 0; i < menu.Count(); ++i)
+    if (menu.Item(i).Visible) out.push_back(menu.Item(i).Caption);
   return out;
 }
 
@@ -154,18 +155,21 @@ TEST_F(TrayTest, FillFromTheTrayCoversTheScreen) {
 }
 
 // An empty library at the start offers the pictures: a click on the balloon opens the
-// library window and its search with the Pictures folder in "Search in:", once.
+// library window and its search with the Pictures folder in "Search in:", once. A tray that
+// hides the balloon unclicked leaves the same offer at the top of the menu, while the
+// library is empty.
 TEST_F(TrayTest, AnEmptyLibraryLeadsToThePictures) {
   auto form = Start();
   ASSERT_EQ(form->BGList.Count(), 0);
   EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "Your Background Library Is Empty");
   int searches = 0;
   std::string folder;
-  win::Dialog::OnNextModal([&](win::Dialog& d) {
+  auto search = [&](win::Dialog& d) {
     ++searches;
     folder = win::WindowText(GetDlgItem(d.Handle(), IDC_SRCH_DIR));
     SendMessageA(d.Handle(), WM_COMMAND, IDCANCEL, 0);
-  });
+  };
+  win::Dialog::OnNextModal(search);
   form->TrayIconMain.BalloonClick();
   PumpMessages(100);
   EXPECT_EQ(searches, 1);
@@ -174,8 +178,25 @@ TEST_F(TrayTest, AnEmptyLibraryLeadsToThePictures) {
   ASSERT_TRUE(form->Library && form->Library->Handle());
   form->TrayIconMain.BalloonClick();  // once a session
   PumpMessages(100);
-  win::Dialog::OnNextModal(nullptr);
   EXPECT_EQ(searches, 1);
+
+  form->PopTrayPopup();
+  const std::vector<std::string> items = Captions(form->PopTray);
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 3),
+            (std::vector<std::string>{"Search Your Pictures for Backgrounds...", "-", "Change Background"}));
+  win::Dialog::OnNextModal(search);
+  form->PopTray.Find("Search Your Pictures for Backgrounds...")->OnClick();
+  PumpMessages(100);
+  win::Dialog::OnNextModal(nullptr);
+  EXPECT_EQ(searches, 2);
+  EXPECT_EQ(form->PopTray.DefaultItem(), form->PopTray_ChangeBG);
+
+  auto* item = new TBGItem;
+  item->FileName = "C:\\a.jpg";
+  form->BGList.Add(item);
+  form->PopTrayPopup();
+  EXPECT_EQ(Captions(form->PopTray).front(), "Change Background");
 }
 
 // "Change Background" with an empty current list says so once, not at every tick.
