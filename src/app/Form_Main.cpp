@@ -234,7 +234,9 @@ void TFrmMain::RefreshDesktop() {
 }
 
 bool TFrmMain::LoadData() {
-  const LoadAllOutcome out = LoadAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, MonitorSetting);
+  const LoadAllOutcome out =
+      LoadAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, MonitorSetting,
+                  [](const std::vector<std::string>& copies) { return win::Ask(UnsavedQuestionText(copies)); });
   if (!out.Loaded) {
     win::ShowError("%s", out.Error.c_str());
     return false;

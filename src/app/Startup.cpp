@@ -18,8 +18,44 @@ std::vector<std::string> DataFilePaths(const TPaths& paths) {
           paths.DataPath + TMonitorSetting::kFileName};
 }
 
+namespace {
+// What a failed save kept is put in place of the files (all of them or none, as a save
+// does) or thrown away, as the user chose; the text of a failure to put it in place.
+std::string TakeUnsaved(IFileSystem& fs, const TPaths& paths, const UnsavedQuestion& useUnsaved) {
+  std::vector<FileToSave> copies;
+  std::vector<std::string> names;
+  for (const std::string& path : DataFilePaths(paths))
+    if (fs.FileExists(path + kUnsavedSuffix)) names.push_back(path + kUnsavedSuffix);
+  if (names.empty() || !useUnsaved) return {};
+  if (useUnsaved(names)) {
+    try {
+      for (const std::string& name : names)
+        copies.push_back({name.substr(0, name.size() - std::string_view(kUnsavedSuffix).size()), fs.ReadFile(name)});
+    } catch (const EFileError& e) {
+      return e.what();
+    }
+    const SaveTogetherOutcome saved = SaveFilesTogether(fs, paths.DataPath + kSaveCommitFileName, copies);
+    if (!saved.Ok()) {
+      std::string text;
+      for (const std::string& e : saved.Errors) text += e + "\r";
+      return text + "The changes are still kept in the files named \"*.unsaved\".";
+    }
+  }
+  for (const std::string& name : names) fs.RemoveFile(name);
+  return {};
+}
+}  // namespace
+
+std::string UnsavedQuestionText(const std::vector<std::string>& copies) {
+  std::string text = Format("%s could not save what was changed when it last ran, and kept it in:\r\r", kAppTitle);
+  for (const std::string& c : copies) text += c + "\r";
+  return text +
+         "\rUse those changes now? \"No\" keeps the data as it was before them, and the copies are removed.";
+}
+
 LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
-                           TBGSetting& setting, TBGList& library, TBGItem& current, TMonitorSetting& monitors) {
+                           TBGSetting& setting, TBGList& library, TBGItem& current, TMonitorSetting& monitors,
+                           const UnsavedQuestion& useUnsaved) {
   LoadAllOutcome out;
   // A save that was killed part-way is finished or undone, so the files read below belong
   // together (one instance runs at a time, so nothing is writing them now).
@@ -29,6 +65,7 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
     out.Error = Format("%s cannot start because its last save could not be completed:\r\r%s", kAppTitle, e.what());
     return out;
   }
+  const std::string notRestored = TakeUnsaved(fs, paths, useUnsaved);
   fs.RemoveFile(paths.DataPath + kWallpaperFileName + kTempSuffix);
   fs.RemoveFile(paths.DataPath + kNextWallpaperFileName);
   fs.RemoveFile(paths.DataPath + kNextWallpaperFileName + kTempSuffix);
@@ -59,6 +96,9 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
   }
   out.Loaded = true;
   if (!replaced.empty()) out.Damaged = Notice{"Settings Damaged", replaced};
+  if (!notRestored.empty())
+    out.Damaged = out.Damaged ? Notice{"Data Damaged", notRestored + "\r" + out.Damaged->Text}
+                              : Notice{"Changes Not Restored", notRestored};
   if (lib.SkippedLines > 0) {
     std::string kept;
     try {

@@ -2,6 +2,7 @@
 // past reminders, the command line, the Run value and the calendar style names.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +30,16 @@ struct LoadAllOutcome {
   std::optional<Notice> Damaged; // lines of the library file left out, record files replaced
   bool LibraryNeedsBackup = false;  // the damaged file could not be copied yet
 };
+// A save that failed kept the session's data beside the files ("<file>.unsaved"); when
+// such copies are found, useUnsaved is asked (with the copies' paths) whether they are to
+// replace the files before these are read. Either way the copies go once answered, unless
+// putting them in place fails (then they stay and Damaged says why).
+using UnsavedQuestion = std::function<bool(const std::vector<std::string>& copies)>;
 LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
-                           TBGSetting& setting, TBGList& library, TBGItem& current, TMonitorSetting& monitors);
+                           TBGSetting& setting, TBGList& library, TBGItem& current, TMonitorSetting& monitors,
+                           const UnsavedQuestion& useUnsaved = {});
+// The text of that question.
+std::string UnsavedQuestionText(const std::vector<std::string>& copies);
 // Writes the three records and the library file; every file is attempted. A damaged
 // library file that still has no backup is copied first, and is not overwritten when that
 // fails. Returns the text of the message box to show, empty when everything was saved.

@@ -102,11 +102,24 @@ void StoppableFileSystem::MoveReplace(const std::string& from, const std::string
   inner_.MoveReplace(from, to);
 }
 
+void IFileSystem::CopyReplacing(const std::string& from, const std::string& to) {
+  if (!Copy(from, to, true)) throw EFileError("Cannot copy file \"" + from + "\".");
+}
+
 std::optional<FileStamp> IFileSystem::Stamp(const std::string& path) {
   const auto size = FileSize(path);
   if (!size) return std::nullopt;
   return FileStamp{*size, 0};
 }
+
+namespace {
+// A message about the temporary copy, told of the file it stands for.
+std::string AboutTheFile(std::string message, const std::string& temp, const std::string& path) {
+  for (size_t at = message.find(temp); at != std::string::npos; at = message.find(temp, at + path.size()))
+    message.replace(at, temp.size(), path);
+  return message;
+}
+}  // namespace
 
 void WriteFileSafely(IFileSystem& fs, const std::string& path, const std::string& data) {
   WriteFileSafely(fs, path, Whole(data));
@@ -127,20 +140,14 @@ bool WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource
     }
     fs.MoveReplace(temp, path);
     return true;
+  } catch (const EFileError& e) {
+    fs.RemoveFile(temp);
+    throw EFileError(AboutTheFile(e.what(), temp, path));  // the user knows the file, not our copy
   } catch (...) {
     fs.RemoveFile(temp);
     throw;
   }
 }
-
-namespace {
-// A message about the temporary copy, told of the file it stands for.
-std::string AboutTheFile(std::string message, const std::string& temp, const std::string& path) {
-  for (size_t at = message.find(temp); at != std::string::npos; at = message.find(temp, at + path.size()))
-    message.replace(at, temp.size(), path);
-  return message;
-}
-}  // namespace
 
 SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::string& commitPath,
                                       const std::vector<FileToSave>& files, const std::function<void()>& ready) {
@@ -183,8 +190,7 @@ SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::string& commit
     const std::string temp = path + kTempSuffix;
     try {
       existed[i] = fs.FileExists(path);
-      if (existed[i] && !fs.Copy(path, path + kOldSuffix, true))
-        throw EFileError("Cannot read file \"" + path + "\" to keep its previous contents.");
+      if (existed[i]) fs.CopyReplacing(path, path + kOldSuffix);
       fs.MoveReplace(temp, path);
       replaced.push_back(i);
     } catch (const EFileError& e) {

@@ -96,6 +96,9 @@ class IFileSystem {
   virtual bool RenameNoReplace(const std::string& from, const std::string& to) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
   virtual bool Copy(const std::string& from, const std::string& to, bool overwrite) = 0;
+  // Copies a file over another; throws EFileError naming from, with the cause where the
+  // file system tells it (a full disk).
+  virtual void CopyReplacing(const std::string& from, const std::string& to);
   // Creates the folder and any missing parents. Throws EFileError.
   virtual void CreateDirectories(const std::string& path) = 0;
   // Every entry of a folder but "." and ".."; empty when it cannot be listed.
@@ -125,6 +128,10 @@ class StoppableFileSystem : public IFileSystem {
   bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
   bool Copy(const std::string& from, const std::string& to, bool overwrite) override {
     return !stop_ && inner_.Copy(from, to, overwrite);
+  }
+  void CopyReplacing(const std::string& from, const std::string& to) override {
+    Check(to);
+    inner_.CopyReplacing(from, to);
   }
   void CreateDirectories(const std::string& path) override { inner_.CreateDirectories(path); }
   std::vector<DirEntry> ListFolder(const std::string& folder) override { return inner_.ListFolder(folder); }

@@ -52,4 +52,8 @@ bool AskConfirm(const char* fmt, ...) {
   return answer == IDYES;
 }
 
+bool Ask(const std::string& text) {
+  return Box(text, "Tapestrel", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
+}
+
 }  // namespace tap::win

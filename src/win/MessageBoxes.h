@@ -26,6 +26,8 @@ bool AskConfirm(const char* fmt, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+// A question under the program's name with Yes (the default) and No; true for Yes.
+bool Ask(const std::string& text);
 
 // The window that owns message boxes when no window of the program is active.
 void SetApplicationWindow(HWND hwnd);

@@ -169,6 +169,10 @@ bool Win32FileSystem::Copy(const std::string& from, const std::string& to, bool 
   return ::CopyFileW(LongPath(from).c_str(), LongPath(to).c_str(), overwrite ? FALSE : TRUE) != 0;
 }
 
+void Win32FileSystem::CopyReplacing(const std::string& from, const std::string& to) {
+  if (!::CopyFileW(LongPath(from).c_str(), LongPath(to).c_str(), FALSE)) Fail("copy", from);
+}
+
 void Win32FileSystem::CreateDirectories(const std::string& path) {
   std::string p = path;
   while (!p.empty() && p.back() == '\\') p.pop_back();

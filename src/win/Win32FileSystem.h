@@ -20,6 +20,7 @@ class Win32FileSystem : public IFileSystem {
   bool RenameNoReplace(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
   bool Copy(const std::string& from, const std::string& to, bool overwrite) override;
+  void CopyReplacing(const std::string& from, const std::string& to) override;
   void CreateDirectories(const std::string& path) override;
   std::vector<DirEntry> ListFolder(const std::string& folder) override;
 };

@@ -7,6 +7,8 @@
 namespace tap::win {
 
 std::string ErrorText(DWORD code) {
+  // The system's words for it ("not enough space") leave the cause for the user to guess.
+  if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL) return "The disk is full.";
   wchar_t* buf = nullptr;
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                      FORMAT_MESSAGE_IGNORE_INSERTS,

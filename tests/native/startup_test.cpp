@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -127,7 +128,9 @@ void PutDefaultRecords(test::MemoryFileSystem& fs) {
 
 // Everything the program loads at its start and saves at its end.
 struct ProgramData {
-  LoadAllOutcome Load(IFileSystem& fs) { return LoadAllData(fs, kPaths, lib, cat, set, list, current, monitors); }
+  LoadAllOutcome Load(IFileSystem& fs, const UnsavedQuestion& useUnsaved = {}) {
+    return LoadAllData(fs, kPaths, lib, cat, set, list, current, monitors, useUnsaved);
+  }
   std::string Save(IFileSystem& fs, bool needsBackup) {
     return SaveAllData(fs, kPaths, lib, cat, set, list, current, monitors, needsBackup);
   }
@@ -213,6 +216,51 @@ TEST_F(DataTest, DamagedFileWithoutABackupIsNotOverwritten) {
   fs.failCopies = false;  // once a copy can be kept, the library is saved
   EXPECT_EQ(Save(true), "");
   EXPECT_EQ(fs.Get(kPaths.DataPath + "bglib.cfg.bak"), kDamaged);
+}
+
+// A full disk is told of the user's file, never of our copies; what a failed save kept is
+// offered at the next start, put in place or thrown away as answered, and asked once.
+TEST_F(DataTest, AFailedSaveIsToldOfTheFileAndOfferedAtTheNextStart) {
+  const std::string dir = kPaths.DataPath;
+  ASSERT_TRUE(Load().Loaded);
+  ASSERT_EQ(Save(false), "");
+  fs.unwritable.insert(LowerAscii(dir + "bglib.cfg.tmp"));
+  try {
+    WriteFileSafely(fs, dir + "bglib.cfg", std::string("x"));
+    ADD_FAILURE() << "written on a full disk";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write file \"" + dir + "bglib.cfg\".");
+  }
+  fs.unwritable.clear();
+
+  const int before = set.Interval;
+  set.Interval = 77;
+  fs.failCopies = true;  // the old files cannot be copied aside
+  const std::string errors = Save(false);
+  fs.failCopies = false;
+  EXPECT_NE(errors.find("\"" + dir + "liboption.cfg\""), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("Cannot read"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find(".tmp"), std::string::npos) << errors;
+
+  const auto atTheFailure = fs.files;
+  for (bool use : {true, false}) {
+    SCOPED_TRACE(use ? "used" : "thrown away");
+    fs.files = atTheFailure;
+    std::vector<std::string> asked;
+    ProgramData next;
+    ASSERT_TRUE(next.Load(fs, [&](const std::vector<std::string>& copies) {
+                      asked = copies;
+                      return use;
+                    }).Loaded);
+    EXPECT_EQ(next.set.Interval, use ? 77 : before);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), dir + "setting.cfg.unsaved"), asked.end());
+    EXPECT_NE(UnsavedQuestionText(asked).find(dir + "setting.cfg.unsaved"), std::string::npos);
+    for (const std::string& name : DataFilePaths(kPaths)) EXPECT_FALSE(fs.Has(name + ".unsaved")) << name;
+    ProgramData again;
+    ASSERT_TRUE(again.Load(fs, [](const std::vector<std::string>&) -> bool { throw std::logic_error("asked again"); })
+                    .Loaded);
+    EXPECT_EQ(again.set.Interval, use ? 77 : before);
+  }
 }
 
 // The library holds category numbers of category.cfg, so a save replaces every file or

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Changer.h"
 #include "model/AppIds.h"
 #include "model/Defaults.h"
 #include "model/Records.h"
@@ -264,6 +265,11 @@ BOOL CALLBACK FindProgramWindow(HWND hwnd, LPARAM arg) {
 }
 
 // The tray menu's items as the keys reach them (separators and submenus' items skipped).
+const char* const kTrayItems[] = {"Change Background",      "Clear Background",          "Load Favorite Background",
+                                  "Pause Background Change", "Open Background Library",   "Change Settings",
+                                  "Switch Category",        "Switch Background Position", "Switch Calendar Style",
+                                  "Switch Screen Resolution", "Help",                     "About",
+                                  "Shut Down"};
 }  // namespace
 
 RunningProgram::RunningProgram(const std::vector<std::pair<std::string, std::string>>& dataFiles) {
@@ -275,6 +281,9 @@ RunningProgram::RunningProgram(const std::vector<std::pair<std::string, std::str
   quiet.AutoUpdate = false;
   WriteAll(data_ + "setting.cfg", RecordToBytes(quiet));
   for (const auto& [name, bytes] : dataFiles) WriteAll(data_ + name, bytes);
+  // Every line is a picture but the last, the current background.
+  const std::string library = ReadAll(data_ + "bglib.cfg");
+  emptyLibrary_ = library.find("<fn>") == library.rfind("<fn>");
   Start();
 }
 
@@ -313,24 +322,18 @@ void RunningProgram::ChooseFromTrayMenu(const std::string& caption) const {
   ClickTray(WM_RBUTTONUP);
   const HWND menu = WaitForWindow("#32768", nullptr);
   if (!menu) throw std::runtime_error("the tray menu did not open");
-  // The menu's items are read from the menu itself: some show only in some states.
-  const HMENU items = reinterpret_cast<HMENU>(SendMessageA(menu, MN_GETHMENU, 0, 0));
-  const int count = GetMenuItemCount(items);
-  for (int i = 0; i < count; ++i) {
-    MENUITEMINFOW mii{};
-    mii.cbSize = sizeof mii;
-    mii.fMask = MIIM_FTYPE;
-    GetMenuItemInfoW(items, static_cast<UINT>(i), TRUE, &mii);
-    if (mii.fType & MFT_SEPARATOR) continue;
+  // Another program's menu cannot be read under Wine: its items are known here, with the
+  // search offered on top while the library is empty.
+  std::vector<std::string> items(std::begin(kTrayItems), std::end(kTrayItems));
+  if (emptyLibrary_) items.insert(items.begin(), kSearchPicturesItem);
+  for (const std::string& item : items) {
     PressKey(menu, VK_DOWN);
-    wchar_t text[256] = L"";
-    GetMenuStringW(items, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-    if (win::FromWide(text) == caption) {
+    if (item == caption) {
       PressKey(menu, VK_RETURN);
       return;
     }
   }
-  throw std::runtime_error("no tray item " + caption + " among " + std::to_string(count));
+  throw std::runtime_error("no tray item " + caption);
 }
 
 HWND RunningProgram::WaitForWindow(const char* className, const char* caption, DWORD timeoutMs) const {

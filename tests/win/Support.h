@@ -109,6 +109,7 @@ class RunningProgram {
  private:
   TempDir dir_;
   std::string data_;
+  bool emptyLibrary_ = true;  // as started: pictures added meanwhile are not seen here
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
 };
