@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "model/Text.h"
 #include "render/PictureLoader.h"
@@ -57,12 +59,17 @@ std::array<std::string, 3> CalendarTexts(const TBGSetting& settings, const std::
           third};
 }
 
-void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double calY, int alpha, int32_t transColor) {
-  // A damaged position far outside any screen draws nothing.
+namespace {
+// The card's top-left pixel for a place given as fractions of the target; nothing for a
+// damaged place far outside any screen.
+std::optional<std::pair<int64_t, int64_t>> CardCorner(const TBitmap& target, double calX, double calY) {
   const long double fx = static_cast<long double>(target.Width) * calX;
   const long double fy = static_cast<long double>(target.Height) * calY;
-  if (!(std::fabs(fx) < 1e9L) || !(std::fabs(fy) < 1e9L)) return;
-  const int64_t x0 = RoundHalfEven(fx), y0 = RoundHalfEven(fy);
+  if (!(std::fabs(fx) < 1e9L) || !(std::fabs(fy) < 1e9L)) return std::nullopt;
+  return std::make_pair(RoundHalfEven(fx), RoundHalfEven(fy));
+}
+
+void BlendCalendarAt(const TBitmap& style, TBitmap& target, int64_t x0, int64_t y0, int alpha, int32_t transColor) {
   // A pixel's colour value ($00BBGGRR) is compared with the whole setting, so a value with
   // a high byte (-1 among them) leaves every pixel in.
   const uint32_t trans = static_cast<uint32_t>(transColor);
@@ -84,6 +91,12 @@ void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double ca
                         static_cast<uint8_t>((pa * PixB(c) + pna * PixB(t)) / 256));
     }
   }
+}
+}  // namespace
+
+void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double calY, int alpha, int32_t transColor) {
+  if (const auto corner = CardCorner(target, calX, calY))
+    BlendCalendarAt(style, target, corner->first, corner->second, alpha, transColor);
 }
 
 bool DrawCalendar(TBitmap& target, const std::string& title, const TBGSetting& settings, const CalendarEnv& env,
@@ -111,10 +124,22 @@ bool DrawCalendar(TBitmap& target, const std::string& title, const TBGSetting& s
   if (env.Painter)
     for (size_t i = 0; i < 3; ++i) env.Painter->WriteText(style, s.Items[i], texts[i]);
   const int alpha = std::clamp(settings.CalAlpha, 0, 100) * 255 / 100;
-  if (env.Dpi == 96 || env.Dpi <= 0)
+  if (env.Dpi == 96 || env.Dpi <= 0) {
     BlendCalendar(style, target, settings.CalX, settings.CalY, alpha, s.TransColor);
-  else
-    BlendCalendar(ScaleCalendarCard(style, s.TransColor, env.Dpi), target, settings.CalX, settings.CalY, alpha, -1);
+    return true;
+  }
+  const TBitmap scaled = ScaleCalendarCard(style, s.TransColor, env.Dpi);
+  const auto corner = CardCorner(target, settings.CalX, settings.CalY);
+  if (!corner) return true;
+  // The place was chosen for the card at its own size: where that card was inside the
+  // screen, the larger one is moved in rather than cut off at the edge.
+  auto keepInside = [](int64_t at, int cardSide, int scaledSide, int screenSide) {
+    if (at >= 0 && at + cardSide <= screenSide && at + scaledSide > screenSide)
+      return std::max<int64_t>(0, screenSide - scaledSide);
+    return at;
+  };
+  BlendCalendarAt(scaled, target, keepInside(corner->first, style.Width, scaled.Width, target.Width),
+                  keepInside(corner->second, style.Height, scaled.Height, target.Height), alpha, -1);
   return true;
 }
 

@@ -202,6 +202,15 @@ TEST(Calendar, DrawsAStyleOrFailsLeavingTheTargetAlone) {
   EXPECT_TRUE(DrawCalendar(target, "Title", s, env, author));
   EXPECT_EQ(target.At(2, 2), RGBPixel(254, 254, 254));
   EXPECT_EQ(target.At(3, 3), RGBPixel(0, 0, 0));
+  // A card placed against the bottom-right corner stays whole there, moved in by the pixels
+  // it grew.
+  s.CalX = s.CalY = 0.75;
+  target = Solid(8, 8, RGBPixel(0, 0, 0));
+  EXPECT_TRUE(DrawCalendar(target, "Title", s, env, author));
+  EXPECT_EQ(target.At(4, 4), RGBPixel(0, 0, 0));
+  EXPECT_EQ(target.At(5, 5), RGBPixel(254, 254, 254));
+  EXPECT_EQ(target.At(7, 7), RGBPixel(254, 254, 254));
+  s.CalX = s.CalY = 0;
   env.Dpi = 96;
 
   // A style that declares an absurd size (a few bytes of runs) is not valid.
