@@ -334,15 +334,25 @@ void TFrmManCateg::UpdateButtons() {
   win::SetEnabled(GetDlgItem(Handle(), IDC_MAN_DOWN), s >= 1 && s <= n - 2);
 }
 
+win::InputCheck TFrmManCateg::NameCheck(CategoryNaming& naming, int k) const {
+  // A name the list cannot take is told over the box, which stays open with it.
+  return {CategoryNameNote, [this, &naming, k](const std::string& typed) {
+            naming = CheckCategoryName(categories_, typed, k);
+            if (naming.Result == CategoryNaming::Refused) win::ShowError("%s", naming.Message.c_str());
+            return naming.Result != CategoryNaming::Refused;
+          }};
+}
+
 void TFrmManCateg::BtnCreateClick() {
   if (categories_.Count >= kMaxCategories) {
     win::ShowError("Cannot create more than %d categories.", kMaxCategories);
     return;
   }
   std::string name;
-  if (!win::InputQuery(Handle(), "Create", "Category name: (max. 30 characters)", name, kMaxCategoryName)) return;
-  const CategoryNaming naming = CheckCategoryName(categories_, name);
-  if (naming.Result == CategoryNaming::Refused) win::ShowError("%s", naming.Message.c_str());
+  CategoryNaming naming;
+  if (!win::InputQuery(Handle(), "Create", "Category name: (max. 30 characters)", name, kMaxCategoryName,
+                       NameCheck(naming, -1)))
+    return;
   if (naming.Result != CategoryNaming::Accepted) return;
   CreateCategory(categories_, naming.Name);
   SetRow(categories_.Count - 1);
@@ -365,9 +375,10 @@ void TFrmManCateg::BtnRenameClick() {
   if (k < 1) return;
   const std::string old = categories_.Names[static_cast<size_t>(k)].Text();
   std::string name = old;
-  if (!win::InputQuery(Handle(), "Rename", "New name: (max. 30 characters)", name, kMaxCategoryName)) return;
-  const CategoryNaming naming = CheckCategoryName(categories_, name, k);
-  if (naming.Result == CategoryNaming::Refused) win::ShowError("%s", naming.Message.c_str());
+  CategoryNaming naming;
+  if (!win::InputQuery(Handle(), "Rename", "New name: (max. 30 characters)", name, kMaxCategoryName,
+                       NameCheck(naming, k)))
+    return;
   if (naming.Result != CategoryNaming::Accepted) return;
   categories_.Names[static_cast<size_t>(k)] = naming.Name;
   SetRow(k);

@@ -15,6 +15,7 @@
 #include "model/FileSystem.h"
 #include "model/Records.h"
 #include "win/Dialog.h"
+#include "win/InputBox.h"
 
 namespace tap {
 
@@ -73,6 +74,8 @@ class TFrmUpdateBG : public win::Dialog {
   std::atomic<bool> done_{false};
 };
 
+struct CategoryNaming;
+
 class TFrmManCateg : public win::Dialog {
  public:
   TFrmManCateg(TBGCategories& categories, TBGList& library, HWND libraryWindow, HIMAGELIST images)
@@ -95,6 +98,8 @@ class TFrmManCateg : public win::Dialog {
   void FillRows();
   void SetRow(int row);
   void SetRow(int row, const std::vector<int>& counts);
+  // The name box's checks for category k (-1: a new one); naming holds the outcome at OK.
+  win::InputCheck NameCheck(CategoryNaming& naming, int k) const;
 
   TBGCategories& categories_;
   TBGList& library_;

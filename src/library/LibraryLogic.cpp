@@ -456,6 +456,11 @@ CategoryNaming CheckCategoryName(const TBGCategories& categories, std::string_vi
   return c;
 }
 
+std::string CategoryNameNote(std::string_view typed) {
+  return decltype(TBGCategories::Names)::value_type::Holds(TrimBlanks(typed)) ? std::string()
+                                                                              : "Too long for a category name.";
+}
+
 bool CreateCategory(TBGCategories& categories, std::string_view name) {
   if (categories.Count >= kMaxCategories) return false;
   categories.Names[static_cast<size_t>(std::max(categories.Count, 0))] = name;

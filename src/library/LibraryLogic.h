@@ -119,6 +119,9 @@ struct CategoryNaming {
   std::string Message;
 };
 CategoryNaming CheckCategoryName(const TBGCategories& categories, std::string_view typed, int k = -1);
+// Said under a category name as it is typed: whether it fits (letters outside the code
+// page take more room than one), empty when it does.
+std::string CategoryNameNote(std::string_view typed);
 // Appends a category named by the first 30 characters; false when 100 exist.
 bool CreateCategory(TBGCategories& categories, std::string_view name);
 // Deletes category k (>= 1): its backgrounds go to category 0, later indexes move down,

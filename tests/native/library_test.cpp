@@ -375,6 +375,10 @@ TEST(Categories, OperationsRemapEveryBackground) {
   for (int i = 0; i < 13; ++i) greek += "\xCE\xB8";
   EXPECT_EQ(CheckCategoryName(cats, greek).Result, CategoryNaming::Accepted);
   EXPECT_EQ(CheckCategoryName(cats, greek + "\xCE\xB8").Result, CategoryNaming::Refused);
+  // Said as the name is typed, so that the box never closes on it.
+  EXPECT_EQ(CategoryNameNote(greek + "  "), "");
+  EXPECT_EQ(CategoryNameNote(greek + "\xCE\xB8"), "Too long for a category name.");
+  EXPECT_EQ(CategoryNameNote(std::string(30, 'a')), "");
   DeleteCategory(cats, lib, 1);
 
   EXPECT_TRUE(CategoryNameTaken(cats, "GENERIC"));

@@ -693,18 +693,31 @@ TEST_F(LibraryTest, TheLeastSizeKeepsTheButtonsApartAndTheNameBoxItsLimit) {
     EXPECT_FALSE(IntersectRect(&overlap, &a, &b)) << below;
   }
 
+  // A name in other scripts too long in bytes is told of as it is typed, and OK leaves the
+  // box open with it until it is short enough.
   size_t limit = 0;
-  win::Dialog::OnNextModal([&limit](win::Dialog& d) {
+  std::string note, kept;
+  win::Dialog::OnNextModal([&](win::Dialog& d) {
     auto& manage = static_cast<TFrmManCateg&>(d);
-    win::Dialog::OnNextModal([&limit](win::Dialog& box) {
+    win::Dialog::OnNextModal([&](win::Dialog& box) {
       limit = static_cast<size_t>(SendDlgItemMessageA(box.Handle(), IDC_INPUT_TEXT, EM_GETLIMITTEXT, 0, 0));
-      SendMessageA(box.Handle(), WM_COMMAND, IDCANCEL, 0);
+      const HWND text = GetDlgItem(box.Handle(), IDC_INPUT_TEXT);
+      SetWindowTextW(text, L"\x424\x43E\x442\x43E \x39A\x3B1\x3C4\x3B7\x3B3\x3BF\x3C1\x3AF\x3B1 \x5199\x771F");
+      note = win::WindowText(GetDlgItem(box.Handle(), IDC_INPUT_NOTE));
+      SendMessageA(box.Handle(), WM_COMMAND, IDOK, 0);
+      kept = IsWindow(box.Handle()) ? win::WindowText(text) : "";
+      SetWindowTextW(text, L"\x424\x43E\x442\x43E");
+      SendMessageA(box.Handle(), WM_COMMAND, IDOK, 0);
     });
     manage.BtnCreateClick();
     SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
   });
   SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_MANCATEG, 0);
   EXPECT_EQ(limit, 30u);
+  EXPECT_EQ(note, "Too long for a category name.");
+  EXPECT_EQ(kept, "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xCE\x9A\xCE\xB1\xCF\x84\xCE\xB7\xCE\xB3\xCE\xBF\xCF\x81\xCE\xAF\xCE\xB1 \xE5\x86\x99\xE7\x9C\x9F");
+  EXPECT_EQ(form->Categories.Names[static_cast<size_t>(form->Categories.Count - 1)].Text(),
+            "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE");
 }
 
 // Files and a folder dragged from the shell onto the window: the two pictures go through
