@@ -337,8 +337,15 @@ void TFrmBGLib::RefreshList() {
   UpdateStatus();
 }
 
-void TFrmBGLib::RebuildCurrentList() {
+void TFrmBGLib::EmptyList() {
+  // The rows go without a word to the preview: an owner-data list tells of no change.
   SendMessageW(List(), LVM_SETITEMCOUNT, 0, 0);
+  KillTimer(Handle(), kPreviewTimer);
+  ClearPreview();
+}
+
+void TFrmBGLib::RebuildCurrentList() {
+  EmptyList();
   const int found = env_.Categories->Count + 1;
   if (CategoryItem() == found) {
     Find();
@@ -350,7 +357,7 @@ void TFrmBGLib::RebuildCurrentList() {
 
 void TFrmBGLib::Find() {
   SendDlgItemMessageW(Handle(), IDC_LIB_CATEG, CB_SETCURSEL, static_cast<WPARAM>(env_.Categories->Count + 1), 0);
-  SendMessageW(List(), LVM_SETITEMCOUNT, 0, 0);
+  EmptyList();
   FindBackgrounds(*env_.Library, *env_.Categories, win::ItemText(Handle(), IDC_LIB_FIND), *env_.Current);
   RefreshList();
 }

@@ -123,6 +123,7 @@ class TFrmBGLib : public win::Dialog {
   void ListKeyDown(WORD key);
   void SelectionChanged(bool becameSelected);
   void ShowPreview();
+  void EmptyList();  // before the current list is made anew
   void ClearPreview();
   int ColumnCount() const;
   std::string ColumnCaption(int column) const;

@@ -430,11 +430,9 @@ void TFrmSetting::BtnDelClick() {
 
 // --- Update ---
 
-void TFrmSetting::ShowCheckTime(TDateTime time) {
-  if (time <= 0) {  // never checked: no date from the day before the calendar starts
-    SetText(IDC_SET_UPD_TIME, "Never");
-    return;
-  }
+namespace {
+// A check's time as the label shows it: "dd MMM yyyy, " and the system's long time.
+std::string CheckTimeText(TDateTime time) {
   const Date d = DecodeDate(static_cast<int64_t>(std::floor(time)));
   const int64_t seconds = std::llround((time - std::floor(time)) * 86400.0);
   SYSTEMTIME st{};
@@ -447,7 +445,20 @@ void TFrmSetting::ShowCheckTime(TDateTime time) {
   wchar_t date[64] = {}, clock[64] = {};
   GetDateFormatW(LOCALE_USER_DEFAULT, 0, &st, L"dd MMM yyyy", date, 64);
   GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, clock, 64);
-  SetText(IDC_SET_UPD_TIME, win::FromWide(date) + ", " + win::FromWide(clock));
+  return win::FromWide(date) + ", " + win::FromWide(clock);
+}
+}  // namespace
+
+void TFrmSetting::ShowCheckTime(TDateTime time) {
+  // Never checked: no date from the day before the calendar starts.
+  SetText(IDC_SET_UPD_TIME, time <= 0 ? std::string("Never") : CheckTimeText(time));
+}
+
+void TFrmSetting::ShowFailedCheck(TDateTime time) {
+  // Only a check that succeeded is stored (the schedule counts from it); the label still
+  // tells that this one was made.
+  ShowCheckTime(setting_->LastCheckTime);
+  SetText(IDC_SET_UPD_TIME, Text(IDC_SET_UPD_TIME) + " (tried " + CheckTimeText(time) + ", failed)");
 }
 
 void TFrmSetting::StyleUrlLabel() {
@@ -487,6 +498,7 @@ void TFrmSetting::UpdateCheckArrived() {
   if (!result) return;
   EnableWindow(Control(IDC_SET_UPD_CHECK), TRUE);
   if (!result->Success) {
+    ShowFailedCheck(env_.Clock());
     win::ShowError("%s", kUpdateConnectError);
     return;
   }

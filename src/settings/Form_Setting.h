@@ -109,6 +109,7 @@ class TFrmSetting : public win::Dialog {
   ReminderRow ReminderAt(int row) const;
   bool EditReminder(const std::string& title, ReminderRow& row);
   void ShowCheckTime(TDateTime time);
+  void ShowFailedCheck(TDateTime time);
   void StyleUrlLabel();
   void UpdateCheckArrived();
   bool AskDiscard();

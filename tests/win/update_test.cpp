@@ -205,6 +205,10 @@ TEST_F(UpdateTest, TheSettingsDialogReportsAFailedCheck) {
   EXPECT_EQ(boxes, std::vector<std::string>{kUpdateConnectError});
   EXPECT_TRUE(form->Setting == before);
   EXPECT_FALSE(form->TrayIconUpdate.Visible());
+  // The label tells of the attempt; only a check that succeeded is stored.
+  const std::string time = win::WindowText(d.Control(IDC_SET_UPD_TIME));
+  EXPECT_EQ(time.rfind("Never (tried ", 0), 0u) << time;
+  EXPECT_EQ(time.substr(time.size() - 9), ", failed)") << time;
 }
 
 // A check on a server that never answers holds nothing up: the dialog works on and can be
