@@ -435,7 +435,11 @@ void TFrmBGLib::SelectionChanged(bool becameSelected) {
   ClearPreview();
 }
 
-void TFrmBGLib::ClearPreview() { win::SetPreviewPicture(GetDlgItem(Handle(), IDC_LIB_PREVIEW), TBitmap()); }
+void TFrmBGLib::ClearPreview() {
+  HWND preview = GetDlgItem(Handle(), IDC_LIB_PREVIEW);
+  SetWindowTextW(preview, L"");
+  win::SetPreviewPicture(preview, TBitmap());
+}
 
 void TFrmBGLib::ShowPreview() {
   KillTimer(Handle(), kPreviewTimer);
@@ -452,6 +456,8 @@ void TFrmBGLib::ShowPreview() {
   TBitmap picture;
   const bool loaded = LoadPictureFitted(*env_.FileSystem, item.FileName, box.right, box.bottom,
                                         RGBPixel(GetRValue(face), GetGValue(face), GetBValue(face)), picture);
+  // A picture that cannot be read is told of where it would show.
+  SetWindowTextW(preview, loaded ? L"" : L"Picture damaged or missing");
   win::SetPreviewPicture(preview, std::move(picture));
   if (ApplyPreviewOutcome(item, loaded, *env_.FileSystem)) RefreshList();
 }

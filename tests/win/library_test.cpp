@@ -351,12 +351,14 @@ TEST_F(LibraryTest, PreviewAndItsRecordCheck) {
   w.SelectRows({1});
   PumpMessages(200);
   EXPECT_EQ(w.Preview()->Width, 0);
+  EXPECT_EQ(win::ItemText(w.Handle(), IDC_LIB_PREVIEW), "Picture damaged or missing");
   EXPECT_EQ(form->BGList[1]->Width, 0);
   EXPECT_EQ(w.CellText(1, 2), "0 x 0");
   // Find makes the list anew, with nothing selected: nothing is previewed.
   w.SelectRows({0});
   PumpMessages(200);
   ASSERT_GT(w.Preview()->Width, 0);
+  EXPECT_EQ(win::ItemText(w.Handle(), IDC_LIB_PREVIEW), "");
   SetDlgItemTextA(w.Handle(), IDC_LIB_FIND, "Her");
   w.Find();
   PumpMessages(200);
