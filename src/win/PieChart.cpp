@@ -23,6 +23,7 @@ constexpr double kPi = 3.14159265358979323846;
 struct PieState {
   std::vector<ChartSlice> Slices;
   HFONT Font = nullptr;
+  std::vector<RECT> LabelBoxes;  // as the last paint laid them out
 };
 
 PieState* StateOf(HWND hwnd) { return ControlState<PieState>(hwnd); }
@@ -42,8 +43,9 @@ struct Label {
 };
 
 void Draw(HWND hwnd, HDC dc, const RECT& rc) {
-  const PieState* state = StateOf(hwnd);
+  PieState* state = StateOf(hwnd);
   FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
+  if (state) state->LabelBoxes.clear();
   if (!state || state->Slices.empty()) return;
   double total = 0;
   for (const ChartSlice& s : state->Slices) total += s.Value;
@@ -93,6 +95,24 @@ void Draw(HWND hwnd, HDC dc, const RECT& rc) {
     labels.push_back(l);
     angle += sweep;
   }
+  // Small slices come together (the chart is sorted by size), and so do their marks: a side
+  // with more marks than its height holds gives those nearest twelve o'clock to the other
+  // side, whose top they reach above the pie.
+  const float gap = 2 * scale;
+  float tallest = 0;
+  for (const Label& l : labels) tallest = std::max(tallest, l.Box.Height);
+  const size_t holds = static_cast<size_t>(std::max(1.0f, std::floor((h - gap) / (tallest + gap))));
+  auto count = [&labels](bool right) {
+    return static_cast<size_t>(std::count_if(labels.begin(), labels.end(), [right](const Label& l) { return l.Right == right; }));
+  };
+  auto moveTo = [scale](Label& l, bool right) {
+    l.Right = right;
+    l.Box.X = right ? l.Elbow.X + 6 * scale : l.Elbow.X - 6 * scale - l.Box.Width;
+  };
+  for (size_t i = 0; i < labels.size() && count(true) > holds && count(false) < holds; ++i)
+    if (labels[i].Right) moveTo(labels[i], false);
+  for (size_t i = labels.size(); i-- > 0 && count(false) > holds && count(true) < holds;)
+    if (!labels[i].Right) moveTo(labels[i], true);
   // Marks on each side are pushed apart so that none covers another, and kept inside.
   for (bool right : {true, false}) {
     std::vector<Label*> side;
@@ -124,6 +144,9 @@ void Draw(HWND hwnd, HDC dc, const RECT& rc) {
     g.FillRectangle(&paper, l.Box);
     g.DrawRectangle(&frame, l.Box);
     g.DrawString(l.Text.c_str(), -1, &font, Gdiplus::PointF(l.Box.X + 3 * scale, l.Box.Y + 1.5f * scale), &ink);
+    state->LabelBoxes.push_back({static_cast<LONG>(std::floor(l.Box.X)), static_cast<LONG>(std::floor(l.Box.Y)),
+                                 static_cast<LONG>(std::ceil(l.Box.X + l.Box.Width)),
+                                 static_cast<LONG>(std::ceil(l.Box.Y + l.Box.Height))});
   }
 }
 
@@ -170,6 +193,11 @@ void SetPieSlices(HWND control, std::vector<ChartSlice> slices) {
     s->Slices = std::move(slices);
     InvalidateRect(control, nullptr, FALSE);
   }
+}
+
+std::vector<RECT> PieLabelBoxes(HWND control) {
+  const PieState* s = StateOf(control);
+  return s ? s->LabelBoxes : std::vector<RECT>();
 }
 
 const std::vector<ChartSlice>* PieSlicesOf(HWND control) {

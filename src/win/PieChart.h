@@ -18,5 +18,7 @@ struct ChartSlice {
 void RegisterPieChart();
 void SetPieSlices(HWND control, std::vector<ChartSlice> slices);
 const std::vector<ChartSlice>* PieSlicesOf(HWND control);
+// The marks' boxes as the last paint laid them out, in the control's pixels.
+std::vector<RECT> PieLabelBoxes(HWND control);
 
 }  // namespace tap::win

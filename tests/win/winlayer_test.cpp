@@ -8,6 +8,7 @@
 #include "resources/resource.h"
 #include "win/Dialog.h"
 #include "win/Menu.h"
+#include "win/PieChart.h"
 #include "win/MessageBoxes.h"
 #include "win/Timer.h"
 #include "win/TrayIcon.h"
@@ -256,6 +257,34 @@ TEST(FileDialogs, TheItemDialogOrTheOldOneAskWithOurTitleAndFilter) {
     EXPECT_EQ(std::find(controls.begin(), controls.end(), "Static:Look &in:") == controls.end(), itemDialog)
         << ::testing::PrintToString(controls);
   }
+}
+
+// Many small slices side by side (the chart is sorted by size, so they meet at the top
+// right): their marks never cover one another, and all stay inside the chart.
+TEST(PieChart, MarksOfManySmallSlicesDoNotOverlap) {
+  win::RegisterPieChart();
+  const HWND pie = CreateWindowExA(0, "TapestrelPie", "", WS_POPUP, 0, 0, 440, 260, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(pie, nullptr);
+  std::vector<win::ChartSlice> slices;
+  for (int i = 0; i < 20; ++i) {
+    char mark[40];
+    snprintf(mark, sizeof mark, "Category %d: 30 (3%%)", i);
+    slices.push_back({mark, 30});
+  }
+  slices.push_back({"Generic: 400 (40%)", 400});
+  win::SetPieSlices(pie, slices);
+  ShowWindow(pie, SW_SHOWNOACTIVATE);
+  UpdateWindow(pie);
+  const std::vector<RECT> boxes = win::PieLabelBoxes(pie);
+  ASSERT_EQ(boxes.size(), slices.size());
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_TRUE(boxes[i].left >= 0 && boxes[i].top >= 0 && boxes[i].right <= 440 && boxes[i].bottom <= 260) << i;
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      RECT both;
+      EXPECT_FALSE(IntersectRect(&both, &boxes[i], &boxes[j])) << i << " and " << j;
+    }
+  }
+  DestroyWindow(pie);
 }
 
 }  // namespace
