@@ -45,9 +45,11 @@ void Anchors::Apply() {
       r.bottom += dy;
       if (!(e.Anchors & akTop)) r.top += dy;
     }
+    // Painted anew where it lands: bits copied from where each control was, all moved at
+    // once, leave pieces of what lay there before (seen as strips after a change of scale).
     if (batch)
       batch = DeferWindowPos(batch, e.Control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                             SWP_NOZORDER | SWP_NOACTIVATE);
+                             SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
   }
   if (batch) EndDeferWindowPos(batch);
 }
