@@ -61,11 +61,18 @@ void TFrmBGLib::FormCreate() {
   // The window as its template lays it out (at the dialog font and the display's DPI) is
   // as low as it may get, or the buttons anchored below would run into those above; only
   // the list may give up width, down to a narrow column.
-  RECT made, listRect;
+  // A window is made no larger than the screen: on a small screen at a large scale it is
+  // smaller than its template, whose controls are still where the template put them. They
+  // are anchored as laid out for the template's size, and moved in.
+  RECT made, listRect, client;
   GetWindowRect(Handle(), &made);
   GetWindowRect(List(), &listRect);
+  MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&listRect), 2);
+  GetClientRect(Handle(), &client);
+  const SIZE laidOut = win::TemplateClientSize(Handle(), IDD_BGLIB);
   const LONG spareWidth = std::max<LONG>(0, listRect.right - listRect.left - MulDiv(200, Dpi(), 96));
-  minSize_ = {made.right - made.left - spareWidth, made.bottom - made.top};
+  minSize_ = {made.right - made.left + laidOut.cx - client.right - spareWidth,
+              made.bottom - made.top + laidOut.cy - client.bottom};
   win::SetAppWindow(Handle());
   HICON icon = LoadIconA(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDI_APP));
   SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -81,18 +88,16 @@ void TFrmBGLib::FormCreate() {
   SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.Images));
 
   // The list ends above the status bar, whatever its height.
-  RECT bar, lr;
+  RECT bar;
   GetWindowRect(status_, &bar);
-  GetWindowRect(list, &lr);
-  MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&lr), 2);
-  RECT client;
-  GetClientRect(Handle(), &client);
-  const int bottom = client.bottom - (bar.bottom - bar.top) - MulDiv(6, Dpi(), 96);
-  SetWindowPos(list, nullptr, 0, 0, lr.right - lr.left, bottom - lr.top, SWP_NOMOVE | SWP_NOZORDER);
+  const int bottom = laidOut.cy - (bar.bottom - bar.top) - MulDiv(6, Dpi(), 96);
+  SetWindowPos(list, nullptr, 0, 0, listRect.right - listRect.left, bottom - listRect.top, SWP_NOMOVE | SWP_NOZORDER);
 
-  anchors_.Add(list, win::akLeft | win::akTop | win::akRight | win::akBottom);
-  for (int id : kRightColumn) anchors_.Add(GetDlgItem(Handle(), id), win::akRight | win::akTop);
-  for (int id : {IDC_LIB_HELP, IDC_LIB_CLOSE}) anchors_.Add(GetDlgItem(Handle(), id), win::akRight | win::akBottom);
+  anchors_.Add(list, win::akLeft | win::akTop | win::akRight | win::akBottom, laidOut);
+  for (int id : kRightColumn) anchors_.Add(GetDlgItem(Handle(), id), win::akRight | win::akTop, laidOut);
+  for (int id : {IDC_LIB_HELP, IDC_LIB_CLOSE})
+    anchors_.Add(GetDlgItem(Handle(), id), win::akRight | win::akBottom, laidOut);
+  Layout();
 
   BuildPopup();
   SetupColumns();

@@ -14,12 +14,14 @@ SIZE ClientSize(HWND hwnd) {
 }
 }  // namespace
 
-void Anchors::Add(HWND control, unsigned anchors) {
+void Anchors::Add(HWND control, unsigned anchors) { Add(control, anchors, ClientSize(GetParent(control))); }
+
+void Anchors::Add(HWND control, unsigned anchors, SIZE laidOutFor) {
   HWND parent = GetParent(control);
   RECT r;
   GetWindowRect(control, &r);
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-  entries_.push_back({control, anchors, r, ClientSize(parent)});
+  entries_.push_back({control, anchors, r, laidOutFor});
 }
 
 void Anchors::Rescale(int oldDpi, int newDpi) {

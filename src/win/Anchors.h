@@ -15,8 +15,10 @@ enum Anchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 
 class Anchors {
  public:
-  // Remembers the control's place at the parent's present size.
+  // Remembers the control's place at the parent's present size, or at the size its places
+  // were laid out for when the parent was made smaller than that (a screen too small for it).
   void Add(HWND control, unsigned anchors);
+  void Add(HWND control, unsigned anchors, SIZE laidOutFor);
   // Places every control for the parent's new client size.
   void Apply();
   // The remembered places at another scale (the window moved to a monitor of another DPI).
