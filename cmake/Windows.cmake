@@ -124,6 +124,11 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
       COMMAND ${CMAKE_SOURCE_DIR}/scripts/two-monitors.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:win_tests>
         --exe=${TAP_DIST_DIR}/tapestrel.exe --defaults=${TAP_DEFAULTS_DIR} --gtest_filter=TwoMonitors.*)
     set_tests_properties(win_tests_two_monitors PROPERTIES TIMEOUT 600)
+    # The tests of a screen too small for the windows at their scale, on one that is.
+    add_test(NAME win_tests_large_scale
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/large-scale.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:win_tests>
+        --exe=${TAP_DIST_DIR}/tapestrel.exe --defaults=${TAP_DEFAULTS_DIR} --gtest_filter=LargeScale.*)
+    set_tests_properties(win_tests_large_scale PROPERTIES TIMEOUT 600)
   endif()
 endif()
 

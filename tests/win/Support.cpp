@@ -375,7 +375,12 @@ void ClickButton(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_
 
 int XScreenColours(HWND hwnd) {
   RECT r;
-  if (!GetWindowRect(hwnd, &r) || r.right <= r.left || r.bottom <= r.top) return 0;
+  if (!GetWindowRect(hwnd, &r)) return 0;
+  return XScreenColours(r);
+}
+
+int XScreenColours(const RECT& r) {
+  if (r.right <= r.left || r.bottom <= r.top) return 0;
   // ImageMagick reads the root window's pixels straight from the X server (xwd, which
   // stitches the picture from each window through its own colour map, is no witness here:
   // every Wine process has a colour map of its own).

@@ -122,6 +122,7 @@ void ClickButton(HWND dialog, int id);
 // The number of distinct colours the X server's own picture of the screen (not Wine's copy
 // of it) holds in the window's rectangle; -1 when it cannot be taken.
 int XScreenColours(HWND hwnd);
+int XScreenColours(const RECT& screenRect);
 
 // A window of another program that already holds Ctrl+Alt+B.
 class HotkeyHolder {

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,6 +159,47 @@ TEST(RealProgram, TheListOfDetailsKeepsItsColumnsAcrossTheThumbnailView) {
   library = open();
   ASSERT_NE(library, nullptr);
   EXPECT_EQ(widths(library), before);
+}
+
+// On a screen too small for the library window at its scale (1024 x 768 at 150 %), the
+// window is made smaller than its template: every control is still on the screen, and each
+// is painted whole where it was moved to (bits copied from where controls were once left a
+// strip over the left end of the right column).
+TEST(LargeScale, TheLibraryFitsTheScreenAndPaintsItsControlsWhole) {
+  const char* wanted = std::getenv("TAPESTREL_TEST_DPI");
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  if (!wanted) GTEST_SKIP() << "run by scripts/large-scale.sh";
+  ASSERT_EQ(dpi, std::atoi(wanted)) << "the desktop was to be scaled";
+  RunningProgram program;
+  program.ChooseFromTrayMenu("Open Background Library");
+  const HWND library = program.WaitForWindow("#32770", "Background Library");
+  ASSERT_NE(library, nullptr);
+  program.Settle();
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  for (int id : {IDC_LIB_LIST, IDC_LIB_FIND, IDC_LIB_FIND_NOW, IDC_LIB_CATEG, IDC_LIB_PREVIEW, IDC_LIB_OPTIONS,
+                 IDC_LIB_HELP, IDC_LIB_CLOSE}) {
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(GetDlgItem(library, id), &r)) << id;
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height)
+        << id << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+  }
+  // Made wider, as a user does: the right column moves right. The left end of "Look for"
+  // shows its frame and its white inside, not one colour.
+  SetWindowPos(library, nullptr, 0, 0, width / 2, height * 3 / 4, SWP_NOZORDER | SWP_NOACTIVATE);
+  program.Settle();
+  SetWindowPos(library, nullptr, 0, 0, width, height * 3 / 4, SWP_NOZORDER | SWP_NOACTIVATE);
+  program.Settle();
+  RECT find;
+  GetWindowRect(GetDlgItem(library, IDC_LIB_FIND), &find);
+  find.right = find.left + (find.right - find.left) / 5;
+  int colours = 0;
+  for (int look = 0; look < 10 && colours < 2; ++look) {
+    Sleep(500);
+    colours = XScreenColours(find);
+  }
+  EXPECT_GE(colours, 2);
 }
 
 }  // namespace
