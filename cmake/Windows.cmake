@@ -33,9 +33,12 @@ function(tap_delay_import target name)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(kill --kill-at)
   endif()
+  # Made anew at each configure, but put in place only when it differs: a library newer
+  # than the programs would have them linked again by a build that has nothing to do.
   execute_process(COMMAND ${TAP_DLLTOOL} --input-def ${dir}/${name}.def --dllname ${name}.dll ${kill}
-                          --output-delaylib ${dir}/lib${name}-delay.a
+                          --output-delaylib ${dir}/lib${name}-delay.a.new
                   COMMAND_ERROR_IS_FATAL ANY)
+  file(COPY_FILE ${dir}/lib${name}-delay.a.new ${dir}/lib${name}-delay.a ONLY_IF_DIFFERENT)
   target_link_libraries(${target} PUBLIC ${dir}/lib${name}-delay.a)
 endfunction()
 
@@ -78,13 +81,26 @@ add_custom_command(OUTPUT ${TAP_DEFAULT_FILES}
   DEPENDS ${TAPESTREL_MKDEFAULTS}
   COMMENT "Writing the default record files")
 
-add_custom_target(dist ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${TAP_DIST_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:tapestrel> ${TAP_DEFAULT_FILES} ${TAP_DIST_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources/help ${TAP_DIST_DIR}/help
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources/calendars ${TAP_DIST_DIR}/calendars
-  DEPENDS tapestrel ${TAP_DEFAULT_FILES}
-  COMMENT "Filling the install tree ${TAP_DIST_DIR}")
+# The install tree, file by file, so that a build with nothing new copies nothing.
+file(GLOB_RECURSE TAP_DIST_RESOURCES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources
+     ${CMAKE_SOURCE_DIR}/resources/help/* ${CMAKE_SOURCE_DIR}/resources/calendars/*)
+set(TAP_DIST_SOURCES $<TARGET_FILE:tapestrel> ${TAP_DEFAULT_FILES})
+set(TAP_DIST_FILES tapestrel.exe setting.cfg category.cfg liboption.cfg)
+foreach(resource IN LISTS TAP_DIST_RESOURCES)
+  list(APPEND TAP_DIST_SOURCES ${CMAKE_SOURCE_DIR}/resources/${resource})
+  list(APPEND TAP_DIST_FILES ${resource})
+endforeach()
+set(TAP_DIST_OUTPUTS)
+foreach(source file IN ZIP_LISTS TAP_DIST_SOURCES TAP_DIST_FILES)
+  get_filename_component(folder ${TAP_DIST_DIR}/${file} DIRECTORY)
+  add_custom_command(OUTPUT ${TAP_DIST_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${TAP_DIST_DIR}/${file}
+    DEPENDS ${source}
+    COMMENT "Installing ${file} into ${TAP_DIST_DIR}")
+  list(APPEND TAP_DIST_OUTPUTS ${TAP_DIST_DIR}/${file})
+endforeach()
+add_custom_target(dist ALL DEPENDS ${TAP_DIST_OUTPUTS})
 
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   # GoogleTest for MinGW, built from the sources Debian's libgtest-dev installs.

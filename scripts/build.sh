@@ -2,37 +2,57 @@
 # Builds the three trees from one source: native (core, tests, tools, benchmarks),
 # x86-64 and i686 MinGW (tapestrel.exe and the install trees dist/x86-64 and dist/i686).
 # With --sanitize, also the native tree under AddressSanitizer and UBSan, and one under
-# ThreadSanitizer for the tests of the workers.
+# ThreadSanitizer for the tests of the workers. With --program, only what running the
+# program needs: the tool that writes the default files, and dist/x86-64.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 gen=(-G Ninja)
+mode="${1:-}"
 
 configure() { # build-dir, extra cmake arguments...
   local dir="$1"; shift
+  # A tree configured once keeps its settings, and its build runs CMake again by itself
+  # when a CMake file changes.
+  [ -f "$dir/CMakeCache.txt" ] && return
   cmake -S . -B "$dir" "${gen[@]}" "$@" >/dev/null
 }
 
 configure build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/native
+if [ "$mode" = "--program" ]; then
+  cmake --build build/native --target mkdefaults
+else
+  cmake --build build/native
+fi
 
-if [ "${1:-}" = "--sanitize" ]; then
+if [ "$mode" = "--sanitize" ]; then
   configure build/native-asan -DCMAKE_BUILD_TYPE=Debug -DTAPESTREL_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build build/native-asan
   configure build/native-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTREL_TSAN=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build build/native-tsan --target workers_tests
 fi
 
-for arch in x86-64 i686; do
-  toolchain=cmake/mingw-${arch/-/_}.cmake
-  # The toolchain counts only when a tree is first configured; given again, CMake warns that
-  # it went unused.
-  cross=()
-  [ -f "build/$arch/CMakeCache.txt" ] || cross=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
-  configure "build/$arch" "${cross[@]}" -DCMAKE_BUILD_TYPE=Release \
+arches=(x86-64 i686)
+[ "$mode" = "--program" ] && arches=(x86-64)
+for arch in "${arches[@]}"; do
+  # A 32-bit tree configured before the 32-bit Wine was there builds its tests but cannot
+  # run them: it is configured again once it is.
+  if [ "$arch" = i686 ] && [ -d "${TAPESTREL_DEPS:-/opt/tapestrel-deps}/wine32-bookworm/usr/lib/wine" ] &&
+    [ -f build/i686/CTestTestfile.cmake ] && ! grep -q wine32.sh build/i686/CTestTestfile.cmake; then
+    rm -f build/i686/CMakeCache.txt
+  fi
+  configure "build/$arch" -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-${arch/-/_}.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DTAPESTREL_MKDEFAULTS="$root/build/native/mkdefaults"
-  cmake --build "build/$arch"
+  if [ "$mode" = "--program" ]; then
+    cmake --build "build/$arch" --target dist
+  else
+    cmake --build "build/$arch"
+  fi
 done
+if [ "$mode" = "--program" ]; then
+  echo "Built: dist/x86-64/tapestrel.exe"
+  exit 0
+fi
 
 # One ctest run over every tree that has tests, so a single summary closes the run.
 {

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/setup.sh
-scripts/build.sh
+scripts/build.sh --program
 
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix-run}"
 export WINEDEBUG="${WINEDEBUG:--all}"
@@ -18,8 +18,12 @@ cd dist/x86-64
 # Wine runs in a session of its own, so Ctrl+C reaches only this script, which then ends
 # the Windows session cleanly instead of killing the program.
 if [ -n "${DISPLAY:-}" ]; then
-  echo "Starting Tapestrel in a Wine virtual desktop on $DISPLAY (its tray icon is at the bottom right)."
-  setsid "$wine" explorer /desktop=Tapestrel,1280x800 tapestrel.exe "$@" &
+  # The desktop fits the display with a margin for its window's frame, so that its taskbar
+  # and the tray icon on it are in sight; 1280 x 800 where the display's size is not told.
+  size=$(xdpyinfo 2>/dev/null | awk '/dimensions:/ && !seen { split($2, d, "x"); print d[1] - 40 "x" d[2] - 80; seen = 1 }' || true)
+  [[ "$size" =~ ^[0-9]+x[0-9]+$ ]] || size=1280x800
+  echo "Starting Tapestrel in a $size Wine virtual desktop on $DISPLAY (its tray icon is at the bottom right)."
+  setsid "$wine" explorer "/desktop=Tapestrel,$size" tapestrel.exe "$@" &
 else
   echo "No X display: starting Tapestrel on a private Xvfb, where it cannot be seen."
   echo "Set DISPLAY to an X server to watch it; stop it with Ctrl+C."
