@@ -84,7 +84,7 @@ bool TFrmMain::FormCreate() {
   updateMailbox_ = std::make_shared<UpdateMailbox>(Handle(), kWmUpdateResult);
   TimerUpdate.SetOnTimer([this] { TimerUpdateTimer(); });
 
-  Paths = InitPaths(*fs_, options_.ExeFileName, options_.UserName);
+  Paths = InitPaths(*fs_, options_.ExeFileName, options_.UserName, options_.AppDataFolder);
   SetCurrentDirectoryW(win::ToWide(Paths.AppPath).c_str());
 
   CalStyles = LoadCalendarStyleNames(*fs_, Paths.AppPath);

@@ -39,6 +39,8 @@ struct MainFormOptions {
   std::string ExeFileName;                 // full path of the program
   std::vector<std::string> Args;           // command-line arguments without the program
   std::optional<std::string> UserName;     // nothing: the system could not tell
+  // Where the data goes when the program's folder cannot be written; none: beside it always.
+  std::string AppDataFolder;
   IFileSystem* FileSystem = nullptr;       // the Win32 one unless a test gives another
   std::function<TDateTime()> Clock;        // local date and time; the system's by default
   std::unique_ptr<IDesktop> Desktop;       // the screen and wallpaper; the system's by default

@@ -11,6 +11,7 @@
 #include "model/AppIds.h"
 #include "render/PictureLoader.h"
 #include "win/Dialog.h"
+#include "win/FileDialogs.h"
 #include "win/Idle.h"
 #include "win/Win32Util.h"
 
@@ -61,6 +62,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     options.ExeFileName = tap::win::ModuleFileName();
     options.Args = Arguments();
     options.UserName = tap::win::UserName();
+    options.AppDataFolder = tap::win::RoamingAppDataFolder();
     tap::TFrmMain main(std::move(options));
     if (main.FormCreate()) {
       exitCode = tap::win::RunMessageLoop();

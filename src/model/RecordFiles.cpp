@@ -15,11 +15,25 @@ std::string GetUserFolder(const std::optional<std::string>& userName) {
   return "All Users\\";
 }
 
-TPaths InitPaths(IFileSystem& fs, const std::string& exeFileName, const std::optional<std::string>& userName) {
+bool FolderIsWritable(IFileSystem& fs, const std::string& folder) {
+  const std::string probe = IncludeBackslash(folder) + kWriteProbeName;
+  try {
+    fs.WriteFile(probe, std::string());
+  } catch (const EFileError&) {
+    fs.RemoveFile(probe);  // a part written before the failure
+    return false;
+  }
+  fs.RemoveFile(probe);
+  return true;
+}
+
+TPaths InitPaths(IFileSystem& fs, const std::string& exeFileName, const std::optional<std::string>& userName,
+                 const std::string& appDataFolder) {
   TPaths paths;
   const size_t sep = exeFileName.find_last_of("\\:");
   paths.AppPath = sep == std::string::npos ? std::string() : exeFileName.substr(0, sep + 1);
-  paths.DataPath = paths.AppPath + GetUserFolder(userName);
+  const bool beside = appDataFolder.empty() || FolderIsWritable(fs, paths.AppPath);
+  paths.DataPath = (beside ? paths.AppPath : IncludeBackslash(appDataFolder) + kAppDataSubfolder) + GetUserFolder(userName);
   try {
     if (!fs.DirectoryExists(paths.DataPath)) fs.CreateDirectories(paths.DataPath);
   } catch (const EFileError&) {

@@ -21,7 +21,15 @@ std::string IncludeBackslash(const std::string& path);
 std::string GetUserFolder(const std::optional<std::string>& userName);
 // Works out both folders from the executable's full file name and creates the data
 // folder when it is missing (a failure there is ignored: the fallback copies run later).
-TPaths InitPaths(IFileSystem& fs, const std::string& exeFileName, const std::optional<std::string>& userName);
+// The data folder is beside the program, unless the program's folder cannot be written (an
+// install under Program Files, a read-only share): then it is under appDataFolder (the
+// user's %APPDATA%), when one is given.
+TPaths InitPaths(IFileSystem& fs, const std::string& exeFileName, const std::optional<std::string>& userName,
+                 const std::string& appDataFolder = {});
+// Whether a file can be made in the folder: one is written there and removed.
+bool FolderIsWritable(IFileSystem& fs, const std::string& folder);
+constexpr const char* kWriteProbeName = "tapestrel-write-test.tmp";
+constexpr const char* kAppDataSubfolder = "Tapestrel\\";
 
 // Reads the first size bytes of the file. Throws EFileError when the file cannot be read
 // or is shorter.

@@ -27,14 +27,18 @@ OpenPictureHook& Hook() {
 
 void SetOpenPictureHook(OpenPictureHook hook) { Hook() = std::move(hook); }
 
-std::string PicturesFolder() {
+namespace {
+std::string KnownFolder(REFKNOWNFOLDERID id) {
   PWSTR path = nullptr;
   std::string out;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &path)) && path)
-    out = FromWide(path);
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path) out = FromWide(path);
   CoTaskMemFree(path);
   return out;
 }
+}  // namespace
+
+std::string PicturesFolder() { return KnownFolder(FOLDERID_Pictures); }
+std::string RoamingAppDataFolder() { return KnownFolder(FOLDERID_RoamingAppData); }
 
 namespace {
 

@@ -21,6 +21,8 @@ std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect);
 
 // The user's Pictures folder; empty when the system has none.
 std::string PicturesFolder();
+// The user's roaming application data folder (%APPDATA%); empty when the system does not tell.
+std::string RoamingAppDataFolder();
 
 // Lets a test answer the dialog: called instead of it, it returns the chosen files.
 using OpenPictureHook = std::function<std::vector<std::string>(bool multiSelect)>;

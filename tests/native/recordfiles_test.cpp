@@ -142,6 +142,31 @@ TEST(Paths, DataFolderIsTheUserFolderUnderTheProgramFolder) {
   EXPECT_EQ(p.DataPath, "D:\\Apps\\Tapestrel\\All Users\\");
 }
 
+// A program folder that cannot be written (Program Files, a read-only share) puts the data
+// under the user's application data; a writable one keeps it beside the program, as does
+// a system that tells no application data folder. The test write leaves nothing behind.
+TEST(Paths, AFolderThatCannotBeWrittenSendsTheDataToAppData) {
+  const std::string exe = "C:\\Program Files\\Tapestrel\\tapestrel.exe";
+  const std::string appData = "C:\\Users\\bob\\AppData\\Roaming";
+  const struct {
+    bool writable;
+    std::string appData, dataPath;
+  } cases[] = {
+      {true, appData, "C:\\Program Files\\Tapestrel\\bob\\"},
+      {false, appData, "C:\\Users\\bob\\AppData\\Roaming\\Tapestrel\\bob\\"},
+      {false, "", "C:\\Program Files\\Tapestrel\\bob\\"},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    if (!c.writable) fs.unwritable.insert(LowerAscii(std::string("C:\\Program Files\\Tapestrel\\") + kWriteProbeName));
+    const TPaths p = InitPaths(fs, exe, std::string("bob"), c.appData);
+    EXPECT_EQ(p.AppPath, "C:\\Program Files\\Tapestrel\\");
+    EXPECT_EQ(p.DataPath, c.dataPath) << c.writable;
+    EXPECT_TRUE(fs.DirectoryExists(p.DataPath));
+    EXPECT_FALSE(fs.Has(std::string("C:\\Program Files\\Tapestrel\\") + kWriteProbeName));
+  }
+}
+
 TEST(CategoryCombo, EntriesImagesAndSelection) {
   TBGCategories c = MakeDefaultCategories();
   c.Names[1] = "Cats";

@@ -16,6 +16,7 @@
 #include "model/Defaults.h"
 #include "model/Records.h"
 #include "win/Dialog.h"
+#include "win/FileDialogs.h"
 #include "win/Idle.h"
 #include "win/MessageBoxes.h"
 #include "win/TrayIcon.h"
@@ -287,9 +288,24 @@ RunningProgram::RunningProgram(const std::vector<std::pair<std::string, std::str
   Start();
 }
 
+RunningProgram::RunningProgram(ReadOnlyFolder) {
+  InstallInto(dir_.Path());
+  data_ = win::RoamingAppDataFolder() + "\\Tapestrel\\" + UserFolderName() + "\\";
+  RemoveTree(L"\\\\?\\" + win::ToWide(win::RoamingAppDataFolder() + "\\Tapestrel\\"));
+  std::string folder = UnixPath(dir_.Path());
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  RunUnix("mount --bind '" + folder + "' '" + folder + "' && mount -o remount,ro,bind '" + folder + "'");
+  mounted_ = folder;
+  Start();
+}
+
 RunningProgram::~RunningProgram() {
   if (Running() && !LogOff(30000)) TerminateProcess(process_, 99);
   if (process_) CloseHandle(process_);
+  if (!mounted_.empty()) {
+    RunUnix("umount '" + mounted_ + "'");
+    RemoveTree(L"\\\\?\\" + win::ToWide(win::RoamingAppDataFolder() + "\\Tapestrel\\"));
+  }
 }
 
 void RunningProgram::Start() {
@@ -379,26 +395,44 @@ int XScreenColours(HWND hwnd) {
   return XScreenColours(r);
 }
 
+std::string RunUnix(const std::string& script) {
+  // Written aside and moved into place whole; Wine does not wait for a Unix program's end.
+  static int runs = 0;
+  const std::string out =
+      "/tmp/tapestrel-unix-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs) + ".txt";
+  const std::string result = "Z:" + out;
+  DeleteFileA(result.c_str());
+  const HANDLE shell =
+      StartProgram("Z:\\bin\\sh", "-c \"(" + script + ") > " + out + ".part 2>/dev/null; mv " + out + ".part " + out + "\"");
+  CloseHandle(shell);
+  for (int waited = 0; waited < 600 && !Exists(result); ++waited) Sleep(50);
+  if (!Exists(result)) throw std::runtime_error("the Unix command did not end: " + script);
+  std::string text = ReadAll(result);
+  DeleteFileA(result.c_str());
+  return text;
+}
+
+std::string UnixPath(const std::string& windowsPath) {
+  using Convert = char*(CDECL*)(LPCWSTR);
+  const auto convert = reinterpret_cast<Convert>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
+  if (!convert) throw std::runtime_error("not under Wine");
+  char* unix = convert(win::ToWide(windowsPath).c_str());
+  if (!unix) throw std::runtime_error("no Unix path for " + windowsPath);
+  std::string out = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return out;
+}
+
 int XScreenColours(const RECT& r) {
   if (r.right <= r.left || r.bottom <= r.top) return 0;
   // ImageMagick reads the root window's pixels straight from the X server (xwd, which
   // stitches the picture from each window through its own colour map, is no witness here:
   // every Wine process has a colour map of its own).
-  const std::string out = "/tmp/tapestrel-xshot-" + std::to_string(GetCurrentProcessId()) + ".txt";
   const std::string crop = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
                            std::to_string(r.left) + "+" + std::to_string(r.top);
-  // Written aside and moved into place whole; Wine does not wait for a Unix program's end.
-  const std::string script = "import -window root -crop " + crop + " -format %k info: > " + out + ".part 2>/dev/null; mv " +
-                             out + ".part " + out;
-  const std::string result = "Z:" + out;
-  DeleteFileA(result.c_str());
-  const HANDLE shell = StartProgram("Z:\\bin\\sh", "-c \"" + script + "\"");
-  CloseHandle(shell);
-  for (int waited = 0; waited < 600 && !Exists(result); ++waited) Sleep(50);
   try {
-    const int colours = std::stoi(ReadAll(result));
-    DeleteFileA(result.c_str());
-    return colours;
+    return std::stoi(RunUnix("import -window root -crop " + crop + " -format %k info:"));
   } catch (const std::exception&) {
     return -1;
   }

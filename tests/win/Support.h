@@ -82,6 +82,11 @@ class WindowWatcher {
 class RunningProgram {
  public:
   explicit RunningProgram(const std::vector<std::pair<std::string, std::string>>& dataFiles = {});
+  // Installed into a folder then made read-only (a bind mount, as root), with no data
+  // beside it, as under Program Files: DataPath is then where the program is to keep its
+  // data (the user's application data), empty at the start and removed at the end.
+  struct ReadOnlyFolder {};
+  explicit RunningProgram(ReadOnlyFolder);
   ~RunningProgram();  // ends it as the session's end does, if it still runs
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
@@ -89,6 +94,7 @@ class RunningProgram {
   // Starts it (again) and waits until its tray icon can be clicked.
   void Start();
   const std::string& DataPath() const { return data_; }
+  const std::string& InstallPath() const { return dir_.Path(); }
   HWND MainWindow() const;
   // A click of the tray icon as the taskbar reports it (WM_RBUTTONUP, NIN_BALLOONUSERCLICK...).
   void ClickTray(UINT mouseMessage) const;
@@ -110,6 +116,7 @@ class RunningProgram {
   TempDir dir_;
   std::string data_;
   bool emptyLibrary_ = true;  // as started: pictures added meanwhile are not seen here
+  std::string mounted_;       // the read-only bind mount over the install folder
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
 };
@@ -118,6 +125,11 @@ class RunningProgram {
 void PressKey(HWND hwnd, WORD key);
 // Clicks a button of another program.
 void ClickButton(HWND dialog, int id);
+
+// Runs a shell command line on the Unix side and returns what it printed.
+std::string RunUnix(const std::string& script);
+// The Unix file name of a Windows path.
+std::string UnixPath(const std::string& windowsPath);
 
 // The number of distinct colours the X server's own picture of the screen (not Wine's copy
 // of it) holds in the window's rectangle; -1 when it cannot be taken.

@@ -110,6 +110,18 @@ TEST(RealProgram, LogOffEndsItWhateverIsOpen) {
   }
 }
 
+// Installed where it cannot write (a read-only folder, as under Program Files), the program
+// keeps its data under the user's application data: made from the install's defaults at
+// the start, saved there at the end, and nothing written beside the program.
+TEST(RealProgram, AReadOnlyInstallKeepsItsDataInTheUsersAppData) {
+  RunningProgram program{RunningProgram::ReadOnlyFolder{}};
+  EXPECT_TRUE(Exists(program.DataPath() + "setting.cfg"));
+  bool agreed = false;
+  EXPECT_TRUE(program.LogOff(30000, &agreed));
+  EXPECT_TRUE(Exists(program.DataPath() + "bglib.cfg"));
+  EXPECT_FALSE(Exists(program.InstallPath() + UserFolderName()));
+}
+
 // Thumbnails on, the window closed and opened again (in thumbnails), thumbnails off: the
 // list of details shows its columns at the widths they had, and the file keeps them.
 TEST(RealProgram, TheListOfDetailsKeepsItsColumnsAcrossTheThumbnailView) {
