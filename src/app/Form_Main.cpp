@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "BuildConfig.h"
 #include "app/Changer.h"
+#include "app/CommandLine.h"
 #include "app/Help.h"
 #include "app/Resolutions.h"
 #include "app/Startup.h"
@@ -38,6 +40,7 @@ constexpr UINT kWmSettingsClosed = WM_APP + 12;
 constexpr UINT kWmLibraryGone = WM_APP + 13;
 constexpr UINT kWmOpenPicturesSearch = WM_APP + 14;  // after the empty library's balloon was clicked
 constexpr UINT kWmPrepared = WM_APP + 15;  // the next change's wallpaper was composed ahead
+constexpr UINT kWmPerformArguments = WM_APP + 16;  // switches given on a command line
 // How long the program is to be idle after a change before the next one is composed.
 constexpr UINT kPrepareDelayMs = 2000;
 constexpr const wchar_t* kDeletingReason = L"Moving deleted backgrounds to the Recycle Bin";
@@ -144,7 +147,30 @@ bool TFrmMain::FormCreate() {
   });
   ArmMidnightTimer();
   if (IsAutoExitRequest(options_.Args)) EndAutoExit();
+  // Switches given to this start are performed once it is up, as a running one would.
+  if (const CommandLine line = ParseCommandLine(options_.Args); line.Ok() && !line.Switches.empty()) {
+    pendingArgs_ = options_.Args;
+    PostMessageW(Handle(), kWmPerformArguments, 0, 0);
+  }
   return true;
+}
+
+void TFrmMain::PerformArguments() {
+  const CommandLine line = ParseCommandLine(std::exchange(pendingArgs_, {}));
+  if (!line.Ok()) return;  // the start that was given them has said so
+  for (Switch s : line.Switches) {
+    switch (s) {
+      case Switch::Next: Click(PopTray_ChangeBG); break;
+      case Switch::Pause: if (TimerBG.Enabled()) Click(PopTray_Pause); break;
+      case Switch::Resume: if (!TimerBG.Enabled()) Click(PopTray_Pause); break;
+      case Switch::Settings: PopTray_SettingClick(); break;
+      case Switch::Library: PopTray_BGLibClick(); break;
+      case Switch::Add:
+        PopTray_BGLibClick();
+        if (Library && Library->Handle()) Library->TakeDropped(line.Files);
+        break;
+    }
+  }
 }
 
 void TFrmMain::BuildUpdateMenu() {
@@ -778,6 +804,18 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kWmAboutClosed:
       if (About && !About->Handle()) About.reset();
+      return 0;
+    case WM_COPYDATA: {
+      // A later start's switches: taken now, performed once this message has been
+      // answered, so that the start that sent them never waits on a dialog.
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (!data || data->dwData != kCopyDataArguments || (!data->lpData && data->cbData)) return FALSE;
+      pendingArgs_ = UnpackArguments(std::string_view(static_cast<const char*>(data->lpData), data->cbData));
+      PostMessageW(Handle(), kWmPerformArguments, 0, 0);
+      return TRUE;
+    }
+    case kWmPerformArguments:
+      PerformArguments();
       return 0;
     case kWmAlreadyRunning:
       TrayIconMain.ShowBalloon("Tapestrel Already Loaded",

@@ -185,6 +185,7 @@ class TFrmMain : public win::Window {
   }
   bool LoadData();
   void FormDestroy();
+  void PerformArguments();
   void StartupChangeRule();
   void EndAutoExit();
   DesktopState CurrentDesktop();
@@ -219,6 +220,7 @@ class TFrmMain : public win::Window {
   bool emptyLibraryOffered_ = false;
   EmptyListNotice emptyList_;
   TThdDelBG deleting_;  // deleted backgrounds' files on their way to the Recycle Bin
+  std::vector<std::string> pendingArgs_;  // switches to perform, from this start or a later one
   void OpenPicturesSearch();
   std::string CurrentCategoryCaption();
 };

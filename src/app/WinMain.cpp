@@ -7,20 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Form_Main.h"
 #include "model/AppIds.h"
 #include "render/PictureLoader.h"
 #include "win/Dialog.h"
 #include "win/FileDialogs.h"
 #include "win/Idle.h"
+#include "win/MessageBoxes.h"
 #include "win/Win32Util.h"
 
 namespace {
 
 // The named mutex decides which process is the instance, before anything else happens:
 // of several starts at once exactly one creates it. It is held until the process ends. A
-// later start tells the running instance, whose window may still be being created.
-bool IsAlreadyRunning() {
+// later start tells the running instance, whose window may still be being created: it
+// hands over its switches (switches), or says that it was started again.
+bool IsAlreadyRunning(const std::string& switches) {
   const HANDLE mutex = CreateMutexA(nullptr, FALSE, tap::kMutexName);
   const DWORD error = GetLastError();
   if (mutex ? error != ERROR_ALREADY_EXISTS : error != ERROR_ACCESS_DENIED) return false;
@@ -28,7 +31,13 @@ bool IsAlreadyRunning() {
     if (HWND other = FindWindowA(nullptr, tap::kMainWindowCaption)) {
       DWORD_PTR result;
       // Sent, so it is handled before this process ends; a hung instance cannot hang us.
-      SendMessageTimeoutW(other, tap::kWmAlreadyRunning, 0, 0, SMTO_ABORTIFHUNG, 10000, &result);
+      if (switches.empty()) {
+        SendMessageTimeoutW(other, tap::kWmAlreadyRunning, 0, 0, SMTO_ABORTIFHUNG, 10000, &result);
+      } else {
+        COPYDATASTRUCT data{tap::kCopyDataArguments, static_cast<DWORD>(switches.size()),
+                            const_cast<char*>(switches.data())};
+        SendMessageTimeoutW(other, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000, &result);
+      }
       break;
     }
     Sleep(100);
@@ -57,10 +66,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   tap::win::InitControlClasses();
   int exitCode = 0;
-  if (!IsAlreadyRunning()) {
+  const std::vector<std::string> args = Arguments();
+  const tap::CommandLine line = tap::ParseCommandLine(args);
+  if (!line.Ok()) tap::win::ShowInfo("%s", line.Error.c_str());
+  const bool switches = line.Ok() && !line.Switches.empty();
+  if (!IsAlreadyRunning(switches ? tap::PackArguments(args) : std::string())) {
     tap::MainFormOptions options;
     options.ExeFileName = tap::win::ModuleFileName();
-    options.Args = Arguments();
+    options.Args = args;
     options.UserName = tap::win::UserName();
     options.AppDataFolder = tap::win::RoamingAppDataFolder();
     tap::TFrmMain main(std::move(options));

@@ -557,16 +557,24 @@ void TFrmBGLib::DropFiles(HDROP drop) {
     DragFinish(drop);
     return;
   }
-  std::vector<DroppedItem> items;
+  std::vector<std::string> names;
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
     std::wstring name(static_cast<size_t>(DragQueryFileW(drop, i, nullptr, 0)) + 1, L'\0');
     name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
-    const DWORD attributes = GetFileAttributesW(name.c_str());
-    items.push_back(
-        {win::FromWide(name), attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)});
+    names.push_back(win::FromWide(name));
   }
   DragFinish(drop);
+  TakeDropped(names);
+}
+
+void TFrmBGLib::TakeDropped(const std::vector<std::string>& names) {
+  if (!IsWindowEnabled(Handle())) return;  // a dialog of the window is up
+  std::vector<DroppedItem> items;
+  for (const std::string& name : names) {
+    const DWORD attributes = GetFileAttributesW(win::LongPath(name).c_str());
+    items.push_back({name, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)});
+  }
   const DroppedItems d = SortDropped(items);
   AddFiles(d.Pictures);
   if (const std::string text = IgnoredDropText(d.Ignored); !text.empty()) win::ShowInfo("%s", text.c_str());

@@ -96,6 +96,8 @@ class TFrmBGLib : public win::Dialog {
   // Files and folders dropped from the shell: pictures through the wizard, each folder
   // through the search, the rest counted and named in a message.
   void DropFiles(HDROP drop);
+  // Files and folders taken as a drop takes them (from Explorer, or a command line).
+  void TakeDropped(const std::vector<std::string>& names);
   void BtnLibOptionClick();
   void LVColumnClick(int column);
   // Moves the selected rows after the target row; false when the drop is refused.

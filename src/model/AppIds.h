@@ -20,6 +20,8 @@ constexpr unsigned kWmSearchDone = 0x0400 + 228;
 constexpr unsigned kWmUpdateBGDone = 0x0400 + 344;
 constexpr unsigned kWmSettingsChanged = 0x0400 + 392;
 constexpr unsigned kWmAlreadyRunning = 0x0400 + 417;
+// WM_COPYDATA's mark on a later start's arguments (each followed by a NUL, in UTF-8).
+constexpr unsigned long kCopyDataArguments = 0x54415041;
 constexpr unsigned kWmBGLibClosed = 0x0400 + 619;
 constexpr unsigned kWmUpdateChecked = 0x0400 + 690;
 constexpr unsigned kWmThumbnailsReady = 0x0400 + 701;

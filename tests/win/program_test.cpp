@@ -122,6 +122,23 @@ TEST(RealProgram, AReadOnlyInstallKeepsItsDataInTheUsersAppData) {
   EXPECT_FALSE(Exists(program.InstallPath() + UserFolderName()));
 }
 
+// Switches given to a later start reach the running program, which performs them; the
+// later start ends at once.
+TEST(RealProgram, SwitchesReachTheRunningProgram) {
+  RunningProgram program;
+  const struct {
+    const char* args;
+    const char* opens;
+  } cases[] = {{"/library", "Background Library"}, {"-Settings", "Settings"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const HANDLE later = StartProgram(program.InstallPath() + "tapestrel.exe", c.args);
+    EXPECT_EQ(WaitForProgram(later, 30000), 0);
+    CloseHandle(later);
+    EXPECT_NE(program.WaitForWindow("#32770", c.opens), nullptr);
+  }
+}
+
 // Thumbnails on, the window closed and opened again (in thumbnails), thumbnails off: the
 // list of details shows its columns at the widths they had, and the file keeps them.
 TEST(RealProgram, TheListOfDetailsKeepsItsColumnsAcrossTheThumbnailView) {

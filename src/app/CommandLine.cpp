@@ -1,0 +1,77 @@
+#include "app/CommandLine.h"
+
+#include "model/AppIds.h"
+#include "model/Text.h"
+
+namespace tap {
+
+namespace {
+struct Known {
+  const char* Name;
+  Switch Which;
+  const char* Meaning;
+};
+const Known kSwitches[] = {
+    {"next", Switch::Next, "change the background now"},
+    {"add", Switch::Add, "add the pictures named after it to the library"},
+    {"pause", Switch::Pause, "pause the background change"},
+    {"resume", Switch::Resume, "resume the background change"},
+    {"settings", Switch::Settings, "open the Settings dialog"},
+    {"library", Switch::Library, "open the Background Library"},
+};
+
+std::string Help(const std::string& unknown) {
+  std::string text = Format("\"%s\" is not a switch %s knows. It takes:\r\r", unknown.c_str(), kAppTitle);
+  for (const Known& k : kSwitches) text += std::string("/") + k.Name + "\t" + k.Meaning + "\r";
+  return text + "\rSeveral may be given; a running " + kAppTitle + " performs them.";
+}
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine out;
+  if (args.size() == 1 && args[0] == kAutoExitArg) {
+    out.AutoExit = true;
+    return out;
+  }
+  bool adding = false;
+  for (const std::string& arg : args) {
+    if (arg.empty()) continue;
+    if (arg[0] != '/' && arg[0] != '-') {
+      if (!adding) {
+        out.Error = Help(arg);
+        return out;
+      }
+      out.Files.push_back(arg);
+      continue;
+    }
+    const Known* found = nullptr;
+    for (const Known& k : kSwitches)
+      if (SameTextAscii(arg.substr(1), k.Name)) found = &k;
+    if (!found) {
+      out.Error = Help(arg);
+      return out;
+    }
+    adding = found->Which == Switch::Add;
+    out.Switches.push_back(found->Which);
+  }
+  return out;
+}
+
+std::string PackArguments(const std::vector<std::string>& args) {
+  std::string block;
+  for (const std::string& arg : args) block += arg + '\0';
+  return block;
+}
+
+std::vector<std::string> UnpackArguments(std::string_view block) {
+  std::vector<std::string> args;
+  while (!block.empty()) {
+    const size_t end = block.find('\0');
+    args.emplace_back(block.substr(0, end));
+    if (end == std::string_view::npos) break;
+    block.remove_prefix(end + 1);
+  }
+  return args;
+}
+
+}  // namespace tap
