@@ -167,7 +167,10 @@ void TFrmMain::PerformArguments() {
       case Switch::Library: PopTray_BGLibClick(); break;
       case Switch::Add:
         PopTray_BGLibClick();
-        if (Library && Library->Handle()) Library->TakeDropped(line.Files);
+        if (!Library || !Library->Handle() || !Library->TakeDropped(line.Files))
+          TrayIconMain.ShowBalloon("Pictures Not Added",
+                                   "A dialog of the Background Library is open.\rClose it, then add the pictures again.",
+                                   win::BalloonIcon::Info);
         break;
     }
   }

@@ -568,8 +568,8 @@ void TFrmBGLib::DropFiles(HDROP drop) {
   TakeDropped(names);
 }
 
-void TFrmBGLib::TakeDropped(const std::vector<std::string>& names) {
-  if (!IsWindowEnabled(Handle())) return;  // a dialog of the window is up
+bool TFrmBGLib::TakeDropped(const std::vector<std::string>& names) {
+  if (!IsWindowEnabled(Handle())) return false;  // a dialog of the window is up
   std::vector<DroppedItem> items;
   for (const std::string& name : names) {
     const DWORD attributes = GetFileAttributesW(win::LongPath(name).c_str());
@@ -580,6 +580,7 @@ void TFrmBGLib::TakeDropped(const std::vector<std::string>& names) {
   if (const std::string text = IgnoredDropText(d.Ignored); !text.empty()) win::ShowInfo("%s", text.c_str());
   for (const std::string& folder : d.Folders)
     if (Handle()) SearchIn(folder, true);
+  return true;
 }
 
 void TFrmBGLib::AddFiles(const std::vector<std::string>& files) {

@@ -96,8 +96,9 @@ class TFrmBGLib : public win::Dialog {
   // Files and folders dropped from the shell: pictures through the wizard, each folder
   // through the search, the rest counted and named in a message.
   void DropFiles(HDROP drop);
-  // Files and folders taken as a drop takes them (from Explorer, or a command line).
-  void TakeDropped(const std::vector<std::string>& names);
+  // Files and folders taken as a drop takes them (from Explorer, or a command line); false
+  // when they cannot be taken now (a dialog of the window is up).
+  bool TakeDropped(const std::vector<std::string>& names);
   void BtnLibOptionClick();
   void LVColumnClick(int column);
   // Moves the selected rows after the target row; false when the drop is refused.
