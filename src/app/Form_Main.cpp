@@ -149,14 +149,18 @@ bool TFrmMain::FormCreate() {
   if (IsAutoExitRequest(options_.Args)) EndAutoExit();
   // Switches given to this start are performed once it is up, as a running one would.
   if (const CommandLine line = ParseCommandLine(options_.Args); line.Ok() && !line.Switches.empty()) {
-    pendingArgs_ = options_.Args;
+    pendingArgs_.push_back(options_.Args);
     PostMessageW(Handle(), kWmPerformArguments, 0, 0);
   }
   return true;
 }
 
 void TFrmMain::PerformArguments() {
-  const CommandLine line = ParseCommandLine(std::exchange(pendingArgs_, {}));
+  for (const std::vector<std::string>& args : std::exchange(pendingArgs_, {})) PerformArguments(args);
+}
+
+void TFrmMain::PerformArguments(const std::vector<std::string>& args) {
+  const CommandLine line = ParseCommandLine(args);
   if (!line.Ok()) return;  // the start that was given them has said so
   for (Switch s : line.Switches) {
     switch (s) {
@@ -813,7 +817,7 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       // answered, so that the start that sent them never waits on a dialog.
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
       if (!data || data->dwData != kCopyDataArguments || (!data->lpData && data->cbData)) return FALSE;
-      pendingArgs_ = UnpackArguments(std::string_view(static_cast<const char*>(data->lpData), data->cbData));
+      pendingArgs_.push_back(UnpackArguments(std::string_view(static_cast<const char*>(data->lpData), data->cbData)));
       PostMessageW(Handle(), kWmPerformArguments, 0, 0);
       return TRUE;
     }

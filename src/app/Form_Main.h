@@ -186,6 +186,7 @@ class TFrmMain : public win::Window {
   bool LoadData();
   void FormDestroy();
   void PerformArguments();
+  void PerformArguments(const std::vector<std::string>& args);
   void StartupChangeRule();
   void EndAutoExit();
   DesktopState CurrentDesktop();
@@ -220,7 +221,8 @@ class TFrmMain : public win::Window {
   bool emptyLibraryOffered_ = false;
   EmptyListNotice emptyList_;
   TThdDelBG deleting_;  // deleted backgrounds' files on their way to the Recycle Bin
-  std::vector<std::string> pendingArgs_;  // switches to perform, from this start or a later one
+  // Switches to perform, from this start or later ones, in the order they came.
+  std::vector<std::vector<std::string>> pendingArgs_;
   void OpenPicturesSearch();
   std::string CurrentCategoryCaption();
 };
