@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/Startup.h"
 #include "model/AppIds.h"
 #include "model/Text.h"
 
@@ -29,7 +30,7 @@ std::string Help(const std::string& unknown) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine out;
-  if (args.size() == 1 && args[0] == kAutoExitArg) {
+  if (IsAutoExitRequest(args)) {
     out.AutoExit = true;
     return out;
   }
