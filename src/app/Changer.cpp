@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "model/AppIds.h"
@@ -141,7 +142,8 @@ bool PlanHolds(const NextChangePlan& plan, const TBGList& current, const TBGItem
 }
 
 namespace {
-// A hash (FNV-1a) of a file's first and last 64 KB; 0 when it cannot be read.
+// A hash of a file's first and last 64 KB, compared within the session only; 0 when it
+// cannot be read.
 uint64_t SampleOf(IFileSystem& fs, const std::string& path) {
   constexpr size_t kPart = 64 * 1024;
   try {
@@ -151,9 +153,7 @@ uint64_t SampleOf(IFileSystem& fs, const std::string& path) {
     const size_t head = std::min(bytes.size(), kPart);
     size_t got = file->ReadAt(0, bytes.data(), head);
     if (bytes.size() > head) got += file->ReadAt(size - (bytes.size() - head), bytes.data() + head, bytes.size() - head);
-    uint64_t h = 14695981039346656037ull;
-    for (size_t i = 0; i < got; ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
-    return h;
+    return std::hash<std::string_view>{}(std::string_view(bytes.data(), got));
   } catch (const EFileError&) {
     return 0;
   }
