@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the three trees from one source: native (core, tests, tools, benchmarks),
-# x86-64 and i686 MinGW (tapestrel.exe and the install trees dist/x86-64 and dist/i686).
+# x86-64 and i686 MinGW (tapestrel.exe and the install trees dist/x86-64 and dist/i686), then
+# the setup program and the portable zip made from both (scripts/package.sh).
 # With --sanitize, also the native tree under AddressSanitizer and UBSan, and one under
 # ThreadSanitizer for the tests of the workers. With --program, only what running the
 # program needs: the tool that writes the default files, and dist/x86-64.
@@ -54,6 +55,9 @@ if [ "$mode" = "--program" ]; then
   exit 0
 fi
 
+# What users download: the setup program and the portable zip, from both install trees.
+scripts/package.sh
+
 # One ctest run over every tree that has tests, so a single summary closes the run.
 {
   echo "# Runs the tests of every tree."
@@ -61,4 +65,4 @@ fi
     [ -f "build/$dir/CTestTestfile.cmake" ] && echo "subdirs(\"$dir\")"
   done
 } > build/CTestTestfile.cmake
-echo "Built: dist/x86-64/tapestrel.exe and dist/i686/tapestrel.exe"
+echo "Built: dist/x86-64/tapestrel.exe, dist/i686/tapestrel.exe, the setup program and the zip"

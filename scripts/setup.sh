@@ -20,7 +20,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libpng-dev libgif-dev zlib1g-dev libjpeg-turbo-progs
   wine64 xvfb xauth x11-utils x11-apps xdotool imagemagick libvips-tools time python3
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-  debootstrap
+  debootstrap nsis
 )
 
 have_all_packages() {

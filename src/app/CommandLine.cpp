@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+
 #include "app/Startup.h"
 #include "model/AppIds.h"
 #include "model/Text.h"
@@ -56,6 +58,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     out.Switches.push_back(found->Which);
   }
   return out;
+}
+
+bool OnlyAdds(const CommandLine& line) {
+  return !line.Switches.empty() &&
+         std::all_of(line.Switches.begin(), line.Switches.end(), [](Switch s) { return s == Switch::Add; });
+}
+
+std::vector<CommandLine> GatherCommandLines(const std::vector<std::vector<std::string>>& pending) {
+  std::vector<CommandLine> lines;
+  for (const std::vector<std::string>& args : pending) {
+    CommandLine line = ParseCommandLine(args);
+    if (!line.Ok() || line.Switches.empty()) continue;
+    if (!lines.empty() && OnlyAdds(lines.back()) && OnlyAdds(line)) {
+      std::vector<std::string>& files = lines.back().Files;
+      files.insert(files.end(), line.Files.begin(), line.Files.end());
+    } else {
+      lines.push_back(std::move(line));
+    }
+  }
+  return lines;
 }
 
 std::string PackArguments(const std::vector<std::string>& args) {

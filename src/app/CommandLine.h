@@ -22,6 +22,15 @@ struct CommandLine {
 // /add run to the next switch.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// Whether the line does nothing but add files.
+bool OnlyAdds(const CommandLine& line);
+
+// The lines handed over one after another, to perform in order. Explorer starts its verb
+// once for each file of a selection: a line that only adds files joins the line before it
+// when that one only adds files too, so that a selection is added as one. Lines in error
+// (their start has said so) are left out.
+std::vector<CommandLine> GatherCommandLines(const std::vector<std::vector<std::string>>& pending);
+
 // The arguments as one block for another instance (each followed by a NUL), and back.
 std::string PackArguments(const std::vector<std::string>& args);
 std::vector<std::string> UnpackArguments(std::string_view block);

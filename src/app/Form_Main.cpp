@@ -11,6 +11,7 @@
 #include "app/Resolutions.h"
 #include "app/Startup.h"
 #include "app/TrayMenu.h"
+#include "library/LibraryLogic.h"
 #include "library/Workers.h"
 #include "model/AppIds.h"
 #include "model/BGInfo.h"
@@ -43,6 +44,8 @@ constexpr UINT kWmPrepared = WM_APP + 15;  // the next change's wallpaper was co
 constexpr UINT kWmPerformArguments = WM_APP + 16;  // switches given on a command line
 // How long the program is to be idle after a change before the next one is composed.
 constexpr UINT kPrepareDelayMs = 2000;
+// How long files to add wait for more: Explorer starts its verb once for each selected file.
+constexpr UINT kGatherAddsMs = 1500;
 constexpr const wchar_t* kDeletingReason = L"Moving deleted backgrounds to the Recycle Bin";
 
 }
@@ -148,20 +151,34 @@ bool TFrmMain::FormCreate() {
   ArmMidnightTimer();
   if (IsAutoExitRequest(options_.Args)) EndAutoExit();
   // Switches given to this start are performed once it is up, as a running one would.
-  if (const CommandLine line = ParseCommandLine(options_.Args); line.Ok() && !line.Switches.empty()) {
-    pendingArgs_.push_back(options_.Args);
-    PostMessageW(Handle(), kWmPerformArguments, 0, 0);
-  }
+  TimerArguments.SetOnTimer([this] {
+    TimerArguments.SetEnabled(false);
+    PerformArguments();
+  });
+  if (const CommandLine line = ParseCommandLine(options_.Args); line.Ok() && !line.Switches.empty())
+    TakeArguments(options_.Args);
   return true;
 }
 
-void TFrmMain::PerformArguments() {
-  for (const std::vector<std::string>& args : std::exchange(pendingArgs_, {})) PerformArguments(args);
+void TFrmMain::TakeArguments(std::vector<std::string> args) {
+  const bool onlyAdds = OnlyAdds(ParseCommandLine(args));
+  pendingArgs_.push_back(std::move(args));
+  if (onlyAdds) {
+    // The other files of the same selection may be on their way, each from a start of its own.
+    TimerArguments.SetEnabled(false);
+    TimerArguments.SetInterval(kGatherAddsMs);
+    TimerArguments.SetEnabled(true);
+  } else {
+    PostMessageW(Handle(), kWmPerformArguments, 0, 0);
+  }
 }
 
-void TFrmMain::PerformArguments(const std::vector<std::string>& args) {
-  const CommandLine line = ParseCommandLine(args);
-  if (!line.Ok()) return;  // the start that was given them has said so
+void TFrmMain::PerformArguments() {
+  TimerArguments.SetEnabled(false);
+  for (const CommandLine& line : GatherCommandLines(std::exchange(pendingArgs_, {}))) PerformArguments(line);
+}
+
+void TFrmMain::PerformArguments(const CommandLine& line) {
   for (Switch s : line.Switches) {
     switch (s) {
       case Switch::Next: Click(PopTray_ChangeBG); break;
@@ -169,13 +186,17 @@ void TFrmMain::PerformArguments(const std::vector<std::string>& args) {
       case Switch::Resume: if (!TimerBG.Enabled()) Click(PopTray_Pause); break;
       case Switch::Settings: PopTray_SettingClick(); break;
       case Switch::Library: PopTray_BGLibClick(); break;
-      case Switch::Add:
+      case Switch::Add: {
         PopTray_BGLibClick();
-        if (!Library || !Library->Handle() || !Library->TakeDropped(line.Files))
+        const std::optional<int> added = Library && Library->Handle() ? Library->TakeDropped(line.Files) : std::nullopt;
+        if (!added)
           TrayIconMain.ShowBalloon("Pictures Not Added",
                                    "A dialog of the Background Library is open.\rClose it, then add the pictures again.",
                                    win::BalloonIcon::Info);
+        else if (*added > 0)
+          TrayIconMain.ShowBalloon("Pictures Added", AddedPicturesText(*added), win::BalloonIcon::Info);
         break;
+      }
     }
   }
 }
@@ -817,8 +838,7 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       // answered, so that the start that sent them never waits on a dialog.
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
       if (!data || data->dwData != kCopyDataArguments || (!data->lpData && data->cbData)) return FALSE;
-      pendingArgs_.push_back(UnpackArguments(std::string_view(static_cast<const char*>(data->lpData), data->cbData)));
-      PostMessageW(Handle(), kWmPerformArguments, 0, 0);
+      TakeArguments(UnpackArguments(std::string_view(static_cast<const char*>(data->lpData), data->cbData)));
       return TRUE;
     }
     case kWmPerformArguments:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Changer.h"
+#include "app/CommandLine.h"
 #include "app/Form_About.h"
 #include "app/Resolutions.h"
 #include "model/Definitions.h"
@@ -85,6 +86,7 @@ class TFrmMain : public win::Window {
   win::Timer TimerUpdate;
   win::Timer TimerMidnight;  // the calendar's date changes
   win::Timer TimerAutoExit;  // "autoexit" waits for a balloon of the start
+  win::Timer TimerArguments;  // files to add wait a moment for the rest of their selection
   win::Timer TimerPrepare;   // the next change is composed ahead once the program is idle
   int HotKeyIds[3] = {-1, -1, -1};  // change, favorite, clear; -1: no atom
   std::mt19937 Random;
@@ -186,7 +188,8 @@ class TFrmMain : public win::Window {
   bool LoadData();
   void FormDestroy();
   void PerformArguments();
-  void PerformArguments(const std::vector<std::string>& args);
+  void PerformArguments(const CommandLine& line);
+  void TakeArguments(std::vector<std::string> args);
   void StartupChangeRule();
   void EndAutoExit();
   DesktopState CurrentDesktop();

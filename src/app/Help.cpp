@@ -1,5 +1,6 @@
 #include "app/Help.h"
 
+#include "Version.h"
 #include "model/Text.h"
 
 namespace tap {
@@ -19,6 +20,6 @@ std::string HelpTopicUrl(const std::string& appPath, const std::string& topic) {
   return url;
 }
 
-std::string AboutVersionText() { return Format("Version %s, %s Release", "1.12", "08 April 2005"); }
+std::string AboutVersionText() { return Format("Version %s, %s Release", TAP_VERSION, TAP_RELEASE_DATE); }
 
 }  // namespace tap

@@ -568,31 +568,33 @@ void TFrmBGLib::DropFiles(HDROP drop) {
   TakeDropped(names);
 }
 
-bool TFrmBGLib::TakeDropped(const std::vector<std::string>& names) {
-  if (!IsWindowEnabled(Handle())) return false;  // a dialog of the window is up
+std::optional<int> TFrmBGLib::TakeDropped(const std::vector<std::string>& names) {
+  if (!IsWindowEnabled(Handle())) return std::nullopt;  // a dialog of the window is up
   std::vector<DroppedItem> items;
   for (const std::string& name : names) {
     const DWORD attributes = GetFileAttributesW(win::LongPath(name).c_str());
     items.push_back({name, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)});
   }
   const DroppedItems d = SortDropped(items);
-  AddFiles(d.Pictures);
+  const int added = AddFiles(d.Pictures);
   if (const std::string text = IgnoredDropText(d.Ignored); !text.empty()) win::ShowInfo("%s", text.c_str());
   for (const std::string& folder : d.Folders)
     if (Handle()) SearchIn(folder, true);
-  return true;
+  return added;
 }
 
-void TFrmBGLib::AddFiles(const std::vector<std::string>& files) {
-  if (files.empty()) return;
+int TFrmBGLib::AddFiles(const std::vector<std::string>& files) {
+  if (files.empty()) return 0;
   TBGList working(TBGList::Ownership::Owns);
   TFrmAddBG wizard(*env_.FileSystem, *env_.Categories, env_.Images);
-  if (wizard.Execute(Handle(), files, working)) {
-    MergeAdded(*env_.Library, working);
-    RebuildCurrentList();
-  } else {
+  if (!wizard.Execute(Handle(), files, working)) {
     FreeBGList(working);
+    return 0;
   }
+  const int added = working.Count();
+  MergeAdded(*env_.Library, working);
+  RebuildCurrentList();
+  return added;
 }
 
 void TFrmBGLib::BtnDelBGClick() {

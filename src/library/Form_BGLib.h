@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,9 +97,10 @@ class TFrmBGLib : public win::Dialog {
   // Files and folders dropped from the shell: pictures through the wizard, each folder
   // through the search, the rest counted and named in a message.
   void DropFiles(HDROP drop);
-  // Files and folders taken as a drop takes them (from Explorer, or a command line); false
-  // when they cannot be taken now (a dialog of the window is up).
-  bool TakeDropped(const std::vector<std::string>& names);
+  // Files and folders taken as a drop takes them (from Explorer, or a command line): the
+  // number of pictures added (those of folders are found later), or none when they cannot
+  // be taken now (a dialog of the window is up).
+  std::optional<int> TakeDropped(const std::vector<std::string>& names);
   void BtnLibOptionClick();
   void LVColumnClick(int column);
   // Moves the selected rows after the target row; false when the drop is refused.
@@ -117,7 +119,7 @@ class TFrmBGLib : public win::Dialog {
 
  private:
   void FormCreate();
-  void AddFiles(const std::vector<std::string>& files);
+  int AddFiles(const std::vector<std::string>& files);  // the number added
   void FormDestroy();
   void BuildPopup();
   void FillCategoryBox();

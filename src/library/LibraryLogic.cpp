@@ -115,6 +115,11 @@ std::string IgnoredDropText(int ignored) {
                 ignored);
 }
 
+std::string AddedPicturesText(int added) {
+  return added == 1 ? std::string("1 picture was added to the Background Library.")
+                    : Format("%d pictures were added to the Background Library.", added);
+}
+
 void FinishWizard(TBGList& working, int highestShown, TBGPos position, int32_t category) {
   for (int i = std::max(highestShown + 1, 0); i < working.Count(); ++i) {
     working[i]->Position = position;

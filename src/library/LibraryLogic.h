@@ -71,6 +71,8 @@ struct DroppedItem {
 DroppedItems SortDropped(const std::vector<DroppedItem>& items);
 // The message for dropped files that are no pictures; empty when there were none.
 std::string IgnoredDropText(int ignored);
+// How many pictures a command line (or Explorer's verb) added.
+std::string AddedPicturesText(int added);
 
 // Finish: the records after the highest page shown take the choices on screen.
 void FinishWizard(TBGList& working, int highestShown, TBGPos position, int32_t category);

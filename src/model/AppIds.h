@@ -1,11 +1,13 @@
 // Names and numbers by which the program's processes and windows find each other.
 #pragma once
 
+#include "Version.h"
+
 namespace tap {
 
 constexpr const char* kMainWindowCaption = "56F4AD0A-2E76-424F-80D8-CBEDFE70600A";
 constexpr const char* kMutexName = "2CF6FBD6-FE4D-4B09-A2FD-39CD2820936E";
-constexpr const char* kAppTitle = "Tapestrel 1.12";
+constexpr const char* kAppTitle = "Tapestrel " TAP_VERSION;
 constexpr const char* kUpdateTrayHint = "Tapestrel Update";
 constexpr const char* kAtomChangeBG = "Tapestrel Change Background HotKey";
 constexpr const char* kAtomLoadFav = "Tapestrel Load Favourite Hotkey";

@@ -2,12 +2,13 @@
 
 #include <atomic>
 
+#include "Version.h"
 #include "model/IniFile.h"
 #include "model/Text.h"
 
 namespace tap {
 
-const char* const kAppVersion = "1.12";
+const char* const kAppVersion = TAP_VERSION;
 const char* const kUpdateConnectError =
     "Unable to connect to the server at this moment.\r\rReasons may include: \r  - The server is down now;\r  - You "
     "are not connected to the Internet.\r\rPlease try again later or check your Internet connection.";

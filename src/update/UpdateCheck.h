@@ -10,7 +10,7 @@
 
 namespace tap {
 
-extern const char* const kAppVersion;  // "1.12"
+extern const char* const kAppVersion;  // TAP_VERSION
 
 struct UpdateCheckResult {
   bool Success = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Version.h"
 #include "app/Changer.h"
 #include "app/Resolutions.h"
 #include "app/TrayMenu.h"
@@ -334,9 +335,9 @@ TEST(Changer, CategoryCalendarPauseTimersAndFavorite) {
   EXPECT_EQ(s.CalStyle.Text(), std::string(30, 'x'));
 
   EXPECT_EQ(PauseState(false).Caption, "Resume Background Change");
-  EXPECT_EQ(PauseState(false).Hint, "Tapestrel 1.12 (paused)");
+  EXPECT_EQ(PauseState(false).Hint, "Tapestrel " TAP_VERSION " (paused)");
   EXPECT_EQ(PauseState(true).Caption, "Pause Background Change");
-  EXPECT_EQ(PauseState(true).Hint, "Tapestrel 1.12");
+  EXPECT_EQ(PauseState(true).Hint, "Tapestrel " TAP_VERSION);
 
   s.ChangerMode = cmInterval;
   s.Interval = 90;

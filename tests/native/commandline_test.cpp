@@ -51,5 +51,28 @@ TEST(CommandLine, ArgumentsCrossToTheRunningInstanceWhole) {
   EXPECT_EQ(UnpackArguments(std::string_view("/next", 5)), std::vector<std::string>{"/next"});  // no end mark
 }
 
+// Explorer starts its verb once for each selected file: those starts, arriving one after
+// another, add their files together, in order, and never across another switch.
+TEST(CommandLine, AddsThatFollowEachOtherAreGathered) {
+  using S = Switch;
+  const std::vector<CommandLine> lines = GatherCommandLines({
+      {"/add", "a.jpg"},
+      {"-ADD", "b.png", "c.gif"},
+      {"/bogus"},  // its start has said so: left out, and not a break in the run
+      {"/add", "d.bmp"},
+      {"/next"},
+      {"/add", "e.jpg"},
+      {"/add", "f.jpg", "/library"},  // does more than add: stays a line of its own
+      {"/add", "g.jpg"},
+      {},
+  });
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].Files, (std::vector<std::string>{"a.jpg", "b.png", "c.gif", "d.bmp"}));
+  EXPECT_EQ(lines[1].Switches, std::vector<Switch>{S::Next});
+  EXPECT_EQ(lines[2].Files, std::vector<std::string>{"e.jpg"});
+  EXPECT_EQ(lines[3].Switches, (std::vector<Switch>{S::Add, S::Library}));
+  EXPECT_EQ(lines[4].Files, std::vector<std::string>{"g.jpg"});
+}
+
 }  // namespace
 }  // namespace tap

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Version.h"
 #include "MemoryFileSystem.h"
 #include "model/Defaults.h"
 #include "update/UpdateCheck.h"
@@ -8,8 +9,8 @@ namespace tap {
 namespace {
 
 TEST(Update, VersionsCompareAsTexts) {
-  for (const char* newer : {"1.13", "1.2", "2.0", "1.12a", "1.12.1"}) EXPECT_TRUE(IsNewerVersion(newer)) << newer;
-  for (const char* older : {"1.12", "1.100", "01.13", "1.1", "", "1.11z"}) EXPECT_FALSE(IsNewerVersion(older)) << older;
+  for (const char* newer : {"1.13", "1.2", "2.0", "1.12a", "1.12.1"}) EXPECT_TRUE(IsNewerVersion(newer, "1.12")) << newer;
+  for (const char* older : {"1.12", "1.100", "01.13", "1.1", "", "1.11z"}) EXPECT_FALSE(IsNewerVersion(older, "1.12")) << older;
 }
 
 TEST(Update, OnlyWebAddressesAreOpenedOrCopied) {
@@ -45,11 +46,11 @@ TEST(Update, OutcomesOfTheUpdateFile) {
     std::optional<std::string> file;
     UpdateCheckResult expect;
   } cases[] = {
-      {"newer", "[update]\r\nversion=1.13\r\ndate=2005-06-01\r\nurl=https://tapestrel.example/get\r\n",
-       {true, "A new version is available: 1.13 (2005-06-01)", "https://tapestrel.example/get"}},
-      {"newer, no date or address", "[Update]\nVersion=2.0\n",
-       {true, "A new version is available: 2.0 (today)", "https://tapestrel.example/"}},
-      {"the same version", "[update]\nversion=1.12\nurl=https://x.example/\n",
+      {"newer", "[update]\r\nversion=99.13\r\ndate=2005-06-01\r\nurl=https://tapestrel.example/get\r\n",
+       {true, "A new version is available: 99.13 (2005-06-01)", "https://tapestrel.example/get"}},
+      {"newer, no date or address", "[Update]\nVersion=99.0\n",
+       {true, "A new version is available: 99.0 (today)", "https://tapestrel.example/"}},
+      {"the same version", "[update]\nversion=" TAP_VERSION "\nurl=https://x.example/\n",
        {true, "No update is available at this moment.", "nil"}},
       {"no section", "[other]\nversion=9.0\n", {true, "No update is available at this moment.", "nil"}},
       {"not an ini file at all", std::string("\x89PNG\0\0", 6), {true, "No update is available at this moment.", "nil"}},

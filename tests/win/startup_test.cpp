@@ -4,6 +4,7 @@
 
 #include "Support.h"
 #include "app/Form_Main.h"
+#include "Version.h"
 #include "model/AppIds.h"
 #include "model/Defaults.h"
 #include "model/LibraryFile.h"
@@ -58,7 +59,7 @@ TEST(Program, SecondStartNotifiesTheFirstAndEndsWithoutTouchingData) {
   EXPECT_FALSE(Exists(second.Path() + UserFolderName())) << "the second instance made a data folder";
   EXPECT_EQ(running.TrayIconMain.LastBalloon().Title, "Tapestrel Already Loaded");
   EXPECT_EQ(running.TrayIconMain.LastBalloon().Text,
-            "Tapestrel 1.12 is already loaded.\rYou can only run one instance of this program.");
+            "Tapestrel " TAP_VERSION " is already loaded.\rYou can only run one instance of this program.");
   EXPECT_EQ(running.TrayIconMain.LastBalloon().Icon, win::BalloonIcon::Info);
 }
 

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "Support.h"
+#include "Version.h"
 #include "app/Form_Main.h"
 #include "render/BmpFile.h"
 #include "win/Dialog.h"
@@ -336,12 +337,12 @@ TEST_F(TrayTest, PauseAndCategorySwitch) {
   auto form = Start();
   form->PopTray_Pause->OnClick();
   EXPECT_EQ(form->PopTray_Pause->Caption, "Resume Background Change");
-  EXPECT_EQ(form->TrayIconMain.Hint(), "Tapestrel 1.12 (paused)");
+  EXPECT_EQ(form->TrayIconMain.Hint(), "Tapestrel " TAP_VERSION " (paused)");
   EXPECT_FALSE(form->TimerBG.Enabled());
   form->ApplyTimersAndHotkeys();  // as after Settings: still paused
   EXPECT_FALSE(form->TimerBG.Enabled());
   form->PopTray_Pause->OnClick();
-  EXPECT_EQ(form->TrayIconMain.Hint(), "Tapestrel 1.12");
+  EXPECT_EQ(form->TrayIconMain.Hint(), "Tapestrel " TAP_VERSION);
 
   form->Categories.Names[1] = "Empty";
   form->Categories.Count = 2;
@@ -375,7 +376,7 @@ TEST_F(TrayTest, AboutBoxOpensOnceShowsVersionAndLinkAndCloses) {
   GetWindowTextA(box, text, sizeof text);
   EXPECT_STREQ(text, "About");
   GetDlgItemTextA(box, 103, text, sizeof text);
-  EXPECT_STREQ(text, "Version 1.12, 08 April 2005 Release");
+  EXPECT_STREQ(text, "Version " TAP_VERSION ", " TAP_RELEASE_DATE " Release");
   EXPECT_TRUE(GetWindowLongPtrA(box, GWL_EXSTYLE) & WS_EX_APPWINDOW);
 
   NMHDR click{GetDlgItem(box, 104), 104, static_cast<UINT>(NM_CLICK)};

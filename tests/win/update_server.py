@@ -19,7 +19,7 @@ import threading
 import time
 
 FILES = {
-    "/newer/update.ini": b"[update]\r\nversion=1.13\r\ndate=2005-06-01\r\nurl=https://tapestrel.example/download\r\n",
+    "/newer/update.ini": b"[update]\r\nversion=99.13\r\ndate=2005-06-01\r\nurl=https://tapestrel.example/download\r\n",
     "/same/update.ini": b"[update]\r\nversion=1.12\r\ndate=2005-06-01\r\n",
     "/nosection/update.ini": b"[other]\r\nversion=9.9\r\n",
 }

@@ -65,12 +65,12 @@ TEST_F(UpdateTest, ANewerVersionShowsTheIconWithItsBalloonTheSameHidesIt) {
   auto form = Start(Url("http", "/newer/update.ini"));
   CheckAndWait(*form);
   EXPECT_EQ(form->Setting.LastCheckTime, now);
-  EXPECT_EQ(form->Setting.LastCheckOutcome.Text(), "A new version is available: 1.13 (2005-06-01)");
+  EXPECT_EQ(form->Setting.LastCheckOutcome.Text(), "A new version is available: 99.13 (2005-06-01)");
   EXPECT_EQ(form->Setting.LastCheckURL.Text(), "https://tapestrel.example/download");
   EXPECT_TRUE(form->TrayIconUpdate.Visible());
   EXPECT_EQ(form->TrayIconUpdate.LastBalloon().Title, "Tapestrel Update");
   EXPECT_EQ(form->TrayIconUpdate.LastBalloon().Text,
-            "A new version is available: 1.13 (2005-06-01)\rPlease click this icon for more details.");
+            "A new version is available: 99.13 (2005-06-01)\rPlease click this icon for more details.");
   form->PopUpdate.Find("Copy Download URL")->OnClick();
   EXPECT_EQ(win::ClipboardText(form->Handle()), "https://tapestrel.example/download");
   std::string opened;
@@ -170,7 +170,7 @@ TEST_F(UpdateTest, TheSettingsDialogChecksNow) {
 
   checkNow();
   EXPECT_TRUE(IsWindowEnabled(d.Control(IDC_SET_UPD_CHECK)));
-  EXPECT_EQ(text(IDC_SET_UPD_OUTCOME), "A new version is available: 1.13 (2005-06-01)");
+  EXPECT_EQ(text(IDC_SET_UPD_OUTCOME), "A new version is available: 99.13 (2005-06-01)");
   EXPECT_EQ(text(IDC_SET_UPD_URL), "https://tapestrel.example/download");
   EXPECT_TRUE(IsWindowVisible(d.Control(IDC_SET_UPD_URL_LINK)));
   EXPECT_NE(text(IDC_SET_UPD_TIME), "Never");
