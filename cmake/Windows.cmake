@@ -174,9 +174,9 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     # window family, the wallpaper path, the record files, the workers and the real program.
     # The picture dialog's and the update check's tests are left out: under the chroot's Wine
     # and qemu their threads jump to address 0 in Wine's own code (see the README).
-    set(TAP_WIN_TESTS_FILTER "--gtest_filter=-FileDialogs.*:UpdateTest.*:TwoMonitors.*")
+    set(TAP_WIN_TESTS_FILTER "--gtest_filter=-FileDialogs.*:UpdateTest.*:TwoMonitors.*:Setup.*")
   else()
-    set(TAP_WIN_TESTS_FILTER "--gtest_filter=*")
+    set(TAP_WIN_TESTS_FILTER "--gtest_filter=-Setup.*")
   endif()
   add_test(NAME win_tests COMMAND win_tests ${TAP_WIN_TESTS_FILTER}
     --exe=${TAP_DIST_DIR}/tapestrel.exe --defaults=${TAP_DEFAULTS_DIR} --update-server=${TAP_UPDATE_SERVER})
@@ -192,6 +192,12 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
       COMMAND ${CMAKE_SOURCE_DIR}/scripts/large-scale.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:win_tests>
         --exe=${TAP_DIST_DIR}/tapestrel.exe --defaults=${TAP_DEFAULTS_DIR} --gtest_filter=LargeScale.*)
     set_tests_properties(win_tests_large_scale PROPERTIES TIMEOUT 600)
+    # The setup program, made by scripts/package.sh, installed, upgraded and removed.
+    add_test(NAME win_tests_setup
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/setup-tests.sh ${CMAKE_BINARY_DIR}/wineprefix-setup
+        $<TARGET_FILE:win_tests> --gtest_filter=Setup.* --exe=${TAP_DIST_DIR}/tapestrel.exe
+        --defaults=${TAP_DEFAULTS_DIR} --setup=${CMAKE_SOURCE_DIR}/dist/Tapestrel-${PROJECT_VERSION}-setup.exe)
+    set_tests_properties(win_tests_setup PROPERTIES TIMEOUT 900)
   endif()
 endif()
 

@@ -181,7 +181,15 @@ void TFrmMain::PerformArguments() {
 void TFrmMain::PerformArguments(const CommandLine& line) {
   for (Switch s : line.Switches) {
     switch (s) {
-      case Switch::Next: Click(PopTray_ChangeBG); break;
+      case Switch::Next:
+        // Greyed in the tray menu while the library is open; a script is told.
+        if (PopTray_ChangeBG->Enabled)
+          Click(PopTray_ChangeBG);
+        else
+          TrayIconMain.ShowBalloon("Background Not Changed",
+                                   "The Background Library is open.\rClose it, then change the background.",
+                                   win::BalloonIcon::Info);
+        break;
       case Switch::Pause: if (TimerBG.Enabled()) Click(PopTray_Pause); break;
       case Switch::Resume: if (!TimerBG.Enabled()) Click(PopTray_Pause); break;
       case Switch::Settings: PopTray_SettingClick(); break;

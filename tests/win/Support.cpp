@@ -25,6 +25,7 @@
 namespace tap::test {
 
 std::string g_exePath;
+std::string g_setupPath;
 std::string g_defaultsDir;
 std::string g_updateServerFile;
 
@@ -273,14 +274,23 @@ const char* const kTrayItems[] = {"Change Background",      "Clear Background", 
                                   "Shut Down"};
 }  // namespace
 
+namespace {
+
+// Settings that change nothing and look for no update by themselves.
+std::string QuietSetting() {
+  TBGSetting quiet = MakeDefaultSetting();
+  quiet.ChangerMode = cmDisabled;
+  quiet.AutoUpdate = false;
+  return RecordToBytes(quiet);
+}
+
+}  // namespace
+
 RunningProgram::RunningProgram(const std::vector<std::pair<std::string, std::string>>& dataFiles) {
   InstallInto(dir_.Path());
   data_ = dir_.Path() + UserFolderName() + "\\";
   CreateDirectoryA(data_.c_str(), nullptr);
-  TBGSetting quiet = MakeDefaultSetting();
-  quiet.ChangerMode = cmDisabled;
-  quiet.AutoUpdate = false;
-  WriteAll(data_ + "setting.cfg", RecordToBytes(quiet));
+  WriteAll(data_ + "setting.cfg", QuietSetting());
   for (const auto& [name, bytes] : dataFiles) WriteAll(data_ + name, bytes);
   // Every line is a picture but the last, the current background.
   const std::string library = ReadAll(data_ + "bglib.cfg");
@@ -299,6 +309,13 @@ RunningProgram::RunningProgram(ReadOnlyFolder) {
   Start();
 }
 
+RunningProgram::RunningProgram(Installed installed) : folder_(std::move(installed.Folder)) {
+  data_ = folder_ + UserFolderName() + "\\";
+  CreateDirectoryA(data_.c_str(), nullptr);
+  if (!Exists(data_ + "setting.cfg")) WriteAll(data_ + "setting.cfg", QuietSetting());
+  Start();
+}
+
 RunningProgram::~RunningProgram() {
   if (Running() && !LogOff(30000)) TerminateProcess(process_, 99);
   if (process_) CloseHandle(process_);
@@ -310,11 +327,14 @@ RunningProgram::~RunningProgram() {
 
 void RunningProgram::Start() {
   if (process_) CloseHandle(process_);
-  process_ = StartProgram(dir_.Path() + "tapestrel.exe", "");
+  process_ = StartProgram(folder_ + "tapestrel.exe", "");
   pid_ = GetProcessId(process_);
   // Up once its tray icon's window is there and it waits for input.
   WaitForWindow(win::kTrayIconClass, win::TrayIconWindowName(1).c_str());
   WaitForInputIdle(process_, 60000);
+  DWORD code = 0;
+  if (GetExitCodeProcess(process_, &code) && code != STILL_ACTIVE)
+    throw std::runtime_error("the program ended as it started, with " + std::to_string(code));
 }
 
 void RunningProgram::Settle() const {

@@ -15,6 +15,8 @@ namespace tap::test {
 
 // Set from the command line: the program under test and the default record files.
 extern std::string g_exePath;
+// The setup program (empty: not given).
+extern std::string g_setupPath;
 extern std::string g_defaultsDir;
 // The state file of the update check's loopback web server (empty: none was started).
 extern std::string g_updateServerFile;
@@ -87,6 +89,12 @@ class RunningProgram {
   // data (the user's application data), empty at the start and removed at the end.
   struct ReadOnlyFolder {};
   explicit RunningProgram(ReadOnlyFolder);
+  // The copy a setup program installed in folder (with a trailing backslash), its data
+  // beside it; set quiet first if it has none yet.
+  struct Installed {
+    std::string Folder;
+  };
+  explicit RunningProgram(Installed installed);
   ~RunningProgram();  // ends it as the session's end does, if it still runs
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
@@ -94,7 +102,7 @@ class RunningProgram {
   // Starts it (again) and waits until its tray icon can be clicked.
   void Start();
   const std::string& DataPath() const { return data_; }
-  const std::string& InstallPath() const { return dir_.Path(); }
+  const std::string& InstallPath() const { return folder_; }
   HWND MainWindow() const;
   // A click of the tray icon as the taskbar reports it (WM_RBUTTONUP, NIN_BALLOONUSERCLICK...).
   void ClickTray(UINT mouseMessage) const;
@@ -114,6 +122,7 @@ class RunningProgram {
 
  private:
   TempDir dir_;
+  std::string folder_ = dir_.Path();  // where it is installed
   std::string data_;
   bool emptyLibrary_ = true;  // as started: pictures added meanwhile are not seen here
   std::string mounted_;       // the read-only bind mount over the install folder

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a.rfind("--exe=", 0) == 0) tap::test::g_exePath = WindowsPath(a.substr(6));
+    if (a.rfind("--setup=", 0) == 0) tap::test::g_setupPath = WindowsPath(a.substr(8));
     if (a.rfind("--defaults=", 0) == 0) tap::test::g_defaultsDir = WindowsPath(a.substr(11)) + "\\";
     if (a.rfind("--update-server=", 0) == 0) tap::test::g_updateServerFile = WindowsPath(a.substr(16));
   }
