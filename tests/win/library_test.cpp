@@ -11,6 +11,8 @@
 #include <tuple>
 
 #include "Support.h"
+#include "app/CommandLine.h"
+#include "model/AppIds.h"
 #include "library/Form_AddBG.h"
 #include "library/Form_BGLib.h"
 #include "library/Form_LibOption.h"
@@ -799,6 +801,37 @@ TEST_F(LibraryTest, DroppedPicturesAndFoldersAreTakenIn) {
   SendMessageA(w.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({Picture("Late", 20)})), 0);
   EnableWindow(w.Handle(), TRUE);
   EXPECT_EQ(form->BGList.Count(), 4);
+}
+
+// Explorer's verb on a selection starts the program once for each file: the running one
+// takes the files of starts that follow each other into one wizard, and says how many it
+// added.
+TEST_F(LibraryTest, FilesOfStartsThatFollowEachOtherAreAddedTogether) {
+  WriteLibrary({{"Old", 0}});
+  auto form = Start();
+  const std::string a = Picture("ShellA", 30), b = Picture("ShellB", 40);
+  int wizards = 0;
+  std::string title;
+  win::Dialog::OnNextModal([&](win::Dialog& d) {
+    ++wizards;
+    auto& wizard = static_cast<TFrmAddBG&>(d);
+    for (int i = 0; i < 100 && !wizard.Prepared(); ++i) PumpMessages(20);
+    title = win::WindowText(GetDlgItem(d.Handle(), IDC_ADD_TITLE));
+    SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);  // Finish
+  });
+  for (const std::string& file : {a, b}) {
+    std::string block = PackArguments({"/add", file});
+    COPYDATASTRUCT data{kCopyDataArguments, static_cast<DWORD>(block.size()), block.data()};
+    EXPECT_TRUE(SendMessageA(form->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
+    PumpMessages(300);
+  }
+  for (int i = 0; i < 100 && form->TrayIconMain.LastBalloon().Title.empty(); ++i) PumpMessages(50);
+  win::Dialog::OnNextModal(nullptr);
+  EXPECT_EQ(wizards, 1);
+  EXPECT_EQ(title, "Background 1 of 2");
+  EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Old", "ShellA", "ShellB"}));
+  EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "Pictures Added");
+  EXPECT_EQ(form->TrayIconMain.LastBalloon().Text, "2 pictures were added to the Background Library.");
 }
 
 // A disk on which every picture takes a while to look at, and that remembers whether a
