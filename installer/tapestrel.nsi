@@ -121,13 +121,6 @@ FunctionEnd
 
 ; --- Install -------------------------------------------------------------------------------
 
-Function .onInit
-  ${IfNot} ${AtLeastWin7}
-    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} ${TAP_VERSION} needs Windows 7 or later." /SD IDOK
-    SetErrorLevel 4
-    Quit
-  ${EndIf}
-FunctionEnd
 
 !macro MAKE_FOLDER FOLDER
   CreateDirectory "$INSTDIR\${FOLDER}"
@@ -189,7 +182,7 @@ FunctionEnd
   !insertmacro ${DO} ".png"
 !macroend
 
-Section "${PRODUCT}"
+Section "${PRODUCT}" SecMain
   SectionIn RO
   StrCpy $Staging "$INSTDIR\~setup"
   RMDir /r "$Staging"
@@ -261,6 +254,20 @@ Section "${PRODUCT}"
   ${EndIf}
 SectionEnd
 
+Function .onInit
+  ${IfNot} ${AtLeastWin7}
+    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} ${TAP_VERSION} needs Windows 7 or later." /SD IDOK
+    SetErrorLevel 4
+    Quit
+  ${EndIf}
+  ; The space of the one build this Windows gets, not of both.
+  ${If} ${IsNativeAMD64}
+    SectionSetSize ${SecMain} ${SIZE_X86_64}
+  ${Else}
+    SectionSetSize ${SecMain} ${SIZE_I686}
+  ${EndIf}
+FunctionEnd
+
 Function .onInstFailed
   ; Nothing half-installed stays: the unpacked files go, and a folder this setup made with them.
   ${If} $Staging != ""
@@ -271,6 +278,14 @@ Function .onInstFailed
 FunctionEnd
 
 ; --- Uninstall -----------------------------------------------------------------------------
+
+Function un.onInit
+  ; The copy the uninstaller runs from is given the folder with a trailing backslash.
+  StrCpy $0 $INSTDIR "" -1
+  ${If} $0 == "\"
+    StrCpy $INSTDIR $INSTDIR -1
+  ${EndIf}
+FunctionEnd
 
 !macro REMOVE_FILE FILE KIND
   Delete "$INSTDIR\${FILE}"

@@ -171,7 +171,10 @@ TEST(Setup, InstallsUpgradesAndUninstallsKeepingTheData) {
   EXPECT_EQ(ReadAll(folder + "setting.cfg"), ReadAll(data + "setting.cfg"));
   EXPECT_EQ(ReadAll(folder + "calendars\\Mine.ini"), "[Mine]\r\n");
   const HWND restarted = MainWindowOf(folder, 60000);
-  EXPECT_NE(restarted, nullptr);
+  ASSERT_NE(restarted, nullptr);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(restarted, &pid);
+  const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
 
   // Uninstall: the running copy ends first; its start with Windows goes with it.
   ASSERT_TRUE(win::RegWriteString(HKEY_CURRENT_USER, kRunKey, kRunValueName, "\"" + folder + "tapestrel.exe\""));
@@ -183,7 +186,12 @@ TEST(Setup, InstallsUpgradesAndUninstallsKeepingTheData) {
   EXPECT_FALSE(Exists(folder + "help"));
   EXPECT_TRUE(Exists(folder + "calendars\\Mine.ini"));  // the user's, like the data
   EXPECT_NE(ReadAll(data + "bglib.cfg").find(dir.Path() + "one.jpg"), std::string::npos);
-  EXPECT_FALSE(IsWindow(restarted));
+  // It was asked to end, and did, before its files went.
+  DWORD code = STILL_ACTIVE;
+  EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_OBJECT_0);
+  GetExitCodeProcess(process, &code);
+  EXPECT_EQ(code, 0u);
+  CloseHandle(process);
   EXPECT_FALSE(Exists(ShortcutPath()));
   EXPECT_FALSE(win::RegReadString(HKEY_CURRENT_USER, kUninstallKey, "DisplayName"));
   for (const char* type : kPictureTypes) EXPECT_FALSE(win::RegReadString(HKEY_CURRENT_USER, VerbKey(type).c_str(), "")) << type;
