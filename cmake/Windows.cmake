@@ -192,13 +192,20 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
       COMMAND ${CMAKE_SOURCE_DIR}/scripts/large-scale.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:win_tests>
         --exe=${TAP_DIST_DIR}/tapestrel.exe --defaults=${TAP_DEFAULTS_DIR} --gtest_filter=LargeScale.*)
     set_tests_properties(win_tests_large_scale PROPERTIES TIMEOUT 600)
-    # The setup program, made by scripts/package.sh, installed, upgraded and removed.
-    add_test(NAME win_tests_setup
-      COMMAND ${CMAKE_SOURCE_DIR}/scripts/setup-tests.sh ${CMAKE_BINARY_DIR}/wineprefix-setup
-        $<TARGET_FILE:win_tests> --gtest_filter=Setup.* --exe=${TAP_DIST_DIR}/tapestrel.exe
-        --defaults=${TAP_DEFAULTS_DIR} --setup=${CMAKE_SOURCE_DIR}/dist/Tapestrel-${PROJECT_VERSION}-setup.exe)
-    set_tests_properties(win_tests_setup PROPERTIES TIMEOUT 900)
   endif()
+  # The setup program, made by scripts/package.sh, installed, upgraded and removed: on a
+  # 64-bit Windows by the 64-bit tests (it installs the 64-bit exe), on a 32-bit one by the
+  # 32-bit tests (the 32-bit exe).
+  set(tap_windows win64)
+  if(TAP_DIST_NAME STREQUAL "i686")
+    set(tap_windows win32)
+  endif()
+  add_test(NAME win_tests_setup
+    COMMAND ${CMAKE_COMMAND} -E env WINEARCH=${tap_windows}
+      ${CMAKE_SOURCE_DIR}/scripts/setup-tests.sh ${CMAKE_BINARY_DIR}/wineprefix-setup
+      $<TARGET_FILE:win_tests> --gtest_filter=Setup.* --exe=${TAP_DIST_DIR}/tapestrel.exe
+      --defaults=${TAP_DEFAULTS_DIR} --setup=${CMAKE_SOURCE_DIR}/dist/Tapestrel-${PROJECT_VERSION}-setup.exe)
+  set_tests_properties(win_tests_setup PROPERTIES TIMEOUT 900)
 endif()
 
 # The exe must start on a Windows that has nothing but its own DLLs.

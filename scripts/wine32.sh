@@ -20,7 +20,11 @@ export WINEPREFIX="${WINEPREFIX:-$here/build/wineprefix-i686}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No debugger on a crash: under qemu winedbg would hold the crashed program for ever.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
-export WINEARCH=win64
+# A 64-bit prefix (32-bit programs run in it as on 64-bit Windows) unless WINEARCH=win32
+# asks for a 32-bit Windows, where every program goes through qemu.
+export WINEARCH="${WINEARCH:-win64}"
+loader=/usr/lib/wine/wine64
+[ "$WINEARCH" = win32 ] && loader=/usr/lib/wine/wine
 mkdir -p "$WINEPREFIX"
 
 # Inside the namespaces: the binds, qemu for i386 programs, then the command in the chroot.
@@ -61,9 +65,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   (
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      in_chroot /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+      in_chroot "$loader" wineboot -i >/dev/null 2>&1 || true
       in_chroot /usr/lib/wine/wineserver -w 2>/dev/null || true
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
-in_chroot /usr/lib/wine/wine64 "$@"
+in_chroot "$loader" "$@"

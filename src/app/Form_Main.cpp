@@ -157,6 +157,10 @@ bool TFrmMain::FormCreate() {
   });
   if (const CommandLine line = ParseCommandLine(options_.Args); line.Ok() && !line.Switches.empty())
     TakeArguments(options_.Args);
+  // Switches of later starts handed over while this one was still starting (a box of the
+  // start can take them in) wait for it.
+  started_ = true;
+  if (!pendingArgs_.empty() && !TimerArguments.Enabled()) PostMessageW(Handle(), kWmPerformArguments, 0, 0);
   return true;
 }
 
@@ -174,6 +178,7 @@ void TFrmMain::TakeArguments(std::vector<std::string> args) {
 }
 
 void TFrmMain::PerformArguments() {
+  if (!started_) return;
   TimerArguments.SetEnabled(false);
   for (const CommandLine& line : GatherCommandLines(std::exchange(pendingArgs_, {}))) PerformArguments(line);
 }

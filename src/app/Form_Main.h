@@ -226,6 +226,7 @@ class TFrmMain : public win::Window {
   TThdDelBG deleting_;  // deleted backgrounds' files on their way to the Recycle Bin
   // Switches to perform, from this start or later ones, in the order they came.
   std::vector<std::vector<std::string>> pendingArgs_;
+  bool started_ = false;  // FormCreate has run to its end
   void OpenPicturesSearch();
   std::string CurrentCategoryCaption();
 };

@@ -21,27 +21,32 @@ namespace {
 
 // The named mutex decides which process is the instance, before anything else happens:
 // of several starts at once exactly one creates it. It is held until the process ends. A
-// later start tells the running instance, whose window may still be being created: it
-// hands over its switches (switches), or says that it was started again.
+// later start tells the running instance, whose window may still be being created, or
+// which may still be reading its library (Explorer's verb starts the program once for each
+// selected file, all at once): it hands over its switches (switches), or says that it was
+// started again, trying for a while.
 bool IsAlreadyRunning(const std::string& switches) {
   const HANDLE mutex = CreateMutexA(nullptr, FALSE, tap::kMutexName);
   const DWORD error = GetLastError();
   if (mutex ? error != ERROR_ALREADY_EXISTS : error != ERROR_ACCESS_DENIED) return false;
-  for (int attempt = 0; attempt < 50; ++attempt) {
+  const ULONGLONG end = GetTickCount64() + 30000;
+  do {
     if (HWND other = FindWindowA(nullptr, tap::kMainWindowCaption)) {
-      DWORD_PTR result;
+      DWORD_PTR result = 0;
       // Sent, so it is handled before this process ends; a hung instance cannot hang us.
+      LRESULT sent;
       if (switches.empty()) {
-        SendMessageTimeoutW(other, tap::kWmAlreadyRunning, 0, 0, SMTO_ABORTIFHUNG, 10000, &result);
+        sent = SendMessageTimeoutW(other, tap::kWmAlreadyRunning, 0, 0, SMTO_ABORTIFHUNG, 10000, &result);
       } else {
         COPYDATASTRUCT data{tap::kCopyDataArguments, static_cast<DWORD>(switches.size()),
                             const_cast<char*>(switches.data())};
-        SendMessageTimeoutW(other, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000, &result);
+        sent = SendMessageTimeoutW(other, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000,
+                                   &result);
       }
-      break;
+      if (sent) break;
     }
     Sleep(100);
-  }
+  } while (GetTickCount64() < end);
   return true;
 }
 
