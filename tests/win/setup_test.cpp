@@ -238,6 +238,21 @@ TEST(Setup, AFullDiskLeavesNothingHalfInstalled) {
   EXPECT_TRUE(WaitFor([&] { return !Exists(folder + "uninstall.exe"); }, kSetupTimeoutMs));
 }
 
+// A folder the user cannot write: the setup says so, and leaves nothing there.
+TEST(Setup, AFolderThatCannotBeWrittenIsRefused) {
+  ASSERT_FALSE(g_setupPath.empty()) << "--setup= not given";
+  TempDir dir;
+  const std::string folder = UnixPath(dir.Path()) + "locked";
+  RunUnix("mkdir -p '" + folder + "' && mount --bind '" + folder + "' '" + folder + "' && mount -o remount,ro,bind '" +
+          folder + "'");
+  struct Unmount {
+    std::string path;
+    ~Unmount() { RunUnix("umount '" + path + "'"); }
+  } unmount{folder};
+  EXPECT_EQ(RunSetup(dir.Path() + "locked\\Tapestrel\\"), 5);
+  EXPECT_FALSE(Exists(dir.Path() + "locked\\Tapestrel"));
+}
+
 // On a Windows older than the program needs, the setup says so and installs nothing.
 TEST(Setup, RefusesAWindowsTooOld) {
   ASSERT_FALSE(g_setupPath.empty()) << "--setup= not given";
