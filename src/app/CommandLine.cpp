@@ -16,6 +16,7 @@ struct Known {
 };
 const Known kSwitches[] = {
     {"next", Switch::Next, "change the background now"},
+    {"previous", Switch::Previous, "go back to the background shown before"},
     {"add", Switch::Add, "add the pictures named after it to the library"},
     {"pause", Switch::Pause, "pause the background change"},
     {"resume", Switch::Resume, "resume the background change"},

@@ -8,7 +8,7 @@
 
 namespace tap {
 
-enum class Switch { Next, Add, Pause, Resume, Settings, Library };
+enum class Switch { Next, Previous, Add, Pause, Resume, Settings, Library };
 
 struct CommandLine {
   std::vector<Switch> Switches;    // in the order given

@@ -119,6 +119,7 @@ bool TFrmMain::FormCreate() {
   }
   BuildCategoryMenu();
   FilterByCategory(BGList, CurList, Categories.Current);
+  History.Shown({CurBG, OtherBGs});  // the background the session starts with
   TimerBG.SetOnTimer([this] { Click(PopTray_ChangeBG); });
   ApplyTimersAndHotkeys();
 
@@ -195,6 +196,7 @@ void TFrmMain::PerformArguments(const CommandLine& line) {
                                    "The Background Library is open.\rClose it, then change the background.",
                                    win::BalloonIcon::Info);
         break;
+      case Switch::Previous: PopTray_PreviousBGClick(); break;
       case Switch::Pause: if (TimerBG.Enabled()) Click(PopTray_Pause); break;
       case Switch::Resume: if (!TimerBG.Enabled()) Click(PopTray_Pause); break;
       case Switch::Settings: PopTray_SettingClick(); break;
@@ -320,6 +322,7 @@ void TFrmMain::BuildTrayMenu() {
   PopTray_SearchPicturesLine = &PopTray.AddSeparator();
   PopTray_ChangeBG = &PopTray.Add("Change Background", [this] { PopTray_ChangeBGClick(); });
   PopTray_ChangeBG->Default = true;
+  PopTray_PreviousBG = &PopTray.Add("Previous Background", [this] { PopTray_PreviousBGClick(); });
   PopTray_ClearBG = &PopTray.Add("Clear Background", [this] { PopTray_ClearBGClick(); });
   PopTray_FavBG = &PopTray.Add("Load Favorite Background", [this] { PopTray_FavBGClick(); });
   PopTray_Pause = &PopTray.Add(PauseState(true).Caption, [this] { PopTray_PauseClick(); });
@@ -434,6 +437,7 @@ void TFrmMain::PopTray_BGLibClick() {
   env.SetAsBackground = [this](const TBGItem& record) {
     CurBG = record;
     ComposeWallpaper(CurBG);
+    History.Shown({CurBG, OtherBGs});
   };
   env.ShellRun = [this](const std::string& verb, const std::string& file) {
     if (ShellVerb) return ShellVerb(verb, file);
@@ -471,6 +475,11 @@ int TFrmMain::BackgroundsPerChange() { return tap::BackgroundsPerChange(MonitorS
 
 void TFrmMain::PopTray_ChangeBGClick() {
   StopPreparing();
+  // After going back, the change goes forward again through what was shown.
+  if (std::optional<ShownBackgrounds> next = History.Forward()) {
+    ShowAgain(std::move(*next));
+    return;
+  }
   const int count = BackgroundsPerChange();
   if (count == 1) OtherBGs.clear();
   std::optional<NextChangePlan> plan;
@@ -482,6 +491,18 @@ void TFrmMain::PopTray_ChangeBGClick() {
     return;
   }
   emptyList_.ListMayHaveChanged();
+  ComposeWallpaper(CurBG);
+  History.Shown({CurBG, OtherBGs});
+}
+
+void TFrmMain::PopTray_PreviousBGClick() {
+  StopPreparing();
+  if (std::optional<ShownBackgrounds> before = History.Back()) ShowAgain(std::move(*before));
+}
+
+void TFrmMain::ShowAgain(ShownBackgrounds shown) {
+  CurBG = std::move(shown.Primary);
+  OtherBGs = std::move(shown.Others);
   ComposeWallpaper(CurBG);
 }
 
@@ -510,6 +531,7 @@ void TFrmMain::PopTray_FavBGClick() {
   ReadBGInfo(CurBG, *fav, *fs_);
   CurBG.Position = Setting.FavPos;
   ComposeWallpaper(CurBG);
+  History.Shown({CurBG, OtherBGs});
 }
 
 void TFrmMain::PopTray_PauseClick() {
@@ -558,6 +580,7 @@ void TFrmMain::PopTrayPopup() {
   StopPreparing();
   SchedulePreparation();
   PopTray_SearchPictures->Visible = PopTray_SearchPicturesLine->Visible = BGList.Count() == 0;
+  PopTray_PreviousBG->Enabled = History.CanGoBack();
   // Only check marks change here; each block stands on its own.
   auto check = [](win::MenuItem* parent, std::optional<int> index) {
     win::PopupMenu& menu = *parent->Submenu;

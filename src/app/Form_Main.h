@@ -16,6 +16,7 @@
 
 #include "app/Changer.h"
 #include "app/CommandLine.h"
+#include "app/History.h"
 #include "app/Form_About.h"
 #include "app/Resolutions.h"
 #include "model/Definitions.h"
@@ -75,6 +76,7 @@ class TFrmMain : public win::Window {
   TMonitorSetting MonitorSetting;
   // What the other monitors show when each shows a different background.
   std::vector<TBGItem> OtherBGs;
+  BackgroundHistory History;  // what was shown lately, for "Previous Background"
   std::vector<std::string> CalStyles;
   TPaths Paths;
 
@@ -96,6 +98,7 @@ class TFrmMain : public win::Window {
 
   // Tray commands.
   void PopTray_ChangeBGClick();
+  void PopTray_PreviousBGClick();
   void PopTray_ClearBGClick();
   void PopTray_FavBGClick();
   void PopTray_PauseClick();
@@ -129,6 +132,7 @@ class TFrmMain : public win::Window {
   win::MenuItem* PopTray_SearchPictures = nullptr;
   win::MenuItem* PopTray_SearchPicturesLine = nullptr;
   win::MenuItem* PopTray_ChangeBG = nullptr;
+  win::MenuItem* PopTray_PreviousBG = nullptr;
   win::MenuItem* PopTray_ClearBG = nullptr;
   win::MenuItem* PopTray_FavBG = nullptr;
   win::MenuItem* PopTray_Pause = nullptr;
@@ -175,6 +179,7 @@ class TFrmMain : public win::Window {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void ShowAgain(ShownBackgrounds shown);  // a background of the history, as it was shown
   void BuildTrayMenu();
   void BuildPositionMenu();
   void BuildCalendarMenu();

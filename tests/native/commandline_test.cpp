@@ -17,6 +17,7 @@ TEST(CommandLine, SwitchesFilesAndMistakes) {
       {{}, {}, {}, true, false},
       {{"autoexit"}, {}, {}, true, true},
       {{"/NEXT"}, {S::Next}, {}, true, false},
+      {{"/Previous"}, {S::Previous}, {}, true, false},
       {{"-pause", "/Resume", "/settings", "/library"}, {S::Pause, S::Resume, S::Settings, S::Library}, {}, true, false},
       // The names after /add run to the next switch, in any script, blanks and all.
       {{"/add", "C:\\Pictures\\Sea view.jpg", "D:\\\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE.png", "/next"},
@@ -39,7 +40,7 @@ TEST(CommandLine, SwitchesFilesAndMistakes) {
   }
   // A mistake is told with every switch there is.
   const std::string help = ParseCommandLine({"/frobnicate"}).Error;
-  for (const char* name : {"/next", "/add", "/pause", "/resume", "/settings", "/library"})
+  for (const char* name : {"/next", "/previous", "/add", "/pause", "/resume", "/settings", "/library"})
     EXPECT_NE(help.find(name), std::string::npos) << name;
   EXPECT_NE(help.find("\"/frobnicate\""), std::string::npos);
 }

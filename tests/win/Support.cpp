@@ -267,24 +267,19 @@ BOOL CALLBACK FindProgramWindow(HWND hwnd, LPARAM arg) {
 }
 
 // The tray menu's items as the keys reach them (separators and submenus' items skipped).
-const char* const kTrayItems[] = {"Change Background",      "Clear Background",          "Load Favorite Background",
+const char* const kTrayItems[] = {"Change Background", "Previous Background", "Clear Background",          "Load Favorite Background",
                                   "Pause Background Change", "Open Background Library",   "Change Settings",
                                   "Switch Category",        "Switch Background Position", "Switch Calendar Style",
                                   "Switch Screen Resolution", "Help",                     "About",
                                   "Shut Down"};
 }  // namespace
 
-namespace {
-
-// Settings that change nothing and look for no update by themselves.
 std::string QuietSetting() {
   TBGSetting quiet = MakeDefaultSetting();
   quiet.ChangerMode = cmDisabled;
   quiet.AutoUpdate = false;
   return RecordToBytes(quiet);
 }
-
-}  // namespace
 
 RunningProgram::RunningProgram(const std::vector<std::pair<std::string, std::string>>& dataFiles) {
   InstallInto(dir_.Path());

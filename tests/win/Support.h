@@ -38,6 +38,8 @@ bool Exists(const std::string& path);
 // Copies the program and the default record files into a folder: an install tree.
 void InstallInto(const std::string& folder);
 std::string UserFolderName();
+// The bytes of settings that change nothing and look for no update by themselves.
+std::string QuietSetting();
 // A main form of this test process installed in the folder, for the user "tester".
 MainFormOptions TestFormOptions(const TempDir& dir, std::vector<std::string> args = {});
 

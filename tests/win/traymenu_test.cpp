@@ -69,7 +69,7 @@ TEST_F(TrayTest, MenuIsBuiltAndCheckedForTheState) {
   form->PopTrayPopup();
 
   EXPECT_EQ(Captions(form->PopTray),
-            (std::vector<std::string>{"Change Background", "Clear Background", "Load Favorite Background",
+            (std::vector<std::string>{"Change Background", "Previous Background", "Clear Background", "Load Favorite Background",
                                       "Pause Background Change", "-", "Open Background Library", "Change Settings",
                                       "-", "Switch Category", "Switch Background Position", "Switch Calendar Style",
                                       "Switch Screen Resolution", "-", "Help", "About", "Shut Down"}));
@@ -222,6 +222,50 @@ TEST_F(TrayTest, AnEmptyListIsToldOnce) {
   EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "No Background File");
   EXPECT_EQ(form->TrayIconMain.LastBalloon().Text,
             "There is no background file in \"Empty\".\rPlease add some backgrounds or switch to another category.");
+}
+
+// "Previous Background" reinstalls what was shown before, byte for byte, and "Change
+// Background" then goes forward again through what was shown before it picks anew.
+TEST_F(TrayTest, PreviousGoesBackAndChangeForwardAgain) {
+  std::string library;
+  for (const auto& [name, colour] : {std::pair{"red", RGBPixel(200, 0, 0)}, std::pair{"green", RGBPixel(0, 160, 0)},
+                                     std::pair{"grey", RGBPixel(90, 90, 90)}}) {
+    TBitmap picture;
+    picture.Resize(8, 6);
+    picture.Fill(colour);
+    WriteAll(dir.Path() + name + ".bmp", EncodeBmp(picture));
+    library += std::string("<fn>") + dir.Path() + name + ".bmp</fn><ctg>0</ctg><w>8</w><h>6</h><sz>1</sz><pos>6</pos>\r\n";
+  }
+  CreateDirectoryA((dir.Path() + "tester").c_str(), nullptr);
+  WriteAll(dir.Path() + "tester\\setting.cfg", QuietSetting());  // no change at the start
+  WriteAll(dir.Path() + "tester\\bglib.cfg",
+           library + "<fn>" + dir.Path() + "red.bmp</fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
+  auto form = Start();
+  form->Setting.Sequence = 0;  // in the library's order: green, grey, red...
+  const std::string wallpaper = dir.Path() + "tester\\bgfile.bmp";
+  form->PopTrayPopup();
+  EXPECT_FALSE(form->PopTray_PreviousBG->Enabled);  // only the start's background so far
+
+  form->PopTray_ChangeBG->OnClick();
+  const std::string green = ReadAll(wallpaper);
+  form->PopTray_ChangeBG->OnClick();
+  const std::string grey = ReadAll(wallpaper);
+  ASSERT_NE(green, grey);
+  form->PopTrayPopup();
+  ASSERT_TRUE(form->PopTray_PreviousBG->Enabled);
+  form->PopTray_PreviousBG->OnClick();
+  EXPECT_EQ(ReadAll(wallpaper), green);
+  EXPECT_EQ(form->CurBG.FileName, dir.Path() + "green.bmp");
+  form->PopTray_PreviousBG->OnClick();
+  EXPECT_EQ(form->CurBG.FileName, dir.Path() + "red.bmp");
+  form->PopTrayPopup();
+  EXPECT_FALSE(form->PopTray_PreviousBG->Enabled);
+  form->PopTray_ChangeBG->OnClick();
+  EXPECT_EQ(ReadAll(wallpaper), green);  // forward again, not the library's next after red...
+  form->PopTray_ChangeBG->OnClick();
+  EXPECT_EQ(ReadAll(wallpaper), grey);
+  form->PopTray_ChangeBG->OnClick();
+  EXPECT_EQ(form->CurBG.FileName, dir.Path() + "red.bmp");  // ...and then anew, after grey
 }
 
 // The screen's mode at the start is offered, and checked, even when it is not 4:3.
