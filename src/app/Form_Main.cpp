@@ -17,6 +17,7 @@
 #include "model/BGInfo.h"
 #include "model/DateUtil.h"
 #include "model/Hotkeys.h"
+#include "model/Text.h"
 #include "render/PictureLoader.h"
 #include "resources/resource.h"
 #include "win/Clipboard.h"
@@ -323,6 +324,9 @@ void TFrmMain::BuildTrayMenu() {
   PopTray_ChangeBG = &PopTray.Add("Change Background", [this] { PopTray_ChangeBGClick(); });
   PopTray_ChangeBG->Default = true;
   PopTray_PreviousBG = &PopTray.Add("Previous Background", [this] { PopTray_PreviousBGClick(); });
+  PopTray_ShowInFolder = &PopTray.Add("Show in Folder", [this] { ShowInFolder(CurBG.FileName); });
+  PopTray.AddSubmenu("Show in Folder");
+  PopTray_ShowInFolderEach = &PopTray.Item(PopTray.Count() - 1);
   PopTray_ClearBG = &PopTray.Add("Clear Background", [this] { PopTray_ClearBGClick(); });
   PopTray_FavBG = &PopTray.Add("Load Favorite Background", [this] { PopTray_FavBGClick(); });
   PopTray_Pause = &PopTray.Add(PauseState(true).Caption, [this] { PopTray_PauseClick(); });
@@ -495,6 +499,12 @@ void TFrmMain::PopTray_ChangeBGClick() {
   History.Shown({CurBG, OtherBGs});
 }
 
+void TFrmMain::ShowInFolder(const std::string& file) {
+  if (ShowFileInFolder ? ShowFileInFolder(file) : win::ShowInFolder(file)) return;
+  TrayIconMain.ShowBalloon("Background File Not Found", Format("Cannot find the file:\r%s", file.c_str()),
+                           win::BalloonIcon::Error);
+}
+
 void TFrmMain::PopTray_PreviousBGClick() {
   StopPreparing();
   if (std::optional<ShownBackgrounds> before = History.Back()) ShowAgain(std::move(*before));
@@ -581,6 +591,19 @@ void TFrmMain::PopTrayPopup() {
   SchedulePreparation();
   PopTray_SearchPictures->Visible = PopTray_SearchPicturesLine->Visible = BGList.Count() == 0;
   PopTray_PreviousBG->Enabled = History.CanGoBack();
+  // Each monitor showing a background of its own has an item naming it.
+  std::vector<const TBGItem*> shown;
+  if (!CurBG.FileName.empty()) shown.push_back(&CurBG);
+  for (const TBGItem& other : OtherBGs)
+    if (!other.FileName.empty()) shown.push_back(&other);
+  PopTray_ShowInFolder->Visible = shown.size() <= 1;
+  PopTray_ShowInFolder->Enabled = !shown.empty();
+  PopTray_ShowInFolderEach->Visible = shown.size() > 1;
+  win::PopupMenu& each = *PopTray_ShowInFolderEach->Submenu;
+  each.Clear();
+  for (size_t i = 0; i < shown.size(); ++i)
+    each.Add(Format("Monitor %d: %s", static_cast<int>(i) + 1, FileNameOnly(shown[i]->FileName).c_str()),
+             [this, file = shown[i]->FileName] { ShowInFolder(file); });
   // Only check marks change here; each block stands on its own.
   auto check = [](win::MenuItem* parent, std::optional<int> index) {
     win::PopupMenu& menu = *parent->Submenu;

@@ -99,6 +99,7 @@ class TFrmMain : public win::Window {
   // Tray commands.
   void PopTray_ChangeBGClick();
   void PopTray_PreviousBGClick();
+  void ShowInFolder(const std::string& file);
   void PopTray_ClearBGClick();
   void PopTray_FavBGClick();
   void PopTray_PauseClick();
@@ -125,6 +126,7 @@ class TFrmMain : public win::Window {
   std::function<void(const std::string& verb, const std::string& file)> ShellVerb;
   std::unique_ptr<TFrmSetting> Settings;  // while the Settings dialog is open
   std::function<void(const std::string&)> OpenWithShell;  // the shell's; replaceable for tests
+  std::function<bool(const std::string&)> ShowFileInFolder;  // the same
 
   // The items the program reaches by name.
   // Shown at the top of the menu while the library is empty: the empty library's balloon
@@ -133,6 +135,8 @@ class TFrmMain : public win::Window {
   win::MenuItem* PopTray_SearchPicturesLine = nullptr;
   win::MenuItem* PopTray_ChangeBG = nullptr;
   win::MenuItem* PopTray_PreviousBG = nullptr;
+  win::MenuItem* PopTray_ShowInFolder = nullptr;      // one background shown
+  win::MenuItem* PopTray_ShowInFolderEach = nullptr;  // one for each monitor: a submenu
   win::MenuItem* PopTray_ClearBG = nullptr;
   win::MenuItem* PopTray_FavBG = nullptr;
   win::MenuItem* PopTray_Pause = nullptr;

@@ -116,5 +116,8 @@ void SetStatusText(HWND status, int part, const std::string& text);
 
 // Opens a document or web address with its default program, maximised.
 void OpenWithShell(const std::string& target);
+// Opens the file's folder in Explorer with the file selected; false when the file is not
+// there.
+bool ShowInFolder(const std::string& file);
 
 }  // namespace tap::win

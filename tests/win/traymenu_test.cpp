@@ -69,7 +69,7 @@ TEST_F(TrayTest, MenuIsBuiltAndCheckedForTheState) {
   form->PopTrayPopup();
 
   EXPECT_EQ(Captions(form->PopTray),
-            (std::vector<std::string>{"Change Background", "Previous Background", "Clear Background", "Load Favorite Background",
+            (std::vector<std::string>{"Change Background", "Previous Background", "Show in Folder", "Clear Background", "Load Favorite Background",
                                       "Pause Background Change", "-", "Open Background Library", "Change Settings",
                                       "-", "Switch Category", "Switch Background Position", "Switch Calendar Style",
                                       "Switch Screen Resolution", "-", "Help", "About", "Shut Down"}));
@@ -266,6 +266,41 @@ TEST_F(TrayTest, PreviousGoesBackAndChangeForwardAgain) {
   EXPECT_EQ(ReadAll(wallpaper), grey);
   form->PopTray_ChangeBG->OnClick();
   EXPECT_EQ(form->CurBG.FileName, dir.Path() + "red.bmp");  // ...and then anew, after grey
+}
+
+// "Show in Folder" asks the shell for the file shown; with a background on each monitor, a
+// submenu names each; with none shown, there is nothing to show.
+TEST_F(TrayTest, ShowInFolderAsksTheShellForTheFileShown) {
+  WriteLibrary(dir.Path() + "blue.bmp");
+  auto form = Start();
+  std::vector<std::string> asked;
+  form->ShowFileInFolder = [&asked](const std::string& file) {
+    asked.push_back(file);
+    return file.find("gone") == std::string::npos;
+  };
+  form->CurBG.FileName = dir.Path() + "blue.bmp";
+  form->OtherBGs.clear();
+  form->PopTrayPopup();
+  ASSERT_TRUE(form->PopTray_ShowInFolder->Visible && form->PopTray_ShowInFolder->Enabled);
+  EXPECT_FALSE(form->PopTray_ShowInFolderEach->Visible);
+  form->PopTray_ShowInFolder->OnClick();
+  EXPECT_EQ(asked, std::vector<std::string>{dir.Path() + "blue.bmp"});
+
+  form->OtherBGs.resize(1);
+  form->OtherBGs[0].FileName = "D:\\Sea\\gone.jpg";
+  form->PopTrayPopup();
+  EXPECT_FALSE(form->PopTray_ShowInFolder->Visible);
+  ASSERT_TRUE(form->PopTray_ShowInFolderEach->Visible);
+  EXPECT_EQ(Captions(*form->PopTray_ShowInFolderEach->Submenu),
+            (std::vector<std::string>{"Monitor 1: blue.bmp", "Monitor 2: gone.jpg"}));
+  form->PopTray_ShowInFolderEach->Submenu->Item(1).OnClick();
+  EXPECT_EQ(asked.back(), "D:\\Sea\\gone.jpg");
+  EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "Background File Not Found");
+
+  form->OtherBGs.clear();
+  form->PopTray_ClearBG->OnClick();
+  form->PopTrayPopup();
+  EXPECT_FALSE(form->PopTray_ShowInFolder->Enabled);
 }
 
 // The screen's mode at the start is offered, and checked, even when it is not 4:3.
