@@ -327,6 +327,7 @@ void TFrmMain::BuildTrayMenu() {
   PopTray_ShowInFolder = &PopTray.Add("Show in Folder", [this] { ShowInFolder(CurBG.FileName); });
   PopTray.AddSubmenu("Show in Folder");
   PopTray_ShowInFolderEach = &PopTray.Item(PopTray.Count() - 1);
+  PopTray_RemoveBG = &PopTray.Add("Remove from Library...", [this] { PopTray_RemoveBGClick(); });
   PopTray_ClearBG = &PopTray.Add("Clear Background", [this] { PopTray_ClearBGClick(); });
   PopTray_FavBG = &PopTray.Add("Load Favorite Background", [this] { PopTray_FavBGClick(); });
   PopTray_Pause = &PopTray.Add(PauseState(true).Caption, [this] { PopTray_PauseClick(); });
@@ -505,6 +506,25 @@ void TFrmMain::ShowInFolder(const std::string& file) {
                            win::BalloonIcon::Error);
 }
 
+void TFrmMain::PopTray_RemoveBGClick() {
+  if (Library || CurBG.FileName.empty() || FindBGFile(BGList, CurBG.FileName) < 0) return;
+  if (!win::AskConfirm("Remove \"%s\" from the Background Library?\r\rThe picture file itself stays where it is.",
+                       FileNameOnly(CurBG.FileName).c_str()))
+    return;
+  StopPreparing();
+  nextPlan_.reset();  // it may name the record
+  const std::string removed = CurBG.FileName;
+  const int row = RemoveRecordsOf(BGList, CurList, removed);
+  History.Forget(removed);
+  if (CurList.Count() == 0) {
+    PopTray_ClearBGClick();
+    return;
+  }
+  // The change goes on from where the picture stood in the list.
+  CurBG = row > 0 ? *CurList[std::min(row, CurList.Count()) - 1] : TBGItem{};
+  PopTray_ChangeBGClick();
+}
+
 void TFrmMain::PopTray_PreviousBGClick() {
   StopPreparing();
   if (std::optional<ShownBackgrounds> before = History.Back()) ShowAgain(std::move(*before));
@@ -599,6 +619,10 @@ void TFrmMain::PopTrayPopup() {
   PopTray_ShowInFolder->Visible = shown.size() <= 1;
   PopTray_ShowInFolder->Enabled = !shown.empty();
   PopTray_ShowInFolderEach->Visible = shown.size() > 1;
+  // Not while the library window shows the lists; not for a picture the library lacks
+  // (the favorite).
+  PopTray_RemoveBG->Enabled =
+      !Library && !CurBG.FileName.empty() && FindBGFile(BGList, CurBG.FileName) >= 0;
   win::PopupMenu& each = *PopTray_ShowInFolderEach->Submenu;
   each.Clear();
   for (size_t i = 0; i < shown.size(); ++i)

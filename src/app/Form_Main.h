@@ -100,6 +100,7 @@ class TFrmMain : public win::Window {
   void PopTray_ChangeBGClick();
   void PopTray_PreviousBGClick();
   void ShowInFolder(const std::string& file);
+  void PopTray_RemoveBGClick();
   void PopTray_ClearBGClick();
   void PopTray_FavBGClick();
   void PopTray_PauseClick();
@@ -137,6 +138,7 @@ class TFrmMain : public win::Window {
   win::MenuItem* PopTray_PreviousBG = nullptr;
   win::MenuItem* PopTray_ShowInFolder = nullptr;      // one background shown
   win::MenuItem* PopTray_ShowInFolderEach = nullptr;  // one for each monitor: a submenu
+  win::MenuItem* PopTray_RemoveBG = nullptr;
   win::MenuItem* PopTray_ClearBG = nullptr;
   win::MenuItem* PopTray_FavBG = nullptr;
   win::MenuItem* PopTray_Pause = nullptr;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/Definitions.h"
@@ -29,6 +30,8 @@ class BackgroundHistory {
   std::optional<ShownBackgrounds> Back();
   // After going back: the one after, which becomes the one shown; nothing at the end.
   std::optional<ShownBackgrounds> Forward();
+  // A file taken out of the library is not gone back to: the entries it was shown in go.
+  void Forget(const std::string& fileName);
 
  private:
   std::vector<ShownBackgrounds> entries_;

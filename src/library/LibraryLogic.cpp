@@ -148,6 +148,26 @@ void MergeAdded(TBGList& library, TBGList& working) {
 
 // --- Deleting ---
 
+namespace {
+
+// Takes the records out of both lists, under the records' lock, freeing them.
+void RemoveRecords(TBGList& library, TBGList& current, const std::unordered_set<const TBGItem*>& gone) {
+  auto lock = LockRecords();
+  current.RemoveIf([&gone](TBGItem* item) { return gone.count(item) != 0; });
+  std::vector<TBGItem*> freed;
+  library.RemoveIf([&](TBGItem* item) {
+    if (!gone.count(item)) return false;
+    freed.push_back(item);
+    return true;
+  });
+  if (library.OwnsItems())
+    for (TBGItem* item : freed) delete item;
+  current.ShrinkToFit();
+  library.ShrinkToFit();
+}
+
+}  // namespace
+
 std::string DeleteSelected(TBGList& library, TBGList& current, const std::vector<int>& selectedRows, bool alsoFiles) {
   std::string files;
   std::unordered_set<const TBGItem*> gone;
@@ -161,19 +181,17 @@ std::string DeleteSelected(TBGList& library, TBGList& current, const std::vector
     gone.insert(item);
   }
   files += '\0';
-  auto lock = LockRecords();
-  current.RemoveIf([&gone](TBGItem* item) { return gone.count(item) != 0; });
-  std::vector<TBGItem*> freed;
-  library.RemoveIf([&](TBGItem* item) {
-    if (!gone.count(item)) return false;
-    freed.push_back(item);
-    return true;
-  });
-  if (library.OwnsItems())
-    for (TBGItem* item : freed) delete item;
-  current.ShrinkToFit();
-  library.ShrinkToFit();
+  RemoveRecords(library, current, gone);
   return files;
+}
+
+int RemoveRecordsOf(TBGList& library, TBGList& current, std::string_view fileName) {
+  const int row = FindBGFile(current, fileName);
+  std::unordered_set<const TBGItem*> gone;
+  for (TBGItem* item : library)
+    if (SameTextAscii(item->FileName, fileName)) gone.insert(item);
+  RemoveRecords(library, current, gone);
+  return row;
 }
 
 // --- Sorting and moving ---

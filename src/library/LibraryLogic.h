@@ -87,6 +87,9 @@ void MergeAdded(TBGList& library, TBGList& working);
 // lists, freeing them. Returns the shell's file list: each full name followed by a NUL,
 // then one more NUL (only that NUL when the files stay).
 std::string DeleteSelected(TBGList& library, TBGList& current, const std::vector<int>& selectedRows, bool alsoFiles);
+// Removes every record of the file (letter case aside) from both lists, freeing them; the
+// file stays. Returns the row the file had in current, or -1.
+int RemoveRecordsOf(TBGList& library, TBGList& current, std::string_view fileName);
 
 // --- Sorting and moving ---
 

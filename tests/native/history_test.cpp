@@ -54,5 +54,23 @@ TEST(History, KeepsTheLastTwentyAsTheyWereShown) {
   EXPECT_FALSE(history.CanGoBack());
 }
 
+// A picture taken out of the library is not gone back to.
+TEST(History, ForgetsAFileTakenOutOfTheLibrary) {
+  BackgroundHistory history;
+  for (const char* name : {"a", "B", "c", "b"}) history.Shown(Shown(name));
+  history.Forget("b");
+  history.Shown(Shown("d"));  // the change that follows the removal
+  EXPECT_EQ(Name(history.Back()), "c");
+  EXPECT_EQ(Name(history.Back()), "a");
+  EXPECT_FALSE(history.CanGoBack());
+  EXPECT_EQ(Name(history.Forward()), "c");
+  EXPECT_EQ(Name(history.Forward()), "d");
+  EXPECT_EQ(Name(history.Forward()), "-");
+  history.Forget("a");
+  history.Forget("c");
+  EXPECT_FALSE(history.CanGoBack());
+  EXPECT_EQ(Name(history.Forward()), "-");
+}
+
 }  // namespace
 }  // namespace tap

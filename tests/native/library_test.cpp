@@ -177,6 +177,22 @@ TEST(Library, DeleteSelectedRemovesFromBothLists) {
   EXPECT_EQ(Titles(lib), (std::vector<std::string>{"b"}));
 }
 
+// The tray's "Remove from Library": every record of the file, in any letter case, also one
+// outside the current list; the row it had in the current list.
+TEST(Library, RemoveRecordsOfAFile) {
+  TBGList lib(TBGList::Ownership::Owns);
+  for (const char* n : {"C:\\a.jpg", "C:\\b.jpg", "c:\\A.JPG", "D:\\c.png"}) lib.Add(Record(n, n[3] == 'b' ? 1 : 0));
+  TBGList cur;
+  FilterByCategory(lib, cur, 1);  // b
+  EXPECT_EQ(RemoveRecordsOf(lib, cur, "C:\\A.jpg"), -1);  // not in the current list
+  EXPECT_EQ(Titles(lib), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(RemoveRecordsOf(lib, cur, "C:\\b.jpg"), 0);
+  EXPECT_EQ(cur.Count(), 0);
+  EXPECT_EQ(Titles(lib), (std::vector<std::string>{"c"}));
+  EXPECT_EQ(RemoveRecordsOf(lib, cur, "C:\\none.jpg"), -1);
+  EXPECT_EQ(lib.Count(), 1);
+}
+
 // The sort gives exactly the order of the selection sort it replaces, ties and their
 // reversal included, for every column and both directions.
 TEST(Library, SortMatchesTheSelectionSort) {

@@ -53,6 +53,22 @@ class TrayTest : public ::testing::Test {
     WriteAll(dir.Path() + "tester\\bglib.cfg", "<fn>" + dir.Path() + "blue.bmp</fn><ctg>0</ctg><w>8</w><h>6</h><sz>1</sz><pos>6</pos>\r\n<fn>" +
                                                   current + "</fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
   }
+  // Three pictures of their own colours, red shown; settings that change nothing by themselves.
+  void WriteThreePictures() {
+    std::string library;
+    for (const auto& [name, colour] : {std::pair{"red", RGBPixel(200, 0, 0)}, std::pair{"green", RGBPixel(0, 160, 0)},
+                                       std::pair{"grey", RGBPixel(90, 90, 90)}}) {
+      TBitmap picture;
+      picture.Resize(8, 6);
+      picture.Fill(colour);
+      WriteAll(dir.Path() + name + ".bmp", EncodeBmp(picture));
+      library += std::string("<fn>") + dir.Path() + name + ".bmp</fn><ctg>0</ctg><w>8</w><h>6</h><sz>1</sz><pos>6</pos>\r\n";
+    }
+    CreateDirectoryA((dir.Path() + "tester").c_str(), nullptr);
+    WriteAll(dir.Path() + "tester\\setting.cfg", QuietSetting());  // no change at the start
+    WriteAll(dir.Path() + "tester\\bglib.cfg",
+             library + "<fn>" + dir.Path() + "red.bmp</fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
+  }
   TempDir dir;
 };
 
@@ -69,7 +85,7 @@ TEST_F(TrayTest, MenuIsBuiltAndCheckedForTheState) {
   form->PopTrayPopup();
 
   EXPECT_EQ(Captions(form->PopTray),
-            (std::vector<std::string>{"Change Background", "Previous Background", "Show in Folder", "Clear Background", "Load Favorite Background",
+            (std::vector<std::string>{"Change Background", "Previous Background", "Show in Folder", "Remove from Library...", "Clear Background", "Load Favorite Background",
                                       "Pause Background Change", "-", "Open Background Library", "Change Settings",
                                       "-", "Switch Category", "Switch Background Position", "Switch Calendar Style",
                                       "Switch Screen Resolution", "-", "Help", "About", "Shut Down"}));
@@ -227,19 +243,7 @@ TEST_F(TrayTest, AnEmptyListIsToldOnce) {
 // "Previous Background" reinstalls what was shown before, byte for byte, and "Change
 // Background" then goes forward again through what was shown before it picks anew.
 TEST_F(TrayTest, PreviousGoesBackAndChangeForwardAgain) {
-  std::string library;
-  for (const auto& [name, colour] : {std::pair{"red", RGBPixel(200, 0, 0)}, std::pair{"green", RGBPixel(0, 160, 0)},
-                                     std::pair{"grey", RGBPixel(90, 90, 90)}}) {
-    TBitmap picture;
-    picture.Resize(8, 6);
-    picture.Fill(colour);
-    WriteAll(dir.Path() + name + ".bmp", EncodeBmp(picture));
-    library += std::string("<fn>") + dir.Path() + name + ".bmp</fn><ctg>0</ctg><w>8</w><h>6</h><sz>1</sz><pos>6</pos>\r\n";
-  }
-  CreateDirectoryA((dir.Path() + "tester").c_str(), nullptr);
-  WriteAll(dir.Path() + "tester\\setting.cfg", QuietSetting());  // no change at the start
-  WriteAll(dir.Path() + "tester\\bglib.cfg",
-           library + "<fn>" + dir.Path() + "red.bmp</fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
+  WriteThreePictures();
   auto form = Start();
   form->Setting.Sequence = 0;  // in the library's order: green, grey, red...
   const std::string wallpaper = dir.Path() + "tester\\bgfile.bmp";
@@ -301,6 +305,37 @@ TEST_F(TrayTest, ShowInFolderAsksTheShellForTheFileShown) {
   form->PopTray_ClearBG->OnClick();
   form->PopTrayPopup();
   EXPECT_FALSE(form->PopTray_ShowInFolder->Enabled);
+}
+
+// "Remove from Library..." for the background shown: asked first; the record goes, the
+// file stays, the change goes on from where it stood, and going back skips it.
+TEST_F(TrayTest, RemoveFromLibraryTakesTheShownRecordOut) {
+  WriteThreePictures();
+  auto form = Start();
+  form->Setting.Sequence = 0;
+  form->PopTray_ChangeBG->OnClick();  // green
+  std::vector<std::string> asked;
+  AnswerMessageBoxes(asked, IDNO);
+  form->PopTrayPopup();
+  ASSERT_TRUE(form->PopTray_RemoveBG->Enabled);
+  form->PopTray_RemoveBG->OnClick();
+  EXPECT_EQ(form->BGList.Count(), 3);
+  AnswerMessageBoxes(asked, IDYES);
+  form->PopTray_RemoveBG->OnClick();
+  FailOnMessageBoxes();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "Remove \"green.bmp\" from the Background Library?\r\rThe picture file itself stays where it is.");
+  EXPECT_EQ(form->BGList.Count(), 2);
+  EXPECT_EQ(FindBGFile(form->BGList, dir.Path() + "green.bmp"), -1);
+  EXPECT_EQ(form->CurList.Count(), 2);
+  EXPECT_TRUE(Exists(dir.Path() + "green.bmp"));
+  EXPECT_EQ(form->CurBG.FileName, dir.Path() + "grey.bmp");
+  form->PopTray_PreviousBG->OnClick();
+  EXPECT_EQ(form->CurBG.FileName, dir.Path() + "red.bmp");
+
+  form->CurBG.FileName = dir.Path() + "blue.bmp";
+  form->PopTrayPopup();
+  EXPECT_FALSE(form->PopTray_RemoveBG->Enabled);
 }
 
 // The screen's mode at the start is offered, and checked, even when it is not 4:3.
