@@ -100,7 +100,7 @@ Function ${UN}EndRunning
       SendMessage $0 ${WM_QUERYENDSESSION} 0 1 /TIMEOUT=30000
       System::Call 'kernel32::WaitForSingleObject(p r2, i 30000) i .r1'
       ${If} $1 != 0
-        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running and did not end when asked.$\r$\rExit it from its tray menu (Exit), then click Retry." /SD IDCANCEL IDRETRY again
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running and did not end when asked.$\r$\rEnd it with Shut Down in its tray menu, then click Retry." /SD IDCANCEL IDRETRY again
         System::Call 'kernel32::CloseHandle(p r2)'
         SetErrorLevel 3
         Abort "${PRODUCT} is still running."
