@@ -64,7 +64,7 @@ scripts/package.sh
   for dir in native native-asan native-tsan x86-64 i686; do
     [ -f "build/$dir/CTestTestfile.cmake" ] && echo "subdirs(\"$dir\")"
   done
-  version=$(sed -n 's/^!define \/ifndef TAP_VERSION "\(.*\)"$/\1/p' build/x86-64/installer-files.nsh)
+  version=$(scripts/package.sh --version)
   echo "add_test(portable_zip python3 \"$root/tests/package/check_zip.py\"" \
     "\"$root/dist/Tapestrel-$version-portable.zip\" \"$version\" \"$root/dist\"" \
     "\"$root/build/x86-64/dist-files.txt\" \"$root/build/i686/dist-files.txt\")"

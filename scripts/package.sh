@@ -2,11 +2,16 @@
 # Makes what users download from the two install trees: the setup program
 # dist/Tapestrel-<version>-setup.exe (NSIS) and the portable zip
 # dist/Tapestrel-<version>-portable.zip. Each is made again only when a file it holds changed.
+# With --version, only prints the version they are named after.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 version=$(sed -n 's/^!define \/ifndef TAP_VERSION "\(.*\)"$/\1/p' build/x86-64/installer-files.nsh)
 [ -n "$version" ] || { echo "No version in build/x86-64/installer-files.nsh" >&2; exit 1; }
+if [ "${1:-}" = "--version" ]; then
+  echo "$version"
+  exit 0
+fi
 setup="dist/Tapestrel-$version-setup.exe"
 zip="dist/Tapestrel-$version-portable.zip"
 

@@ -197,6 +197,11 @@ bool OfferPicturesAtStart(int libraryCount, bool autoExit, bool startBalloonUp) 
 
 int32_t CategoryOfItem(int itemIndex, int itemCount) { return itemIndex + 1 == itemCount ? -1 : itemIndex; }
 
+TBGItem ChangeGoesOnFrom(const TBGList& current, int removedRow) {
+  if (removedRow <= 0 || current.Count() == 0) return {};
+  return *current[std::min(removedRow, current.Count()) - 1];
+}
+
 bool SetCurrentPosition(TBGItem& currentBG, const TBGList& current, TBGPos position) {
   if (currentBG.FileName.empty()) return false;
   currentBG.Position = position;

@@ -45,6 +45,10 @@ int BackgroundsPerChange(const TMonitorSetting& setting, const std::vector<Monit
 void FillOtherBackgrounds(const TBGList& current, const TBGItem& shown, std::vector<TBGItem>& others,
                           int monitorCount, int32_t sequence, std::mt19937& random);
 
+// After the record at removedRow of current was taken out: the background the next change
+// goes on from, so that it shows the one that followed (an empty record starts the list).
+TBGItem ChangeGoesOnFrom(const TBGList& current, int removedRow);
+
 // The category of the clicked item of "Switch Category": its index, or -1 for the last
 // item ("All Backgrounds").
 int32_t CategoryOfItem(int itemIndex, int itemCount);

@@ -441,8 +441,7 @@ void TFrmMain::PopTray_BGLibClick() {
   env.Images = win::SharedImageList(win::WindowDpi(nullptr));
   env.SetAsBackground = [this](const TBGItem& record) {
     CurBG = record;
-    ComposeWallpaper(CurBG);
-    History.Shown({CurBG, OtherBGs});
+    ShowNew();
   };
   env.ShellRun = [this](const std::string& verb, const std::string& file) {
     if (ShellVerb) return ShellVerb(verb, file);
@@ -496,8 +495,18 @@ void TFrmMain::PopTray_ChangeBGClick() {
     return;
   }
   emptyList_.ListMayHaveChanged();
+  ShowNew();
+}
+
+void TFrmMain::ShowNew() {
   ComposeWallpaper(CurBG);
   History.Shown({CurBG, OtherBGs});
+}
+
+bool TFrmMain::CanRemoveShown() const {
+  // Not while the library window shows the lists; not for a picture the library lacks (the
+  // favorite).
+  return !Library && !CurBG.FileName.empty() && FindBGFile(BGList, CurBG.FileName) >= 0;
 }
 
 void TFrmMain::ShowInFolder(const std::string& file) {
@@ -507,7 +516,7 @@ void TFrmMain::ShowInFolder(const std::string& file) {
 }
 
 void TFrmMain::PopTray_RemoveBGClick() {
-  if (Library || CurBG.FileName.empty() || FindBGFile(BGList, CurBG.FileName) < 0) return;
+  if (!CanRemoveShown()) return;
   if (!win::AskConfirm("Remove \"%s\" from the Background Library?\r\rThe picture file itself stays where it is.",
                        FileNameOnly(CurBG.FileName).c_str()))
     return;
@@ -520,8 +529,7 @@ void TFrmMain::PopTray_RemoveBGClick() {
     PopTray_ClearBGClick();
     return;
   }
-  // The change goes on from where the picture stood in the list.
-  CurBG = row > 0 ? *CurList[std::min(row, CurList.Count()) - 1] : TBGItem{};
+  CurBG = ChangeGoesOnFrom(CurList, row);
   PopTray_ChangeBGClick();
 }
 
@@ -560,8 +568,7 @@ void TFrmMain::PopTray_FavBGClick() {
   }
   ReadBGInfo(CurBG, *fav, *fs_);
   CurBG.Position = Setting.FavPos;
-  ComposeWallpaper(CurBG);
-  History.Shown({CurBG, OtherBGs});
+  ShowNew();
 }
 
 void TFrmMain::PopTray_PauseClick() {
@@ -611,23 +618,14 @@ void TFrmMain::PopTrayPopup() {
   SchedulePreparation();
   PopTray_SearchPictures->Visible = PopTray_SearchPicturesLine->Visible = BGList.Count() == 0;
   PopTray_PreviousBG->Enabled = History.CanGoBack();
-  // Each monitor showing a background of its own has an item naming it.
-  std::vector<const TBGItem*> shown;
-  if (!CurBG.FileName.empty()) shown.push_back(&CurBG);
-  for (const TBGItem& other : OtherBGs)
-    if (!other.FileName.empty()) shown.push_back(&other);
+  const std::vector<FolderItem> shown = ShowInFolderItems(CurBG, OtherBGs);
   PopTray_ShowInFolder->Visible = shown.size() <= 1;
   PopTray_ShowInFolder->Enabled = !shown.empty();
   PopTray_ShowInFolderEach->Visible = shown.size() > 1;
-  // Not while the library window shows the lists; not for a picture the library lacks
-  // (the favorite).
-  PopTray_RemoveBG->Enabled =
-      !Library && !CurBG.FileName.empty() && FindBGFile(BGList, CurBG.FileName) >= 0;
   win::PopupMenu& each = *PopTray_ShowInFolderEach->Submenu;
   each.Clear();
-  for (size_t i = 0; i < shown.size(); ++i)
-    each.Add(Format("Monitor %d: %s", static_cast<int>(i) + 1, FileNameOnly(shown[i]->FileName).c_str()),
-             [this, file = shown[i]->FileName] { ShowInFolder(file); });
+  for (const FolderItem& item : shown) each.Add(item.Caption, [this, file = item.File] { ShowInFolder(file); });
+  PopTray_RemoveBG->Enabled = CanRemoveShown();
   // Only check marks change here; each block stands on its own.
   auto check = [](win::MenuItem* parent, std::optional<int> index) {
     win::PopupMenu& menu = *parent->Submenu;

@@ -186,6 +186,8 @@ class TFrmMain : public win::Window {
 
  private:
   void ShowAgain(ShownBackgrounds shown);  // a background of the history, as it was shown
+  void ShowNew();                          // CurBG (and OtherBGs), newly chosen: into the history
+  bool CanRemoveShown() const;
   void BuildTrayMenu();
   void BuildPositionMenu();
   void BuildCalendarMenu();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/BGInfo.h"
 #include "model/Text.h"
 
 namespace tap {
@@ -31,6 +32,18 @@ std::optional<int> ResolutionCheck(const std::vector<std::string>& captions, con
 std::optional<int> PositionCheck(const TBGItem& currentBG) {
   if (currentBG.FileName.empty() || currentBG.Position >= kBGPosCount) return std::nullopt;
   return currentBG.Position;
+}
+
+std::vector<FolderItem> ShowInFolderItems(const TBGItem& currentBG, const std::vector<TBGItem>& others) {
+  std::vector<FolderItem> items;
+  auto add = [&items](const TBGItem& shown) {
+    if (shown.FileName.empty()) return;
+    items.push_back({Format("Monitor %d: %s", static_cast<int>(items.size()) + 1, FileNameOnly(shown.FileName).c_str()),
+                     shown.FileName});
+  };
+  add(currentBG);
+  for (const TBGItem& other : others) add(other);
+  return items;
 }
 
 }  // namespace tap

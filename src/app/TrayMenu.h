@@ -22,4 +22,12 @@ std::optional<int> ResolutionCheck(const std::vector<std::string>& captions, con
 // Nothing means: no current background, so no position is checked.
 std::optional<int> PositionCheck(const TBGItem& currentBG);
 
+// "Show in Folder": the files shown, the primary monitor's first; with more than one (each
+// monitor shows its own) a submenu names each ("Monitor 2: sea.jpg").
+struct FolderItem {
+  std::string Caption;
+  std::string File;
+};
+std::vector<FolderItem> ShowInFolderItems(const TBGItem& currentBG, const std::vector<TBGItem>& others);
+
 }  // namespace tap

@@ -491,5 +491,36 @@ TEST(Changer, AnEmptyListIsSaidOnce) {
   EXPECT_FALSE(n.Found());
 }
 
+// After "Remove from Library...", the change goes on with the one that followed the removed
+// record: the change starts from the record before its row (an empty one from the top).
+TEST(Changer, AChangeGoesOnFromWhereARemovedRecordStood) {
+  TBGList list(TBGList::Ownership::Owns);
+  for (const char* name : {"a", "b", "c"}) {
+    auto* item = new TBGItem;
+    item->FileName = name;
+    list.Add(item);
+  }
+  const struct {
+    int removedRow;
+    const char* from;
+  } cases[] = {{-1, ""}, {0, ""}, {1, "a"}, {2, "b"}, {3, "c"}};  // 3: the last one went
+  for (const auto& c : cases) EXPECT_EQ(ChangeGoesOnFrom(list, c.removedRow).FileName, c.from) << c.removedRow;
+  EXPECT_EQ(ChangeGoesOnFrom(TBGList(TBGList::Ownership::Owns), 2).FileName, "");
+}
+
+TEST(TrayMenu, ShowInFolderNamesEachMonitorsFile) {
+  TBGItem shown;
+  std::vector<TBGItem> others(2);
+  EXPECT_TRUE(ShowInFolderItems(shown, others).empty());  // nothing shown
+  shown.FileName = "C:\\Pics\\sea.jpg";
+  others[1].FileName = "D:\\hill.png";  // the second monitor has nothing of its own yet
+  const std::vector<FolderItem> items = ShowInFolderItems(shown, others);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].Caption, "Monitor 1: sea.jpg");
+  EXPECT_EQ(items[0].File, "C:\\Pics\\sea.jpg");
+  EXPECT_EQ(items[1].Caption, "Monitor 2: hill.png");
+  EXPECT_EQ(items[1].File, "D:\\hill.png");
+}
+
 }  // namespace
 }  // namespace tap
