@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "model/AppIds.h"
+#include "app/Shuffle.h"
 #include "model/Text.h"
 #include "render/PictureLoader.h"
 
@@ -29,7 +30,8 @@ int ChooseNextBackground(const TBGList& current, const TBGItem& currentBG, int32
 }
 
 std::vector<int> ChooseNextBackgrounds(const TBGList& current, const TBGItem& afterBG, int count, int32_t sequence,
-                                       std::mt19937& random) {
+                                       std::mt19937& random, TShuffleRound* round) {
+  if (sequence != 0 && round) return DrawFromRound(*round, current, afterBG, count, random);
   std::vector<int> chosen;
   const int n = current.Count();
   const int first = ChooseNextBackground(current, afterBG, sequence, random);
@@ -56,17 +58,26 @@ std::vector<int> ChooseNextBackgrounds(const TBGList& current, const TBGItem& af
 }
 
 bool TakeNextBackgrounds(const TBGList& current, TBGItem& currentBG, std::vector<TBGItem>& others, int monitorCount,
-                         int32_t sequence, std::mt19937& random, const NextChangePlan* plan) {
+                         int32_t sequence, std::mt19937& random, TShuffleRound* round, const NextChangePlan* plan) {
   auto lock = LockRecords();
   const TBGItem& after = others.empty() ? currentBG : others.back();
-  const std::vector<int> chosen = plan && PlanHolds(*plan, current, currentBG, others, monitorCount, sequence)
-                                      ? plan->Indexes
-                                      : ChooseNextBackgrounds(current, after, monitorCount, sequence, random);
+  const bool planned = plan && PlanHolds(*plan, current, currentBG, others, monitorCount, sequence, round);
+  std::vector<int> chosen;
+  if (planned) {
+    chosen = plan->Indexes;
+    if (plan->RoundAfter) *round = *plan->RoundAfter;
+  } else {
+    chosen = ChooseNextBackgrounds(current, after, monitorCount, sequence, random, round);
+  }
   if (chosen.empty()) return false;
   currentBG = *current[chosen[0]];
   others.clear();
   for (size_t k = 1; k < chosen.size(); ++k) others.push_back(*current[chosen[k]]);
   return true;
+}
+
+bool ChangeWaits(const TOptions& options, const UserState& state) {
+  return (options.WaitFullScreen && state.FullScreen) || (options.WaitBatterySaver && state.BatterySaver);
 }
 
 int BackgroundsPerChange(const TMonitorSetting& setting, const std::vector<MonitorRect>& monitors) {
@@ -75,12 +86,12 @@ int BackgroundsPerChange(const TMonitorSetting& setting, const std::vector<Monit
 }
 
 void FillOtherBackgrounds(const TBGList& current, const TBGItem& shown, std::vector<TBGItem>& others,
-                          int monitorCount, int32_t sequence, std::mt19937& random) {
+                          int monitorCount, int32_t sequence, std::mt19937& random, TShuffleRound* round) {
   const int missing = monitorCount - 1 - static_cast<int>(others.size());
   if (missing <= 0) return;
   auto lock = LockRecords();
   const TBGItem after = others.empty() ? shown : others.back();
-  for (int i : ChooseNextBackgrounds(current, after, missing, sequence, random)) others.push_back(*current[i]);
+  for (int i : ChooseNextBackgrounds(current, after, missing, sequence, random, round)) others.push_back(*current[i]);
 }
 
 std::optional<WrittenFile> LookAtWrittenFile(IFileSystem& fs, const std::string& path) {
@@ -111,25 +122,34 @@ bool InstallPrepared(std::optional<PreparedWallpaper>& prepared, const Wallpaper
 
 std::optional<NextChangePlan> PlanNextChange(const TBGList& current, const TBGItem& currentBG,
                                              const std::vector<TBGItem>& others, int monitorCount, int32_t sequence,
-                                             std::mt19937& random) {
+                                             std::mt19937& random, const TShuffleRound* round) {
   auto lock = LockRecords();
   NextChangePlan plan;
   plan.After = (others.empty() ? currentBG : others.back()).FileName;
   plan.ListCount = current.Count();
   plan.Sequence = sequence;
   plan.MonitorCount = monitorCount;
+  std::optional<TShuffleRound> drawn;
+  if (round && sequence != 0) {
+    plan.RoundBefore = *round;
+    drawn = *round;
+  }
   plan.Indexes = ChooseNextBackgrounds(current, others.empty() ? currentBG : others.back(), monitorCount, sequence,
-                                       random);
+                                       random, drawn ? &*drawn : nullptr);
+  plan.RoundAfter = drawn;
   if (plan.Indexes.empty()) return std::nullopt;
   for (int i : plan.Indexes) plan.Files.push_back(current[i]->FileName);
   return plan;
 }
 
 bool PlanHolds(const NextChangePlan& plan, const TBGList& current, const TBGItem& currentBG,
-               const std::vector<TBGItem>& others, int monitorCount, int32_t sequence) {
+               const std::vector<TBGItem>& others, int monitorCount, int32_t sequence, const TShuffleRound* round) {
   if (plan.ListCount != current.Count() || plan.Sequence != sequence || plan.MonitorCount != monitorCount ||
       plan.After != (others.empty() ? currentBG : others.back()).FileName)
     return false;
+  // A draw from another round (or from none, or from one when there is none now) is not
+  // this change's.
+  if (round && sequence != 0 ? plan.RoundBefore != *round : plan.RoundBefore.has_value()) return false;
   for (size_t k = 0; k < plan.Indexes.size(); ++k) {
     const int i = plan.Indexes[k];
     if (i < 0 || i >= current.Count() || current[i]->FileName != plan.Files[k]) return false;
@@ -223,6 +243,39 @@ void ChooseCalendar(TBGSetting& setting, int itemIndex, const std::string& capti
 PauseLook PauseState(bool timerEnabled) {
   if (timerEnabled) return {"Pause Background Change", kAppTitle};
   return {"Resume Background Change", std::string(kAppTitle) + " (paused)"};
+}
+
+std::string TrayTipText(const TBGSetting& setting, const TrayTipState& state, TDateTime now,
+                        const std::function<std::string(TDateTime)>& timeText) {
+  const std::string title = PauseState(state.TimerEnabled).Hint;
+  if (!state.TimerEnabled) return title;
+  if (state.HeldBy)
+    return title + (state.HeldBy->FullScreen ? "\nNext background when the full-screen program ends"
+                                             : "\nNext background when battery saver is off");
+  const int64_t today = static_cast<int64_t>(std::floor(now));
+  switch (setting.ChangerMode) {
+    case cmOnStartup:
+      return title + "\nNext background at the next start";
+    case cmInterval: {
+      if (!state.NextAt) return title;
+      const int64_t day = static_cast<int64_t>(std::floor(*state.NextAt));
+      return title + (day > today ? "\nNext background tomorrow at " : "\nNext background at ") +
+             timeText(*state.NextAt);
+    }
+    case cmEveryNDays: {
+      // The change comes with the first start on the day it is due.
+      const double last = setting.LastChangeDate;
+      const int64_t due = std::isfinite(last) && std::fabs(last) < 1e12
+                              ? RoundHalfEven(last) + setting.DayInterval
+                              : today;
+      const int64_t days = due - today;
+      if (days <= 0) return title + "\nNext background at the next start";
+      if (days == 1) return title + "\nNext background tomorrow";
+      return title + Format("\nNext background in %d days", static_cast<int>(std::min<int64_t>(days, 99999)));
+    }
+    default:
+      return title;
+  }
 }
 
 TimerIntervals IntervalsFor(const TBGSetting& setting) {

@@ -2,6 +2,7 @@
 // calendar choice changes, the pause state and the timer intervals.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
 #include "model/MonitorSetting.h"
+#include "model/Options.h"
 #include "model/Records.h"
 #include "model/Notice.h"
 #include "render/Compose.h"
@@ -24,9 +26,10 @@ int ChooseNextBackground(const TBGList& current, const TBGItem& currentBG, int32
 // Indexes in the current list of the backgrounds for count monitors, empty for an empty
 // list. The first is the one ChooseNextBackground gives after afterBG; sequentially the
 // others follow it in the list (wrapping round); shuffled, they are further draws, none
-// repeated while the list has enough.
+// repeated while the list has enough. A shuffle given a round draws from it (and moves it
+// on) instead: every background once before any repeats.
 std::vector<int> ChooseNextBackgrounds(const TBGList& current, const TBGItem& afterBG, int count, int32_t sequence,
-                                       std::mt19937& random);
+                                       std::mt19937& random, TShuffleRound* round = nullptr);
 // Chooses the next backgrounds and copies them: the first into the current background (the
 // primary monitor's), the rest into others (the other monitors', when each shows a
 // different one). The next change goes on after the last one shown. Under the records'
@@ -34,7 +37,8 @@ std::vector<int> ChooseNextBackgrounds(const TBGList& current, const TBGItem& af
 struct NextChangePlan;
 // A plan made ahead (PlanNextChange) is taken when it still holds.
 bool TakeNextBackgrounds(const TBGList& current, TBGItem& currentBG, std::vector<TBGItem>& others, int monitorCount,
-                         int32_t sequence, std::mt19937& random, const NextChangePlan* plan = nullptr);
+                         int32_t sequence, std::mt19937& random, TShuffleRound* round = nullptr,
+                         const NextChangePlan* plan = nullptr);
 
 // The monitors a change fills with backgrounds of their own: all of them when each shows a
 // different one, else one.
@@ -43,7 +47,7 @@ int BackgroundsPerChange(const TMonitorSetting& setting, const std::vector<Monit
 // favorite shown) take the backgrounds that follow the last one shown, until there is one
 // for each monitor besides the primary's. Under the records' lock.
 void FillOtherBackgrounds(const TBGList& current, const TBGItem& shown, std::vector<TBGItem>& others,
-                          int monitorCount, int32_t sequence, std::mt19937& random);
+                          int monitorCount, int32_t sequence, std::mt19937& random, TShuffleRound* round = nullptr);
 
 // After the record at removedRow of current was taken out: the background the next change
 // goes on from, so that it shows the one that followed (an empty record starts the list).
@@ -66,6 +70,53 @@ struct PauseLook {
   std::string Hint;
 };
 PauseLook PauseState(bool timerEnabled);
+
+// --- A changer that waits ---
+
+// What Windows says of the user when a change falls due.
+struct UserState {
+  bool FullScreen = false;    // busy, a full-screen Direct3D program, presentation mode
+  bool BatterySaver = false;  // the system's battery saver is on
+};
+// Whether a change that fell due by itself waits, by the options: while a full-screen
+// program or a presentation runs, or battery saver is on.
+bool ChangeWaits(const TOptions& options, const UserState& state);
+// A change that falls due while the changer waits is held, and made once the wait ends:
+// one change however many fell due meanwhile. A change made by hand is always made, and
+// the held one is then no longer owed.
+class HeldChange {
+ public:
+  // A change fell due by itself (the interval, the day, the start): true when it is to be
+  // made now, false when it is held.
+  bool FallsDue(bool waits) {
+    held_ = waits;
+    return !waits;
+  }
+  // The state asked again while a change is held: true when it is to be made now.
+  bool AskedAgain(bool waits) {
+    if (!held_ || waits) return false;
+    held_ = false;
+    return true;
+  }
+  void MadeByHand() { held_ = false; }
+  bool Held() const { return held_; }
+
+ private:
+  bool held_ = false;
+};
+// How often the state is asked again while a change is held.
+constexpr unsigned kHeldChangeRecheckMs = 10000;
+
+// The tray icon's tooltip: the program's name (marked while paused) and, on a second
+// line, when the next change comes. nextAt is when the interval timer fires next;
+// heldBy the state a held change waits on; timeText the user's short time format.
+struct TrayTipState {
+  bool TimerEnabled = true;
+  std::optional<TDateTime> NextAt;
+  std::optional<UserState> HeldBy;
+};
+std::string TrayTipText(const TBGSetting& setting, const TrayTipState& state, TDateTime now,
+                        const std::function<std::string(TDateTime)>& timeText);
 
 // TimerBG and TimerUpdate intervals in milliseconds.
 struct TimerIntervals {
@@ -134,17 +185,21 @@ struct NextChangePlan {
   int MonitorCount = 1;
   std::vector<int> Indexes;        // into the current list, the primary's first
   std::vector<std::string> Files;  // their file names then
+  // The shuffle's round before the draw and after it, when the draw was from a round.
+  std::optional<TShuffleRound> RoundBefore, RoundAfter;
 };
 // Plans the next change under the records' lock; nothing for an empty list.
+// A round is left as it is: the change that takes the plan moves it on.
 std::optional<NextChangePlan> PlanNextChange(const TBGList& current, const TBGItem& currentBG,
                                              const std::vector<TBGItem>& others, int monitorCount, int32_t sequence,
-                                             std::mt19937& random);
+                                             std::mt19937& random, const TShuffleRound* round = nullptr);
 // Whether a change now would show what was planned: the same last background, order and
 // number of monitors, and the planned places of the list still holding the planned files
 // in a list of the same length. A sequence then gives the same choice again; a shuffle's
 // kept draw stands for a draw from that list.
 bool PlanHolds(const NextChangePlan& plan, const TBGList& current, const TBGItem& currentBG,
-               const std::vector<TBGItem>& others, int monitorCount, int32_t sequence);
+               const std::vector<TBGItem>& others, int monitorCount, int32_t sequence,
+               const TShuffleRound* round = nullptr);
 
 // Everything a composed wallpaper depends on besides the pixels of its pictures: while
 // all of it is unchanged, a wallpaper composed ahead is the one a change would compose.

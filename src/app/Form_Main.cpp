@@ -105,8 +105,8 @@ bool TFrmMain::FormCreate() {
   BuildResolutionMenu();
   BuildCalendarMenu();
 
-  const char* atoms[3] = {kAtomChangeBG, kAtomLoadFav, kAtomClearBG};
-  for (int i = 0; i < 3; ++i) {
+  const char* atoms[4] = {kAtomChangeBG, kAtomLoadFav, kAtomClearBG, kAtomPreviousBG};
+  for (int i = 0; i < 4; ++i) {
     const ATOM atom = GlobalAddAtomA(atoms[i]);
     HotKeyIds[i] = atom ? static_cast<int>(atom) - 0xC000 : -1;
   }
@@ -121,7 +121,19 @@ bool TFrmMain::FormCreate() {
   BuildCategoryMenu();
   FilterByCategory(BGList, CurList, Categories.Current);
   History.Shown({CurBG, OtherBGs});  // the background the session starts with
-  TimerBG.SetOnTimer([this] { Click(PopTray_ChangeBG); });
+  TimerBG.SetOnTimer([this] { ChangeFallsDue(); });
+  TimerHeld.SetEnabled(false);
+  TimerHeld.SetInterval(kHeldChangeRecheckMs);
+  TimerHeld.SetOnTimer([this] {
+    const bool waits = ChangeWaitsNow();
+    if (!held_.AskedAgain(waits)) return;
+    // The next interval counts from this change.
+    if (TimerBG.Enabled()) {
+      TimerBG.SetEnabled(false);
+      TimerBG.SetEnabled(true);
+    }
+    Click(PopTray_ChangeBG);
+  });
   ApplyTimersAndHotkeys();
 
   if (Setting.AutoDelReminders) {
@@ -149,6 +161,7 @@ bool TFrmMain::FormCreate() {
   TimerMidnight.SetOnTimer([this] {
     RefreshDesktop();
     ArmMidnightTimer();
+    UpdateTrayTip();  // "in 3 days" is a day nearer
   });
   ArmMidnightTimer();
   if (IsAutoExitRequest(options_.Args)) EndAutoExit();
@@ -305,7 +318,7 @@ void TFrmMain::RefreshDesktop() {
 
 bool TFrmMain::LoadData() {
   const LoadAllOutcome out =
-      LoadAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, MonitorSetting,
+      LoadAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, Side,
                   [](const std::vector<std::string>& copies) { return win::Ask(UnsavedQuestionText(copies)); });
   if (!out.Loaded) {
     win::ShowError("%s", out.Error.c_str());
@@ -425,7 +438,7 @@ void TFrmMain::PopTray_SettingClick() {
   env.OnClosed = [this] { PostMessageW(Handle(), kWmSettingsClosed, 0, 0); };
   env.Monitors = [this] { return desktop_->Monitors(); };
   Settings = std::make_unique<TFrmSetting>(std::move(env));
-  if (!Settings->ShowSettings(Setting, MonitorSetting, CalStyles)) Settings.reset();
+  if (!Settings->ShowSettings(Setting, Side, CalStyles)) Settings.reset();
 }
 
 void TFrmMain::PopTray_BGLibClick() {
@@ -436,6 +449,7 @@ void TFrmMain::PopTray_BGLibClick() {
   env.Current = &CurList;
   env.Categories = &Categories;
   env.Options = &LibOption;
+  env.NewPosition = &Side.Options.NewPosition;
   env.FileSystem = fs_;
   env.DataPath = Paths.DataPath;
   env.Images = win::SharedImageList(win::WindowDpi(nullptr));
@@ -475,10 +489,15 @@ void TFrmMain::ShowHelpTopic(const std::string& topic) {
     win::OpenWithShell(url);
 }
 
-int TFrmMain::BackgroundsPerChange() { return tap::BackgroundsPerChange(MonitorSetting, desktop_->Monitors()); }
+int TFrmMain::BackgroundsPerChange() { return tap::BackgroundsPerChange(Side.Monitors, desktop_->Monitors()); }
 
 void TFrmMain::PopTray_ChangeBGClick() {
   StopPreparing();
+  // Whatever asked for it, this is the change a held one was waiting to make.
+  held_.MadeByHand();
+  heldBy_.reset();
+  TimerHeld.SetEnabled(false);
+  UpdateTrayTip();
   // After going back, the change goes forward again through what was shown.
   if (std::optional<ShownBackgrounds> next = History.Forward()) {
     ShowAgain(std::move(*next));
@@ -488,7 +507,7 @@ void TFrmMain::PopTray_ChangeBGClick() {
   if (count == 1) OtherBGs.clear();
   std::optional<NextChangePlan> plan;
   plan.swap(nextPlan_);  // a plan is for one change
-  if (!TakeNextBackgrounds(CurList, CurBG, OtherBGs, count, Setting.Sequence, Random, plan ? &*plan : nullptr)) {
+  if (!TakeNextBackgrounds(CurList, CurBG, OtherBGs, count, Setting.Sequence, Random, Round(), plan ? &*plan : nullptr)) {
     if (emptyList_.Found())
       TrayIconMain.ShowBalloon(kNoBackgroundFileTitle, NoBackgroundFileText(CurrentCategoryCaption()),
                                win::BalloonIcon::Info);
@@ -575,7 +594,7 @@ void TFrmMain::PopTray_PauseClick() {
   TimerBG.SetEnabled(!TimerBG.Enabled());
   const PauseLook look = PauseState(TimerBG.Enabled());
   PopTray_Pause->Caption = look.Caption;
-  TrayIconMain.SetHint(look.Hint);
+  UpdateTrayTip();
 }
 
 void TFrmMain::SwitchCategoryClick(int index) {
@@ -660,9 +679,11 @@ void TFrmMain::ApplyTimersAndHotkeys() {
   const bool change = RegisterOneHotkey(Setting.HotKeyBG, HotKeyIds[0]);
   const bool clear = RegisterOneHotkey(Setting.HotKeyClear, HotKeyIds[2]);
   const bool fav = RegisterOneHotkey(Setting.HotKeyFav, HotKeyIds[1]);
-  const std::string text =
-      HotkeyFailureText(Setting.HotKeyBG, !change, Setting.HotKeyClear, !clear, Setting.HotKeyFav, !fav);
+  const bool previous = RegisterOneHotkey(Side.Options.HotKeyPrevious, HotKeyIds[3]);
+  const std::string text = HotkeyFailureText(Setting.HotKeyBG, !change, Setting.HotKeyClear, !clear, Setting.HotKeyFav,
+                                             !fav, Side.Options.HotKeyPrevious, !previous);
   if (!text.empty()) TrayIconMain.ShowBalloon(kHotkeyFailureTitle, text, win::BalloonIcon::Error);
+  UpdateTrayTip();
 }
 
 bool TFrmMain::RegisterOneHotkey(uint16_t shortcut, int id) {
@@ -675,7 +696,41 @@ bool TFrmMain::RegisterOneHotkey(uint16_t shortcut, int id) {
 void TFrmMain::StartupChangeRule() {
   const StartupChange d = DecideStartupChange(Setting, options_.Clock());
   if (d.StoreDate) Setting.LastChangeDate = d.Today;
-  if (d.Change) Click(PopTray_ChangeBG);
+  if (!d.Change) return;
+  // A start that changes and ends at once cannot wait.
+  if (IsAutoExitRequest(options_.Args)) Click(PopTray_ChangeBG);
+  else ChangeFallsDue();
+}
+
+UserState TFrmMain::CurrentUserState() {
+  return options_.QueryUserState ? options_.QueryUserState()
+                                 : UserState{win::UserNotDisturbed(), win::BatterySaverOn()};
+}
+
+bool TFrmMain::ChangeWaitsNow() {
+  const UserState state = CurrentUserState();
+  if (!ChangeWaits(Side.Options, state)) return false;
+  heldBy_ = state;
+  if (!Side.Options.WaitFullScreen) heldBy_->FullScreen = false;  // only what it waits on is told
+  return true;
+}
+
+void TFrmMain::ChangeFallsDue() {
+  if (held_.FallsDue(ChangeWaitsNow())) {
+    Click(PopTray_ChangeBG);
+    return;
+  }
+  TimerHeld.SetEnabled(true);
+  UpdateTrayTip();
+}
+
+void TFrmMain::UpdateTrayTip() {
+  TrayTipState state;
+  state.TimerEnabled = TimerBG.Enabled();
+  if (TimerBG.Running())
+    state.NextAt = options_.Clock() + static_cast<double>(TimerBG.MillisecondsLeft()) / 86400000.0;
+  if (held_.Held()) state.HeldBy = heldBy_;
+  TrayIconMain.SetHint(TrayTipText(Setting, state, options_.Clock(), win::ShortTimeText));
 }
 
 CalendarEnv TFrmMain::MakeCalendarEnv(ITextPainter* painter) {
@@ -690,7 +745,7 @@ CalendarEnv TFrmMain::MakeCalendarEnv(ITextPainter* painter) {
 }
 
 WallpaperKey TFrmMain::KeyFor(const std::vector<const TBGItem*>& records) {
-  return MakeWallpaperKey(records, Setting, MonitorSetting, CurrentDesktop(), desktop_->DesktopColor(),
+  return MakeWallpaperKey(records, Setting, Side.Monitors, CurrentDesktop(), desktop_->DesktopColor(),
                           win::WindowDpi(nullptr), Paths.AppPath, *fs_);
 }
 
@@ -703,13 +758,13 @@ void TFrmMain::ComposeWallpaper(const TBGItem& record) {
     std::vector<const TBGItem*> records{&record};
     const int count = BackgroundsPerChange();
     if (count > 1) {
-      FillOtherBackgrounds(CurList, record, OtherBGs, count, Setting.Sequence, Random);
+      FillOtherBackgrounds(CurList, record, OtherBGs, count, Setting.Sequence, Random, Round());
       for (const TBGItem& other : OtherBGs) records.push_back(&other);
     }
     // The wallpaper composed ahead, when it was made from exactly this.
     std::vector<Notice> notices;
     if (!InstallPrepared(prepared_, KeyFor(records), Paths.DataPath, *fs_, *desktop_, notices))
-      notices = tap::ComposeWallpaper(records, Setting, MonitorSetting, Paths.DataPath, *fs_, *desktop_, calendar);
+      notices = tap::ComposeWallpaper(records, Setting, Side.Monitors, Paths.DataPath, *fs_, *desktop_, calendar);
     for (const Notice& n : notices) TrayIconMain.ShowBalloon(n.Title, n.Text, win::BalloonIcon::Error);
   } catch (const EFileError& e) {
     win::ShowError("%s", e.what());
@@ -726,9 +781,15 @@ void TFrmMain::SchedulePreparation() {
 
 void TFrmMain::StartPreparation() {
   if (destroyed_ || !dataLoaded_ || prepareWorker_.Joinable()) return;
+  // No work behind a full-screen program or on battery saver: asked again a little later.
+  if (ChangeWaits(Side.Options, CurrentUserState())) {
+    TimerPrepare.SetInterval(kHeldChangeRecheckMs);
+    TimerPrepare.SetEnabled(true);
+    return;
+  }
   const int count = BackgroundsPerChange();
-  if (!nextPlan_ || !PlanHolds(*nextPlan_, CurList, CurBG, OtherBGs, count, Setting.Sequence))
-    nextPlan_ = PlanNextChange(CurList, CurBG, OtherBGs, count, Setting.Sequence, Random);
+  if (!nextPlan_ || !PlanHolds(*nextPlan_, CurList, CurBG, OtherBGs, count, Setting.Sequence, Round()))
+    nextPlan_ = PlanNextChange(CurList, CurBG, OtherBGs, count, Setting.Sequence, Random, Round());
   if (!nextPlan_) return;
   // Copies of what it is made from: the worker touches nothing of the form's.
   auto records = std::make_shared<std::vector<TBGItem>>();
@@ -748,7 +809,7 @@ void TFrmMain::StartPreparation() {
   const std::string path = Paths.DataPath + kNextWallpaperFileName;
   prepareWorker_.Start(
       [this, records, desktop, calendar, path, key = std::move(key), setting = Setting,
-       monitors = MonitorSetting]() mutable {
+       monitors = Side.Monitors]() mutable {
         // Below everything else the machine does, its disk reads included.
         SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN);
         StoppableFileSystem fs(*fs_, prepareStop_);
@@ -835,7 +896,7 @@ void TFrmMain::FormDestroy() {
   if (Library) Library->Close();
   if (dataLoaded_) {
     const std::string errors =
-        SaveAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, MonitorSetting, libraryNeedsBackup_);
+        SaveAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, Side, libraryNeedsBackup_);
     if (!errors.empty()) win::ShowError("%s", errors.c_str());
   }
   // Files still on their way to the Recycle Bin are no longer in the library: the program
@@ -868,6 +929,7 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (id == HotKeyIds[0]) Click(PopTray_ChangeBG);
       else if (id == HotKeyIds[1]) Click(PopTray_FavBG);
       else if (id == HotKeyIds[2]) Click(PopTray_ClearBG);
+      else if (id == HotKeyIds[3]) Click(PopTray_PreviousBG);
       return 0;
     }
     case WM_TIMECHANGE:

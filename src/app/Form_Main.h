@@ -52,6 +52,8 @@ struct MainFormOptions {
   unsigned UpdateTimeoutMs = 30000;
   // The next change's wallpaper is composed ahead while the program is idle.
   bool PrepareAhead = true;
+  // What the user is doing when a change falls due; Windows is asked by default.
+  std::function<UserState()> QueryUserState;
 };
 
 class TFrmMain : public win::Window {
@@ -73,7 +75,7 @@ class TFrmMain : public win::Window {
   TLibOption LibOption;
   TBGCategories Categories;
   TBGSetting Setting;
-  TMonitorSetting MonitorSetting;
+  TSideSettings Side;  // the monitor setting, the options, the shuffle's round
   // What the other monitors show when each shows a different background.
   std::vector<TBGItem> OtherBGs;
   BackgroundHistory History;  // what was shown lately, for "Previous Background"
@@ -90,7 +92,8 @@ class TFrmMain : public win::Window {
   win::Timer TimerAutoExit;  // "autoexit" waits for a balloon of the start
   win::Timer TimerArguments;  // files to add wait a moment for the rest of their selection
   win::Timer TimerPrepare;   // the next change is composed ahead once the program is idle
-  int HotKeyIds[3] = {-1, -1, -1};  // change, favorite, clear; -1: no atom
+  win::Timer TimerHeld;      // while a change is held, the user's state is asked again
+  int HotKeyIds[4] = {-1, -1, -1, -1};  // change, favorite, clear, previous; -1: no atom
   std::mt19937 Random;
 
   // True once every record and the library file were loaded; only then are they saved.
@@ -204,11 +207,18 @@ class TFrmMain : public win::Window {
   void PerformArguments(const CommandLine& line);
   void TakeArguments(std::vector<std::string> args);
   void StartupChangeRule();
+  // A change fell due by itself: made now, or held while the user should not be disturbed.
+  void ChangeFallsDue();
+  bool ChangeWaitsNow();
+  UserState CurrentUserState();
+  void UpdateTrayTip();
   void EndAutoExit();
   DesktopState CurrentDesktop();
   // The monitors a change fills with backgrounds of their own: all of them when each
   // shows a different one, else one.
   int BackgroundsPerChange();
+  // The shuffle's round while a shuffle shows every background once before any repeats.
+  TShuffleRound* Round() { return Side.Options.ShuffleRound ? &Side.Shuffle : nullptr; }
   void ArmMidnightTimer();
 
   MainFormOptions options_;
@@ -236,6 +246,8 @@ class TFrmMain : public win::Window {
   // The empty library's balloon of the start is up, and its click leads to the pictures.
   bool emptyLibraryOffered_ = false;
   EmptyListNotice emptyList_;
+  HeldChange held_;
+  std::optional<UserState> heldBy_;  // what the held change waits on
   TThdDelBG deleting_;  // deleted backgrounds' files on their way to the Recycle Bin
   // Switches to perform, from this start or later ones, in the order they came.
   std::vector<std::vector<std::string>> pendingArgs_;

@@ -15,7 +15,8 @@ namespace tap {
 std::vector<std::string> DataFilePaths(const TPaths& paths) {
   return {paths.DataPath + TLibOption::kFileName, paths.DataPath + TBGCategories::kFileName,
           paths.DataPath + TBGSetting::kFileName, paths.DataPath + kLibraryFileName,
-          paths.DataPath + TMonitorSetting::kFileName};
+          paths.DataPath + TMonitorSetting::kFileName, paths.DataPath + TOptions::kFileName,
+          paths.DataPath + TShuffleRound::kFileName};
 }
 
 namespace {
@@ -54,7 +55,7 @@ std::string UnsavedQuestionText(const std::vector<std::string>& copies) {
 }
 
 LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
-                           TBGSetting& setting, TBGList& library, TBGItem& current, TMonitorSetting& monitors,
+                           TBGSetting& setting, TBGList& library, TBGItem& current, TSideSettings& side,
                            const UnsavedQuestion& useUnsaved) {
   LoadAllOutcome out;
   // A save that was killed part-way is finished or undone, so the files read below belong
@@ -69,6 +70,8 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
   fs.RemoveFile(paths.DataPath + kWallpaperFileName + kTempSuffix);
   fs.RemoveFile(paths.DataPath + kNextWallpaperFileName);
   fs.RemoveFile(paths.DataPath + kNextWallpaperFileName + kTempSuffix);
+  // A user whose settings predate the options file keeps what those settings did.
+  const bool newUser = !fs.FileExists(paths.DataPath + TBGSetting::kFileName);
   LoadBGLibResult lib;
   std::string replaced;  // record files that were damaged and replaced by the defaults
   try {
@@ -86,14 +89,21 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
     out.Error = Format("%s cannot start because its background library cannot be read:\r\r%s", kAppTitle, e.what());
     return out;
   }
-  // A small file of ours that older versions never wrote: missing or unreadable, it is
-  // the defaults, and the next save writes it whole.
-  monitors = TMonitorSetting{};
-  try {
-    const std::string path = paths.DataPath + TMonitorSetting::kFileName;
-    if (fs.FileExists(path)) monitors = ParseMonitorSetting(fs.ReadFile(path, 4096));
-  } catch (const EFileError&) {
-  }
+  // Small files of ours that older versions never wrote: missing or unreadable, each is
+  // its defaults, and the next save writes it whole.
+  auto readSide = [&](const char* name) -> std::optional<std::string> {
+    try {
+      const std::string path = paths.DataPath + name;
+      if (fs.FileExists(path)) return fs.ReadFile(path, 4096);
+    } catch (const EFileError&) {
+    }
+    return std::nullopt;
+  };
+  side = TSideSettings{};
+  if (auto text = readSide(TMonitorSetting::kFileName)) side.Monitors = ParseMonitorSetting(*text);
+  const auto options = readSide(TOptions::kFileName);
+  side.Options = options ? ParseOptions(*options) : FirstOptions(newUser);
+  if (auto text = readSide(TShuffleRound::kFileName)) side.Shuffle = ParseShuffleRound(*text);
   out.Loaded = true;
   if (!replaced.empty()) out.Damaged = Notice{"Settings Damaged", replaced};
   if (!notRestored.empty())
@@ -119,7 +129,7 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
 
 std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& libOption,
                         const TBGCategories& categories, const TBGSetting& setting, const TBGList& library,
-                        const TBGItem& current, const TMonitorSetting& monitors, bool libraryNeedsBackup) {
+                        const TBGItem& current, const TSideSettings& side, bool libraryNeedsBackup) {
   // The files refer to each other (the library holds category numbers), so they are
   // replaced all together or not at all.
   const std::string& dir = paths.DataPath;
@@ -135,7 +145,9 @@ std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& 
        {names[1], RecordToBytes(categories)},
        {names[2], RecordToBytes(setting)},
        {names[3], std::move(libraryText)},
-       {names[4], MonitorSettingText(monitors)}},
+       {names[4], MonitorSettingText(side.Monitors)},
+       {names[5], OptionsText(side.Options)},
+       {names[6], ShuffleRoundText(side.Shuffle)}},
       [&] {
         if (libraryNeedsBackup) BackupBGLib(fs, dir);
       });

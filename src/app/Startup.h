@@ -11,6 +11,7 @@
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
 #include "model/MonitorSetting.h"
+#include "model/Options.h"
 #include "model/Notice.h"
 #include "model/RecordFiles.h"
 #include "model/Records.h"
@@ -18,7 +19,7 @@
 namespace tap {
 
 // The data files that are saved together, in the order they are written: the three
-// records, the library file and the monitor setting.
+// records, the library file, the monitor setting, the options and the shuffle's round.
 std::vector<std::string> DataFilePaths(const TPaths& paths);
 // Present while a save replaces them (see SaveFilesTogether).
 constexpr const char* kSaveCommitFileName = "save.commit";
@@ -36,7 +37,7 @@ struct LoadAllOutcome {
 // putting them in place fails (then they stay and Damaged says why).
 using UnsavedQuestion = std::function<bool(const std::vector<std::string>& copies)>;
 LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
-                           TBGSetting& setting, TBGList& library, TBGItem& current, TMonitorSetting& monitors,
+                           TBGSetting& setting, TBGList& library, TBGItem& current, TSideSettings& side,
                            const UnsavedQuestion& useUnsaved = {});
 // The text of that question.
 std::string UnsavedQuestionText(const std::vector<std::string>& copies);
@@ -45,7 +46,7 @@ std::string UnsavedQuestionText(const std::vector<std::string>& copies);
 // fails. Returns the text of the message box to show, empty when everything was saved.
 std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& libOption,
                         const TBGCategories& categories, const TBGSetting& setting, const TBGList& library,
-                        const TBGItem& current, const TMonitorSetting& monitors, bool libraryNeedsBackup);
+                        const TBGItem& current, const TSideSettings& side, bool libraryNeedsBackup);
 
 // True when the arguments (without the program's name) are exactly "autoexit".
 bool IsAutoExitRequest(const std::vector<std::string>& args);

@@ -131,7 +131,7 @@ void TFrmAddBG::CancelClick() {
 bool TFrmAddBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG: {
-      FillBGPosCombo(GetDlgItem(Handle(), IDC_ADD_POS), bgpAuto);
+      FillBGPosCombo(GetDlgItem(Handle(), IDC_ADD_POS), newPosition_);
       FillCategoryBox(GetDlgItem(Handle(), IDC_ADD_CATEG), categories_, false, images_);
       SendDlgItemMessageW(Handle(), IDC_ADD_ICON, STM_SETICON,
                           reinterpret_cast<WPARAM>(LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION),

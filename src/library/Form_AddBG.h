@@ -19,8 +19,9 @@ namespace tap {
 
 class TFrmAddBG : public win::Dialog {
  public:
-  TFrmAddBG(IFileSystem& fs, const TBGCategories& categories, HIMAGELIST images)
-      : fs_(fs), categories_(categories), images_(images) {}
+  // newPosition: the position the wizard offers first.
+  TFrmAddBG(IFileSystem& fs, const TBGCategories& categories, HIMAGELIST images, TBGPos newPosition = bgpAuto)
+      : fs_(fs), categories_(categories), images_(images), newPosition_(newPosition) {}
   ~TFrmAddBG() override;
   // The working list ends with one record per file, in order, whatever the result; true
   // when the wizard ended with Finish.
@@ -45,6 +46,7 @@ class TFrmAddBG : public win::Dialog {
   IFileSystem& fs_;
   const TBGCategories& categories_;
   HIMAGELIST images_;
+  TBGPos newPosition_ = bgpAuto;
   std::vector<std::string> files_;
   TBGList* working_ = nullptr;
   int page_ = 0, highest_ = 0;

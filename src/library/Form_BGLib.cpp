@@ -586,7 +586,7 @@ std::optional<int> TFrmBGLib::TakeDropped(const std::vector<std::string>& names)
 int TFrmBGLib::AddFiles(const std::vector<std::string>& files) {
   if (files.empty()) return 0;
   TBGList working(TBGList::Ownership::Owns);
-  TFrmAddBG wizard(*env_.FileSystem, *env_.Categories, env_.Images);
+  TFrmAddBG wizard(*env_.FileSystem, *env_.Categories, env_.Images, NewPosition());
   if (!wizard.Execute(Handle(), files, working)) {
     FreeBGList(working);
     return 0;
@@ -680,7 +680,7 @@ void TFrmBGLib::BtnManCategClick() {
 void TFrmBGLib::BtnLibOptionClick() {
   SaveColumnWidths();
   TFrmLibOption dialog(*env_.Options, *env_.Categories, Handle(), *env_.Current, *env_.Library, *env_.FileSystem,
-                       env_.Images);
+                       env_.Images, env_.NewPosition);
   if (dialog.Run(Handle())) {
     SetupColumns();
     RefreshList();
@@ -690,7 +690,7 @@ void TFrmBGLib::BtnLibOptionClick() {
 void TFrmBGLib::BtnSearchClick() { SearchIn({}); }
 
 void TFrmBGLib::SearchIn(const std::string& folder, bool startAtOnce) {
-  TFrmSearchBG dialog(*env_.Library, *env_.FileSystem, Handle());
+  TFrmSearchBG dialog(*env_.Library, *env_.FileSystem, Handle(), NewPosition());
   dialog.Execute(Handle(), folder, startAtOnce);
 }
 

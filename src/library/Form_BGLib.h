@@ -33,6 +33,7 @@ struct LibraryEnv {
   TBGList* Current = nullptr;
   TBGCategories* Categories = nullptr;
   TLibOption* Options = nullptr;
+  TBGPos* NewPosition = nullptr;  // offered first for pictures added; the options dialog sets it
   IFileSystem* FileSystem = nullptr;
   std::string DataPath;  // where the view choice and the thumbnail cache are kept
   HIMAGELIST Images = nullptr;
@@ -49,6 +50,7 @@ struct LibraryEnv {
 class TFrmBGLib : public win::Dialog {
  public:
   explicit TFrmBGLib(LibraryEnv env);
+  TBGPos NewPosition() const { return env_.NewPosition ? *env_.NewPosition : TBGPos{bgpAuto}; }
   ~TFrmBGLib() override;
 
   bool Show();

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "library/Form_WorkDialogs.h"
+#include "library/LibraryDialogs.h"
 #include "library/LibraryLogic.h"
 #include "model/AppIds.h"
 #include "resources/resource.h"
@@ -19,7 +20,8 @@ constexpr const char* kScopes[] = {"backgrounds in the current list", "all backg
 }  // namespace
 
 TFrmLibOption::TFrmLibOption(TLibOption& options, const TBGCategories& categories, HWND libraryWindow,
-                             TBGList& current, TBGList& library, IFileSystem& fs, HIMAGELIST images)
+                             TBGList& current, TBGList& library, IFileSystem& fs, HIMAGELIST images,
+                             TBGPos* newPosition)
     : options_(options),
       categories_(categories),
       libraryWindow_(libraryWindow),
@@ -27,6 +29,7 @@ TFrmLibOption::TFrmLibOption(TLibOption& options, const TBGCategories& categorie
       library_(library),
       fs_(fs),
       images_(images),
+      newPosition_(newPosition),
       random_(static_cast<std::mt19937::result_type>(
           std::chrono::steady_clock::now().time_since_epoch().count())) {
   win::RegisterPieChart();
@@ -234,6 +237,8 @@ bool TFrmLibOption::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PT
                     [this](UINT m, WPARAM w, LPARAM l, INT_PTR& r) { return PageMessage(m, w, l, r); });
       FillColumns();
       CheckDlgButton(pages_.PageWindow(pgCustomize), IDC_OPT_ALTCOLOR, options_.AltColor ? BST_CHECKED : BST_UNCHECKED);
+      FillBGPosCombo(Control(IDC_OPT_NEWPOS), newPosition_ ? *newPosition_ : TBGPos{bgpAuto});
+      win::SetEnabled(Control(IDC_OPT_NEWPOS), newPosition_ != nullptr);
       for (const char* scope : kScopes) {
         win::AddComboText(Control(IDC_OPT_APPLY_UTILS), scope);
         win::AddComboText(Control(IDC_OPT_APPLY_STATS), scope);
@@ -267,6 +272,9 @@ bool TFrmLibOption::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PT
           c.Width = widths_[static_cast<size_t>(i)];
         }
         options_.AltColor = IsDlgButtonChecked(pages_.PageWindow(pgCustomize), IDC_OPT_ALTCOLOR) == BST_CHECKED;
+        if (newPosition_)
+          *newPosition_ = static_cast<TBGPos>(
+              std::clamp<LRESULT>(SendMessageW(Control(IDC_OPT_NEWPOS), CB_GETCURSEL, 0, 0), 0, kBGPosCount - 1));
         EndModal(IDOK);
         return true;
       }

@@ -20,8 +20,9 @@ namespace tap {
 
 class TFrmLibOption : public win::Dialog {
  public:
+  // newPosition, when given, is shown and set by "Position for new backgrounds".
   TFrmLibOption(TLibOption& options, const TBGCategories& categories, HWND libraryWindow, TBGList& current,
-                TBGList& library, IFileSystem& fs, HIMAGELIST images);
+                TBGList& library, IFileSystem& fs, HIMAGELIST images, TBGPos* newPosition = nullptr);
   ~TFrmLibOption() override;
   // True when the dialog ended with OK (the column settings then written).
   bool Run(HWND owner);
@@ -56,6 +57,7 @@ class TFrmLibOption : public win::Dialog {
   TBGList& library_;
   IFileSystem& fs_;
   HIMAGELIST images_;
+  TBGPos* newPosition_ = nullptr;
   win::TabPages pages_;
   std::array<int32_t, kLibColumnCount> widths_{};
   bool statsShown_ = false;

@@ -167,7 +167,7 @@ bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
       CheckDlgButton(Handle(), IDC_SRCH_SKIP, BST_CHECKED);
       SendDlgItemMessageW(Handle(), IDC_SRCH_SIZE_SPIN, UDM_SETRANGE32, 0, 1000);
       SendDlgItemMessageW(Handle(), IDC_SRCH_SIZE_SPIN, UDM_SETPOS32, 0, 10);
-      FillBGPosCombo(GetDlgItem(Handle(), IDC_SRCH_POS), bgpAuto);
+      FillBGPosCombo(GetDlgItem(Handle(), IDC_SRCH_POS), newPosition_);
       SendDlgItemMessageW(Handle(), IDC_SRCH_INFO_ICON, STM_SETICON,
                           reinterpret_cast<WPARAM>(SmallIcon(reinterpret_cast<LPCSTR>(IDI_INFORMATION))), 0);
       if (startAtOnce_) PostMessageW(Handle(), WM_COMMAND, IDC_SRCH_SEARCH, 0);  // once the dialog is up

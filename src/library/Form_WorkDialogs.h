@@ -21,8 +21,8 @@ namespace tap {
 
 class TFrmSearchBG : public win::Dialog {
  public:
-  TFrmSearchBG(TBGList& library, IFileSystem& fs, HWND libraryWindow)
-      : library_(library), fs_(fs), libraryWindow_(libraryWindow) {}
+  TFrmSearchBG(TBGList& library, IFileSystem& fs, HWND libraryWindow, TBGPos newPosition = bgpAuto)
+      : library_(library), fs_(fs), libraryWindow_(libraryWindow), newPosition_(newPosition) {}
   ~TFrmSearchBG() override;
   // Opens with folder in "Search in:" ("C:\" when empty); with startAtOnce the search
   // begins as soon as the dialog is up.
@@ -47,6 +47,7 @@ class TFrmSearchBG : public win::Dialog {
   TBGList& library_;
   IFileSystem& fs_;
   HWND libraryWindow_;
+  TBGPos newPosition_ = bgpAuto;  // offered first
   std::unique_ptr<SearchMonitor> monitor_;
   RecordWorker worker_;
   bool searching_ = false;

@@ -12,6 +12,7 @@ constexpr const char* kUpdateTrayHint = "Tapestrel Update";
 constexpr const char* kAtomChangeBG = "Tapestrel Change Background HotKey";
 constexpr const char* kAtomLoadFav = "Tapestrel Load Favourite Hotkey";
 constexpr const char* kAtomClearBG = "Tapestrel Clear Background Hotkey";
+constexpr const char* kAtomPreviousBG = "Tapestrel Previous Background Hotkey";
 constexpr const char* kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* kRunValueName = "Tapestrel";
 constexpr const char* kAutoExitArg = "autoexit";

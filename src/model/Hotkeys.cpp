@@ -74,10 +74,11 @@ std::string ShortCutText(uint16_t shortcut) {
 }
 
 std::string HotkeyFailureText(uint16_t change, bool changeFailed, uint16_t clear, bool clearFailed, uint16_t favorite,
-                              bool favoriteFailed) {
-  if (!changeFailed && !clearFailed && !favoriteFailed) return std::string();
-  return Format("The following hotkeys are registered by other programs:\r\r%s%s%s\rPlease choose a unique one.",
+                              bool favoriteFailed, uint16_t previous, bool previousFailed) {
+  if (!changeFailed && !clearFailed && !favoriteFailed && !previousFailed) return std::string();
+  return Format("The following hotkeys are registered by other programs:\r\r%s%s%s%s\rPlease choose a unique one.",
                 FailureLine("      Change Background:  ", change, changeFailed).c_str(),
+                FailureLine("      Previous Background:  ", previous, previousFailed).c_str(),
                 FailureLine("      Clear Background:  ", clear, clearFailed).c_str(),
                 FailureLine("      Change to Favorite:  ", favorite, favoriteFailed).c_str());
 }

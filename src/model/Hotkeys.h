@@ -20,7 +20,7 @@ std::string ShortCutText(uint16_t shortcut);
 
 // The balloon text naming the hotkeys that could not be registered, or empty when all were.
 std::string HotkeyFailureText(uint16_t change, bool changeFailed, uint16_t clear, bool clearFailed, uint16_t favorite,
-                              bool favoriteFailed);
+                              bool favoriteFailed, uint16_t previous = 0, bool previousFailed = false);
 extern const char* const kHotkeyFailureTitle;
 
 }  // namespace tap

@@ -105,7 +105,7 @@ void TFrmSetting::CreatePages() {
   win::AddListColumns(list, {{"Reminder Caption", 220}, {"Day", 50}, {"Month", 50}, {"Year", 60}});
   if (env_.ImageList) SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.ImageList));
 
-  for (int id : {IDC_SET_HK_BG, IDC_SET_HK_CLEAR, IDC_SET_HK_FAV})  // a key alone or with Shift gets Alt
+  for (int id : {IDC_SET_HK_BG, IDC_SET_HK_PREV, IDC_SET_HK_CLEAR, IDC_SET_HK_FAV})  // a key alone or with Shift gets Alt
     SendMessageW(Control(id), HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_ALT, 0));
   SendMessageW(Control(IDC_SET_CAL_CUSTOM), EM_LIMITTEXT, 30, 0);
   SendMessageW(Control(IDC_SET_INFO_ICON), STM_SETICON,
@@ -127,14 +127,14 @@ void TFrmSetting::ShowPage(int page) { pages_.Show(page); }
 
 int TFrmSetting::CurrentPage() const { return pages_.Current(); }
 
-bool TFrmSetting::ShowSettings(TBGSetting& setting, TMonitorSetting& monitors,
+bool TFrmSetting::ShowSettings(TBGSetting& setting, TSideSettings& side,
                                const std::vector<std::string>& styleNames) {
   if (!CreateModeless(IDD_SETTINGS, nullptr)) return false;
   win::SetAppWindow(Handle());
   idleId_ = win::AddIdleUpdater([this] { UpdateControlStates(); });
   saved_ = false;
   setting_ = &setting;
-  monitors_ = &monitors;
+  side_ = &side;
   calX_ = setting.CalX;
   calY_ = setting.CalY;
   styleNames_ = styleNames;
@@ -164,6 +164,9 @@ void TFrmSetting::Fill(const std::vector<std::string>& styleNames) {
   Check(IDC_SET_SEQ1, v.Sequence == 1);
   Check(IDC_SET_AUTOSTART, v.AutoStart);
   Check(IDC_SET_AUTOEXIT, v.AutoExit);
+  Check(IDC_SET_SHUFFLE_ROUND, side_->Options.ShuffleRound);
+  Check(IDC_SET_WAIT_FULLSCREEN, side_->Options.WaitFullScreen);
+  Check(IDC_SET_WAIT_BATTERY, side_->Options.WaitBatterySaver);
 
   BtnResetFavClick();
   if (v.FavName != "nil") ShowFavorite(setting_->FavFile.Text());
@@ -194,6 +197,7 @@ void TFrmSetting::Fill(const std::vector<std::string>& styleNames) {
   SendMessageW(Control(IDC_SET_HK_BG), HKM_SETHOTKEY, ShortcutToHotkeyControl(v.HotKeyBG), 0);
   SendMessageW(Control(IDC_SET_HK_CLEAR), HKM_SETHOTKEY, ShortcutToHotkeyControl(v.HotKeyClear), 0);
   SendMessageW(Control(IDC_SET_HK_FAV), HKM_SETHOTKEY, ShortcutToHotkeyControl(v.HotKeyFav), 0);
+  SendMessageW(Control(IDC_SET_HK_PREV), HKM_SETHOTKEY, ShortcutToHotkeyControl(side_->Options.HotKeyPrevious), 0);
 
   Check(IDC_SET_UPD_AUTO, v.AutoUpdate);
   ShowCheckTime(setting_->LastCheckTime);
@@ -208,13 +212,13 @@ void TFrmSetting::FillMonitors() {
   const std::vector<MonitorRect> monitors =
       env_.Monitors ? OrderMonitors(env_.Monitors()) : std::vector<MonitorRect>{};
   monitorCount_ = std::max<int>(1, static_cast<int>(monitors.size()));
-  for (int i = 0; i < kMonitorModeCount; ++i) Check(IDC_SET_MON_MODE0 + i, i == static_cast<int>(monitors_->Mode));
+  for (int i = 0; i < kMonitorModeCount; ++i) Check(IDC_SET_MON_MODE0 + i, i == static_cast<int>(side_->Monitors.Mode));
   HWND box = Control(IDC_SET_MON_CAL);
   SendMessageW(box, CB_RESETCONTENT, 0, 0);
-  for (const std::string& item : CalendarMonitorItems(monitors, monitors_->CalendarMonitor))
+  for (const std::string& item : CalendarMonitorItems(monitors, side_->Monitors.CalendarMonitor))
     win::AddComboText(box, item);
   SendMessageW(box, CB_SETCURSEL,
-               static_cast<WPARAM>(CalendarMonitorItem(monitors_->CalendarMonitor, monitorCount_)), 0);
+               static_cast<WPARAM>(CalendarMonitorItem(side_->Monitors.CalendarMonitor, monitorCount_)), 0);
   SetText(IDC_SET_MON_INFO, MonitorsNowText(monitors.size()));
 }
 
@@ -222,7 +226,7 @@ TMonitorSetting TFrmSetting::MonitorValues() const {
   TMonitorSetting m;
   m.Mode = static_cast<MonitorMode>(RadioIndex(IDC_SET_MON_MODE0, kMonitorModeCount));
   const auto item = SendMessageW(Control(IDC_SET_MON_CAL), CB_GETCURSEL, 0, 0);
-  m.CalendarMonitor = CalendarMonitorOfItem(static_cast<int>(item), monitorCount_, monitors_->CalendarMonitor);
+  m.CalendarMonitor = CalendarMonitorOfItem(static_cast<int>(item), monitorCount_, side_->Monitors.CalendarMonitor);
   return m;
 }
 
@@ -234,6 +238,16 @@ int TFrmSetting::StyleIndex() const {
   const std::string name = win::ComboText(styles, static_cast<int>(sel));
   const auto found = std::find(styleNames_.begin(), styleNames_.end(), name);
   return found == styleNames_.end() ? -1 : static_cast<int>(found - styleNames_.begin());
+}
+
+TOptions TFrmSetting::OptionValues() const {
+  TOptions o = side_->Options;
+  o.ShuffleRound = Checked(IDC_SET_SHUFFLE_ROUND);
+  o.WaitFullScreen = Checked(IDC_SET_WAIT_FULLSCREEN);
+  o.WaitBatterySaver = Checked(IDC_SET_WAIT_BATTERY);
+  o.HotKeyPrevious = HotkeyRule(
+      HotkeyControlToShortcut(static_cast<uint16_t>(SendMessageW(Control(IDC_SET_HK_PREV), HKM_GETHOTKEY, 0, 0))));
+  return o;
 }
 
 SettingsValues TFrmSetting::Values() const {
@@ -274,10 +288,13 @@ void TFrmSetting::UpdateControlStates() {
   c.AutoStart = Checked(IDC_SET_AUTOSTART);
   c.CalendarOn = Checked(IDC_SET_CAL_ON);
   c.SelectedReminders = static_cast<int>(SendMessageW(Control(IDC_SET_REM_LIST), LVM_GETSELECTEDCOUNT, 0, 0));
+  c.Sequence = RadioIndex(IDC_SET_SEQ0, 2);
   const SettingsControlStates s = SettingsControlStatesFor(c);
   win::EnableGroupControls(Control(IDC_SET_TIME_GROUP), s.TimeInterval);
   win::EnableGroupControls(Control(IDC_SET_DAY_GROUP), s.DayInterval);
   win::SetEnabled(Control(IDC_SET_AUTOEXIT), s.AutoExit);
+  win::SetEnabled(Control(IDC_SET_SHUFFLE_ROUND), s.ShuffleRound);
+  for (int id : {IDC_SET_WAIT_FULLSCREEN, IDC_SET_WAIT_BATTERY}) win::SetEnabled(Control(id), s.Waits);
   for (HWND child = GetWindow(pages_.PageWindow(pgCalendar), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
     if (GetDlgCtrlID(child) != IDC_SET_CAL_ON) win::SetEnabled(child, s.CalendarControls);
   for (int id : {IDC_SET_MON_CAL_LABEL, IDC_SET_MON_CAL}) win::SetEnabled(Control(id), s.CalendarControls);
@@ -520,7 +537,8 @@ bool TFrmSetting::AskDiscard() {
 void TFrmSetting::BtnSaveClick() {
   saved_ = true;
   StoreSettings(Values(), styleNames_, *setting_);
-  *monitors_ = MonitorValues();
+  side_->Monitors = MonitorValues();
+  side_->Options = OptionValues();
   Close();
 }
 

@@ -14,6 +14,7 @@
 
 #include "model/FileSystem.h"
 #include "model/MonitorSetting.h"
+#include "model/Options.h"
 #include "model/Records.h"
 #include "render/Calendar.h"
 #include "settings/SettingsLogic.h"
@@ -47,7 +48,7 @@ class TFrmSetting : public win::Dialog {
   ~TFrmSetting() override;
 
   // Fills the dialog from the records and the style names and shows it, modeless.
-  bool ShowSettings(TBGSetting& setting, TMonitorSetting& monitors, const std::vector<std::string>& styleNames);
+  bool ShowSettings(TBGSetting& setting, TSideSettings& side, const std::vector<std::string>& styleNames);
 
   // The pages, in order.
   enum Page { pgGeneral, pgFavorite, pgCalendar, pgReminders, pgHotkeys, pgUpdate, pgMonitors, kPageCount };
@@ -99,6 +100,7 @@ class TFrmSetting : public win::Dialog {
   void ChkAutoStartClick();
   void FillMonitors();
   TMonitorSetting MonitorValues() const;
+  TOptions OptionValues() const;
   bool Checked(int id) const;
   void Check(int id, bool on);
   int RadioIndex(int firstId, int count) const;
@@ -116,7 +118,7 @@ class TFrmSetting : public win::Dialog {
 
   SettingsEnv env_;
   TBGSetting* setting_ = nullptr;
-  TMonitorSetting* monitors_ = nullptr;
+  TSideSettings* side_ = nullptr;
   int monitorCount_ = 1;  // connected when the dialog opened
   std::vector<std::string> styleNames_;
   bool saved_ = false;

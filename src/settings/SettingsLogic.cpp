@@ -17,6 +17,8 @@ SettingsControlStates SettingsControlStatesFor(const SettingsChoices& c) {
   s.AutoExit = c.ChangerMode == cmOnStartup && c.AutoStart;
   s.CalendarControls = c.CalendarOn;
   s.DeleteReminder = s.EditReminder = c.SelectedReminders == 1;
+  s.ShuffleRound = c.Sequence == 1;
+  s.Waits = c.ChangerMode != cmDisabled;
   return s;
 }
 

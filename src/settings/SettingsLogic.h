@@ -20,6 +20,7 @@ struct SettingsChoices {
   bool AutoStart = false;     // "Load this program on startup"
   bool CalendarOn = false;    // "Turn on desktop calendar"
   int SelectedReminders = 0;  // rows selected in the reminder list
+  int Sequence = 0;           // the chosen item of "Display Sequence"
 };
 struct SettingsControlStates {
   bool TimeInterval = false;      // the controls in "Time interval"
@@ -28,6 +29,8 @@ struct SettingsControlStates {
   bool CalendarControls = false;  // every control of the calendar page but its check box
   bool DeleteReminder = false;
   bool EditReminder = false;
+  bool ShuffleRound = false;  // "Show every background once before any repeats": with Shuffle
+  bool Waits = false;         // the "Do not change the background while..." boxes: with a changer
 };
 SettingsControlStates SettingsControlStatesFor(const SettingsChoices& choices);
 

@@ -39,6 +39,7 @@ void Timer::Update() {
   if (run && !id_) {
     id_ = SetTimer(nullptr, 0, interval_, &Timer::Proc);
     if (id_) Timers()[id_] = this;
+    startedTick_ = GetTickCount64();
   } else if (!run && id_) {
     KillTimer(nullptr, id_);
     Timers().erase(id_);
@@ -48,7 +49,9 @@ void Timer::Update() {
 
 void CALLBACK Timer::Proc(HWND, UINT, UINT_PTR id, DWORD) {
   const auto it = Timers().find(id);
-  if (it != Timers().end() && it->second->onTimer_) it->second->onTimer_();
+  if (it == Timers().end()) return;
+  it->second->startedTick_ = GetTickCount64();
+  if (it->second->onTimer_) it->second->onTimer_();
 }
 
 }  // namespace tap::win

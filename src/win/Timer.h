@@ -23,6 +23,11 @@ class Timer {
   bool Enabled() const { return enabled_; }
   // True while the system timer behind it exists.
   bool Running() const { return id_ != 0; }
+  // Milliseconds until it fires next (while running).
+  ULONGLONG MillisecondsLeft() const {
+    const ULONGLONG passed = GetTickCount64() - startedTick_;
+    return passed < interval_ ? interval_ - passed : 0;
+  }
 
  private:
   void Update();
@@ -32,6 +37,7 @@ class Timer {
   UINT interval_ = 0;
   bool enabled_ = true;
   UINT_PTR id_ = 0;
+  ULONGLONG startedTick_ = 0;  // the count began (set, or last fired)
 };
 
 }  // namespace tap::win

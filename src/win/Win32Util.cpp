@@ -1,6 +1,9 @@
 #include "win/Win32Util.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
+#include <cmath>
 
 #include "model/DateUtil.h"
 
@@ -123,6 +126,29 @@ void SetItemText(HWND dialog, int id, std::string_view text) { SetDlgItemTextW(d
 
 int MessageBoxUtf8(HWND owner, std::string_view text, std::string_view caption, UINT type) {
   return MessageBoxW(owner, ToWide(text).c_str(), ToWide(caption).c_str(), type);
+}
+
+bool UserNotDisturbed() {
+  QUERY_USER_NOTIFICATION_STATE state{};
+  if (FAILED(SHQueryUserNotificationState(&state))) return false;
+  return state == QUNS_BUSY || state == QUNS_RUNNING_D3D_FULL_SCREEN || state == QUNS_PRESENTATION_MODE;
+}
+
+bool BatterySaverOn() {
+  SYSTEM_POWER_STATUS status{};
+  // The byte the headers call Reserved1 is SystemStatusFlag since Windows 10.
+  return GetSystemPowerStatus(&status) && (status.Reserved1 & SYSTEM_STATUS_FLAG_POWER_SAVING_ON) != 0;
+}
+
+std::string ShortTimeText(TDateTime time) {
+  const double dayPart = time - std::floor(time);
+  const int minutes = static_cast<int>(std::lround(dayPart * 24 * 60)) % (24 * 60);
+  SYSTEMTIME st{};
+  st.wHour = static_cast<WORD>(minutes / 60);
+  st.wMinute = static_cast<WORD>(minutes % 60);
+  wchar_t text[64];
+  if (!GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &st, nullptr, text, 64)) return {};
+  return FromWide(text);
 }
 
 }  // namespace tap::win

@@ -1,4 +1,5 @@
-// Small Win32 helpers: error texts, the program's file name, the user name, local time.
+// Small Win32 helpers: error texts, the program's file name, the user name, local time,
+// what the user is doing.
 #pragma once
 
 #include <windows.h>
@@ -33,5 +34,12 @@ void SetWindowTextUtf8(HWND hwnd, std::string_view text);
 std::string ItemText(HWND dialog, int id);
 void SetItemText(HWND dialog, int id, std::string_view text);
 int MessageBoxUtf8(HWND owner, std::string_view text, std::string_view caption, UINT type);
+
+// A full-screen program, a presentation or a busy state that asks not to be disturbed.
+bool UserNotDisturbed();
+// The system's battery saver is on (Windows 10 and later; older ones never say so).
+bool BatterySaverOn();
+// The user's short time format for a local time ("14:30", "2:30 PM").
+std::string ShortTimeText(TDateTime time);
 
 }  // namespace tap::win

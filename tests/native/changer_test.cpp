@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <set>
+
 #include "Version.h"
 #include "app/Changer.h"
 #include "app/Resolutions.h"
+#include "app/Shuffle.h"
 #include "app/TrayMenu.h"
 #include "model/BGInfo.h"
 #include "model/Defaults.h"
 #include "model/Hotkeys.h"
+#include "model/Text.h"
 #include "render/BmpFile.h"
 #include "MemoryFileSystem.h"
 
@@ -108,7 +114,7 @@ TEST_F(ChangerTest, APlannedChangeIsTakenWhileItHolds) {
     auto plan = PlanNextChange(current, bg, others, 2, sequence, random);
     ASSERT_TRUE(plan);
     const std::mt19937 before = random;
-    ASSERT_TRUE(TakeNextBackgrounds(current, bg, others, 2, sequence, random, &*plan));
+    ASSERT_TRUE(TakeNextBackgrounds(current, bg, others, 2, sequence, random, nullptr, &*plan));
     EXPECT_EQ(random, before) << "the kept draw is used, nothing drawn again";
     ASSERT_EQ(others.size(), 1u);
     EXPECT_EQ((Names{bg.FileName, others[0].FileName}), (Names{plan->Files[0], plan->Files[1]}));
@@ -307,6 +313,62 @@ TEST_F(ChangerTest, ShuffleDrawsEveryEntryAndMayRepeat) {
   EXPECT_TRUE(repeated);
 }
 
+// A round shows every background once before any repeats, across a restart (the round
+// written and read back), the next round not beginning with the last one shown; a list
+// that changed starts a new round; a planned draw moves the round on only when taken.
+TEST_F(ChangerTest, AShuffleRoundShowsEveryBackgroundOnceBeforeAnyRepeats) {
+  Library({"a", "b", "c", "d", "e", "f", "g"});
+  const int n = current.Count();
+  TShuffleRound round;
+  std::vector<TBGItem> others;
+  std::vector<std::string> shown;
+  for (int k = 0; k < 3 * n; ++k) {
+    if (k == n + 2) round = ParseShuffleRound(ShuffleRoundText(round));  // a restart mid-round
+    ASSERT_TRUE(TakeNextBackgrounds(current, bg, others, 1, 1, random, &round));
+    shown.push_back(bg.FileName);
+  }
+  for (int r = 0; r < 3; ++r) {
+    Names one(shown.begin() + r * n, shown.begin() + (r + 1) * n);
+    std::sort(one.begin(), one.end());
+    EXPECT_EQ(one, (Names{"a", "b", "c", "d", "e", "f", "g"})) << "round " << r;
+  }
+  for (size_t k = 1; k < shown.size(); ++k) EXPECT_NE(shown[k], shown[k - 1]) << k;
+
+  // Two monitors: distinct pictures, the round still whole.
+  std::set<std::string> twoMonitors;
+  TShuffleRound fresh;
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(TakeNextBackgrounds(current, bg, others, 2, 1, random, &fresh));
+    ASSERT_EQ(others.size(), 1u);
+    twoMonitors.insert({bg.FileName, others[0].FileName});
+  }
+  EXPECT_EQ(twoMonitors.size(), 6u);
+
+  // A plan made ahead draws from a copy: the round moves only when the plan is taken, and
+  // a plan of another round is not taken.
+  const TShuffleRound before = round;
+  auto plan = PlanNextChange(current, bg, others, 1, 1, random, &round);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(round, before);
+  ASSERT_TRUE(TakeNextBackgrounds(current, bg, others, 1, 1, random, &round, &*plan));
+  EXPECT_EQ(bg.FileName, plan->Files[0]);
+  EXPECT_EQ(round, *plan->RoundAfter);
+  EXPECT_FALSE(PlanHolds(*plan, current, bg, others, 1, 1, &round));
+
+  // The list changed: a new round of the new list.
+  lib.Add(new TBGItem{"h", 0, 1, 1, 1, bgpAuto, "", "", "", ""});
+  FilterByCategory(lib, current, -1);
+  ASSERT_TRUE(TakeNextBackgrounds(current, bg, others, 1, 1, random, &round));
+  EXPECT_EQ(round.Count, 8);
+  EXPECT_EQ(round.List, ListDigest(current));
+  EXPECT_EQ(round.Position, 1);
+
+  // The order is fixed by the seed alone (a kept round means the same after an upgrade).
+  EXPECT_EQ(RoundOrder(12345, 6, -1), RoundOrder(12345, 6, -1));
+  EXPECT_EQ(RoundOrder(12345, 6, RoundOrder(12345, 6, -1)[0])[0], RoundOrder(12345, 6, -1)[1]);
+  EXPECT_EQ(RoundOrder(1, 8, -1), (std::vector<int>{7, 2, 1, 4, 6, 0, 3, 5}));
+}
+
 TEST_F(ChangerTest, PositionSwitchReachesTheLibrarysOwnRecord) {
   Library({"a.jpg", "b.jpg"});
   EXPECT_FALSE(SetCurrentPosition(bg, current, bgpTile));  // no current background
@@ -407,6 +469,10 @@ TEST(Hotkeys, TextsAndRegistrationValues) {
   EXPECT_EQ(HotkeyFailureText(1, false, 0xC058, true, 1, false),
             "The following hotkeys are registered by other programs:\r\r"
             "      Clear Background:  Ctrl+Alt+X\r\rPlease choose a unique one.");
+  EXPECT_EQ(HotkeyFailureText(0x8041, true, 1, false, 1, false, 0xC050, true),
+            "The following hotkeys are registered by other programs:\r\r"
+            "      Change Background:  Alt+A\r"
+            "      Previous Background:  Ctrl+Alt+P\r\rPlease choose a unique one.");
 }
 
 TEST(Resolutions, FourByThreeModesOnceInEnumerationOrder) {
@@ -493,6 +559,96 @@ TEST(Changer, AnEmptyListIsSaidOnce) {
 
 // After "Remove from Library...", the change goes on with the one that followed the removed
 // record: the change starts from the record before its row (an empty one from the top).
+// A change that falls due while the user should not be disturbed waits, by the options,
+// and is made once when the state has ended; one made by hand is always made and owes
+// nothing after. Each step: what happens, whether the state says wait, changes made.
+TEST(Changer, AChangeWaitsForTheFullScreenAndIsMadeOnceAfter) {
+  const TOptions waitFull{0, true, false, true, bgpAuto}, waitBoth{0, true, true, true, bgpAuto},
+      waitNone{0, false, false, true, bgpAuto};
+  const UserState idle{}, full{true, false}, saver{false, true};
+  struct Wait {
+    TOptions options;
+    UserState state;
+    bool waits;
+  } waits[] = {
+      {waitFull, idle, false}, {waitFull, full, true},  {waitFull, saver, false}, {waitBoth, saver, true},
+      {waitBoth, full, true},  {waitNone, full, false}, {waitNone, saver, false},
+  };
+  for (const Wait& w : waits)
+    EXPECT_EQ(ChangeWaits(w.options, w.state), w.waits) << w.state.FullScreen << w.state.BatterySaver;
+
+  enum Event { Due, Asked, ByHand };
+  struct Step {
+    Event event;
+    bool waits;
+    int made;  // changes made by the step
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"nothing to wait for", {{Due, false, 1}, {Due, false, 1}}},
+      {"held, then made once though three fell due",
+       {{Due, true, 0}, {Asked, true, 0}, {Due, true, 0}, {Due, true, 0}, {Asked, false, 1}, {Asked, false, 0}}},
+      {"by hand while held: made, nothing owed",
+       {{Due, true, 0}, {ByHand, true, 1}, {Asked, false, 0}}},
+      {"asked again with nothing held", {{Asked, false, 0}}},
+  };
+  for (const Case& c : cases) {
+    HeldChange held;
+    for (size_t k = 0; k < c.steps.size(); ++k) {
+      const Step& st = c.steps[k];
+      int made = 0;
+      if (st.event == Due) made = held.FallsDue(st.waits) ? 1 : 0;
+      if (st.event == Asked) made = held.AskedAgain(st.waits) ? 1 : 0;
+      if (st.event == ByHand) {
+        held.MadeByHand();
+        made = 1;
+      }
+      EXPECT_EQ(made, st.made) << c.name << ", step " << k;
+    }
+  }
+}
+
+// The tooltip tells when the next change comes, by the changer's mode.
+TEST(Changer, TheTrayTipTellsTheNextChange) {
+  const std::string title = "Tapestrel " TAP_VERSION;
+  const TDateTime now = 46000 + 14.0 / 24;  // 14:00
+  auto time = [](TDateTime t) {
+    const int minutes = static_cast<int>(std::lround((t - std::floor(t)) * 1440));
+    return Format("%02d:%02d", minutes / 60, minutes % 60);
+  };
+  TBGSetting interval, days, startup, off;
+  interval.ChangerMode = cmInterval;
+  days.ChangerMode = cmEveryNDays;
+  days.DayInterval = 5;
+  days.LastChangeDate = 46000 - 2;
+  startup.ChangerMode = cmOnStartup;
+  off.ChangerMode = cmDisabled;
+  TBGSetting daysDue = days;
+  daysDue.LastChangeDate = 46000 - 9;
+  TBGSetting daysTomorrow = days;
+  daysTomorrow.LastChangeDate = 46000 - 4;
+  struct Case {
+    const TBGSetting& setting;
+    TrayTipState state;
+    std::string tip;
+  } cases[] = {
+      {interval, {true, now + 0.5 / 24, {}}, title + "\nNext background at 14:30"},
+      {interval, {true, now + 11.0 / 24, {}}, title + "\nNext background tomorrow at 01:00"},
+      {interval, {false, std::nullopt, {}}, title + " (paused)"},
+      {interval, {true, now + 0.5 / 24, UserState{true, false}},
+       title + "\nNext background when the full-screen program ends"},
+      {interval, {true, now + 0.5 / 24, UserState{false, true}}, title + "\nNext background when battery saver is off"},
+      {days, {true, std::nullopt, {}}, title + "\nNext background in 3 days"},
+      {daysTomorrow, {true, std::nullopt, {}}, title + "\nNext background tomorrow"},
+      {daysDue, {true, std::nullopt, {}}, title + "\nNext background at the next start"},
+      {startup, {true, std::nullopt, {}}, title + "\nNext background at the next start"},
+      {off, {true, std::nullopt, {}}, title},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrayTipText(c.setting, c.state, now, time), c.tip);
+}
+
 TEST(Changer, AChangeGoesOnFromWhereARemovedRecordStood) {
   TBGList list(TBGList::Ownership::Owns);
   for (const char* name : {"a", "b", "c"}) {

@@ -12,19 +12,20 @@ namespace {
 TEST(Settings, EnablingRules) {
   struct Case {
     SettingsChoices in;
-    SettingsControlStates out;  // time, day, auto-exit, calendar, delete, edit
+    SettingsControlStates out;  // time, day, auto-exit, calendar, delete, edit, shuffle round, waits
   } cases[] = {
-      {{0, true, false, 0}, {false, false, false, false, false, false}},
-      {{1, true, false, 1}, {false, false, true, false, true, true}},
-      {{1, false, true, 2}, {false, false, false, true, false, false}},
-      {{2, true, true, 1}, {true, false, false, true, true, true}},
-      {{3, false, false, 0}, {false, true, false, false, false, false}},
+      {{0, true, false, 0, 1}, {false, false, false, false, false, false, true, false}},
+      {{1, true, false, 1, 0}, {false, false, true, false, true, true, false, true}},
+      {{1, false, true, 2, 0}, {false, false, false, true, false, false, false, true}},
+      {{2, true, true, 1, 1}, {true, false, false, true, true, true, true, true}},
+      {{3, false, false, 0, 0}, {false, true, false, false, false, false, false, true}},
   };
   for (const Case& c : cases) {
     const SettingsControlStates s = SettingsControlStatesFor(c.in);
-    EXPECT_EQ(std::make_tuple(s.TimeInterval, s.DayInterval, s.AutoExit, s.CalendarControls, s.DeleteReminder, s.EditReminder),
+    EXPECT_EQ(std::make_tuple(s.TimeInterval, s.DayInterval, s.AutoExit, s.CalendarControls, s.DeleteReminder,
+                              s.EditReminder, s.ShuffleRound, s.Waits),
               std::make_tuple(c.out.TimeInterval, c.out.DayInterval, c.out.AutoExit, c.out.CalendarControls,
-                              c.out.DeleteReminder, c.out.EditReminder))
+                              c.out.DeleteReminder, c.out.EditReminder, c.out.ShuffleRound, c.out.Waits))
         << "mode " << c.in.ChangerMode << " rows " << c.in.SelectedReminders;
   }
 }

@@ -129,17 +129,17 @@ void PutDefaultRecords(test::MemoryFileSystem& fs) {
 // Everything the program loads at its start and saves at its end.
 struct ProgramData {
   LoadAllOutcome Load(IFileSystem& fs, const UnsavedQuestion& useUnsaved = {}) {
-    return LoadAllData(fs, kPaths, lib, cat, set, list, current, monitors, useUnsaved);
+    return LoadAllData(fs, kPaths, lib, cat, set, list, current, side, useUnsaved);
   }
   std::string Save(IFileSystem& fs, bool needsBackup) {
-    return SaveAllData(fs, kPaths, lib, cat, set, list, current, monitors, needsBackup);
+    return SaveAllData(fs, kPaths, lib, cat, set, list, current, side, needsBackup);
   }
   TLibOption lib;
   TBGCategories cat;
   TBGSetting set;
   TBGList list{TBGList::Ownership::Owns};
   TBGItem current;
-  TMonitorSetting monitors;
+  TSideSettings side;
 };
 
 class DataTest : public ::testing::Test, protected ProgramData {
@@ -369,9 +369,11 @@ TEST(SaveKilled, AtAnyStepTheNextStartHasTheOldSetOrTheNew) {
   d.cat.Count = 2;
   d.set.Interval = 77;
   d.list.Add(new TBGItem{"C:\\sea.jpg", 1, 10, 10, 100, bgpTile, "", "", "", ""});
-  d.monitors.Mode = MonitorMode::Span;
+  d.side.Monitors.Mode = MonitorMode::Span;
+  d.side.Options.NewPosition = bgpFill;
+  d.side.Shuffle = {7, 1, 0xABCDEF, 1, -1};
   newSet = {RecordToBytes(d.lib), RecordToBytes(d.cat), RecordToBytes(d.set), BGLibText(d.list, d.current),
-            MonitorSettingText(d.monitors)};
+            MonitorSettingText(d.side.Monitors), OptionsText(d.side.Options), ShuffleRoundText(d.side.Shuffle)};
 
   bool completed = false;
   for (int killAt = 1; !completed; ++killAt) {
@@ -399,6 +401,45 @@ TEST(SaveKilled, AtAnyStepTheNextStartHasTheOldSetOrTheNew) {
           << file.path;
     ASSERT_LT(killAt, 100);
   }
+}
+
+// The options file: values read back as written, damaged values their defaults; without
+// the file a new user gets the shuffle's round, a user with settings from before keeps the
+// plain draw; a damaged round is no round.
+TEST_F(DataTest, OptionsAndTheShuffleRoundFromTheirFiles) {
+  struct Case {
+    const char* text;
+    TOptions want;
+  } cases[] = {
+      {"", {0, true, false, false, bgpAuto}},
+      {"[Changer]\r\nWaitFullScreen=0\r\nWaitBatterySaver=1\r\nShuffleRound=1\r\n[Hotkeys]\r\nPrevious=49232\r\n"
+       "[Library]\r\nNewPosition=7\r\n",
+       {0xC050, false, true, true, bgpFill}},
+      {"[changer]\nwaitfullscreen=2\nShuffleRound=x\n[Hotkeys]\nPrevious=70000\n[Library]\nNewPosition=8\n",
+       {0, true, false, false, bgpAuto}},
+      {"\x01\x02garbage", {0, true, false, false, bgpAuto}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseOptions(c.text), c.want) << c.text;
+    EXPECT_EQ(ParseOptions(OptionsText(c.want)), c.want) << c.text;
+  }
+
+  const TShuffleRound round{4000000000u, 5, 0xFEDCBA9876543210ull, 5, 4};
+  EXPECT_EQ(ParseShuffleRound(ShuffleRoundText(round)), round);
+  for (const char* damaged : {"[Round]\nSeed=1\nCount=5\nList=ab\nPosition=6\n",
+                              "[Round]\nSeed=-1\nCount=5\nList=ab\nPosition=0\n",
+                              "[Round]\nSeed=1\nCount=5\nList=xyz\nPosition=0\n",
+                              "[Round]\nSeed=1\nCount=5\nList=ab\nPosition=0\nAvoid=5\n", ""})
+    EXPECT_EQ(ParseShuffleRound(damaged), TShuffleRound{}) << damaged;
+
+  ASSERT_TRUE(Load().Loaded);  // a new user: the default settings are copied in
+  EXPECT_TRUE(side.Options.ShuffleRound);
+  ASSERT_EQ(Save(false), "");
+  EXPECT_EQ(fs.Get(kPaths.DataPath + "options.cfg"), OptionsText(side.Options));
+  fs.RemoveFile(kPaths.DataPath + "options.cfg");  // settings from a version without the file
+  ASSERT_TRUE(Load().Loaded);
+  EXPECT_FALSE(side.Options.ShuffleRound);
+  EXPECT_TRUE(side.Options.WaitFullScreen);
 }
 
 // Copies of a wallpaper being written are cleared away; files not ours are left alone.

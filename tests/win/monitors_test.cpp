@@ -54,7 +54,7 @@ TEST_F(TwoMonitors, EachMonitorShowsItsOwnPartAndSettingsOfferThem) {
   red.FileName = Picture("red.bmp", RGBPixel(200, 30, 30));
   blue.FileName = Picture("blue.bmp", RGBPixel(30, 30, 200));
   red.Position = blue.Position = bgpStretch;
-  form.MonitorSetting.Mode = MonitorMode::Different;
+  form.Side.Monitors.Mode = MonitorMode::Different;
   form.OtherBGs = {blue};
   form.ComposeWallpaper(red);
 

@@ -291,7 +291,7 @@ TEST_F(SettingsTest, SaveWritesEveryFieldAndTheMainFormAppliesThem) {
   EXPECT_EQ(s.HotKeyBG, 'B' | 0x4000 | 0x8000);
   EXPECT_EQ(s.HotKeyFav, 'F' | 0x8000);
   EXPECT_TRUE(s.AutoUpdate);
-  EXPECT_EQ(form->MonitorSetting.Mode, MonitorMode::Span);
+  EXPECT_EQ(form->Side.Monitors.Mode, MonitorMode::Span);
   // Applied at once.
   EXPECT_EQ(form->TimerBG.Interval(), 150000u);
   EXPECT_EQ(form->TimerUpdate.Interval(), 1800000u);
