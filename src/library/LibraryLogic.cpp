@@ -148,9 +148,6 @@ void MergeAdded(TBGList& library, TBGList& working) {
 
 // --- Deleting ---
 
-namespace {
-
-// Takes the records out of both lists, under the records' lock, freeing them.
 void RemoveRecords(TBGList& library, TBGList& current, const std::unordered_set<const TBGItem*>& gone) {
   auto lock = LockRecords();
   current.RemoveIf([&gone](TBGItem* item) { return gone.count(item) != 0; });
@@ -165,8 +162,6 @@ void RemoveRecords(TBGList& library, TBGList& current, const std::unordered_set<
   current.ShrinkToFit();
   library.ShrinkToFit();
 }
-
-}  // namespace
 
 std::string DeleteSelected(TBGList& library, TBGList& current, const std::vector<int>& selectedRows, bool alsoFiles) {
   std::string files;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "model/Definitions.h"
@@ -90,6 +91,8 @@ std::string DeleteSelected(TBGList& library, TBGList& current, const std::vector
 // Removes every record of the file (letter case aside) from both lists, freeing them; the
 // file stays. Returns the row the file had in current, or -1.
 int RemoveRecordsOf(TBGList& library, TBGList& current, std::string_view fileName);
+// Takes the records out of both lists, under the records' lock, freeing them.
+void RemoveRecords(TBGList& library, TBGList& current, const std::unordered_set<const TBGItem*>& gone);
 
 // --- Sorting and moving ---
 

@@ -106,6 +106,12 @@ class IFileSystem {
   // The same where only names and kinds are wanted (sizes may be left 0), for file systems
   // where sizes cost a look at each file.
   virtual std::vector<DirEntry> ListFolderNames(const std::string& folder) { return ListFolder(folder); }
+  // Whether another program holds the file open to write it (a copy or a download in
+  // progress). This one never knows of one.
+  virtual bool BeingWritten(const std::string& path) {
+    (void)path;
+    return false;
+  }
 };
 
 // Another file system seen through a stop request: once stop is set, every read and write
@@ -135,6 +141,7 @@ class StoppableFileSystem : public IFileSystem {
   }
   void CreateDirectories(const std::string& path) override { inner_.CreateDirectories(path); }
   std::vector<DirEntry> ListFolder(const std::string& folder) override { return inner_.ListFolder(folder); }
+  bool BeingWritten(const std::string& path) override { return inner_.BeingWritten(path); }
 
  private:
   void Check(const std::string& path) const;

@@ -22,6 +22,7 @@ class MemoryFileSystem : public IFileSystem {
   std::set<std::string> unreadable;           // paths whose reads fail
   std::set<std::string> unwritable;           // paths whose writes fail part-way
   std::set<std::string> locked;               // paths that cannot be replaced or removed
+  std::set<std::string> writing;              // paths another program is writing
   bool failFolderCreation = false;
   bool failCopies = false;
 
@@ -30,6 +31,7 @@ class MemoryFileSystem : public IFileSystem {
   const std::string& Get(const std::string& path) const { return files.at(Key(path)).data; }
 
   bool FileExists(const std::string& path) override { return Has(path); }
+  bool BeingWritten(const std::string& path) override { return writing.count(Key(path)) != 0; }
   bool DirectoryExists(const std::string& path) override { return folders.count(Folder(path)) != 0; }
   std::optional<uint64_t> FileSize(const std::string& path) override {
     if (!Has(path)) return std::nullopt;
@@ -76,6 +78,9 @@ class MemoryFileSystem : public IFileSystem {
     for (const auto& [key, file] : files)
       if (key.rfind(prefix, 0) == 0 && key.find('\\', prefix.size()) == std::string::npos)
         out.push_back({file.path.substr(prefix.size()), false, false, file.data.size()});
+    for (const std::string& sub : folders)  // folders made are listed too (lower-cased)
+      if (sub.size() > prefix.size() && sub.rfind(prefix, 0) == 0 && sub.find('\\', prefix.size()) == sub.size() - 1)
+        out.push_back({sub.substr(prefix.size(), sub.size() - prefix.size() - 1), true});
     return out;
   }
 
