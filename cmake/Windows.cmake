@@ -54,7 +54,8 @@ target_compile_options(tapwin PRIVATE ${TAP_WARNINGS})
 add_library(tapapp STATIC src/app/Form_Main.cpp src/app/Form_About.cpp src/update/Thread_UpdateCheck.cpp
   src/settings/Form_Reminder.cpp src/settings/Form_CalPos.cpp src/settings/Form_Setting.cpp
   src/library/Form_BGLib.cpp src/library/Form_AddBG.cpp src/library/LibraryDialogs.cpp src/library/Thread_DelBG.cpp
-  src/library/Form_WorkDialogs.cpp src/library/Form_LibOption.cpp)
+  src/library/Form_WorkDialogs.cpp src/library/Form_LibOption.cpp src/library/Thread_FolderWatch.cpp
+  src/library/Form_WatchFolders.cpp)
 target_include_directories(tapapp PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(tapapp PUBLIC tapwin ole32 uuid shell32 comctl32 uxtheme user32 gdi32 advapi32)
 tap_delay_import(tapapp wininet)

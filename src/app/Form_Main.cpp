@@ -11,6 +11,8 @@
 #include "app/Resolutions.h"
 #include "app/Startup.h"
 #include "app/TrayMenu.h"
+#include "library/FolderWatch.h"
+#include "library/Form_WatchFolders.h"
 #include "library/LibraryLogic.h"
 #include "library/Workers.h"
 #include "model/AppIds.h"
@@ -43,6 +45,9 @@ constexpr UINT kWmLibraryGone = WM_APP + 13;
 constexpr UINT kWmOpenPicturesSearch = WM_APP + 14;  // after the empty library's balloon was clicked
 constexpr UINT kWmPrepared = WM_APP + 15;  // the next change's wallpaper was composed ahead
 constexpr UINT kWmPerformArguments = WM_APP + 16;  // switches given on a command line
+constexpr UINT kWmWatchArrived = WM_APP + 17;  // the folder watch has an outcome for the library
+// While the library window has a dialog up, what the watch found waits and is tried again.
+constexpr UINT kWatchRetryMs = 2000;
 // How long the program is to be idle after a change before the next one is composed.
 constexpr UINT kPrepareDelayMs = 2000;
 // How long files to add wait for more: Explorer starts its verb once for each selected file.
@@ -121,9 +126,14 @@ bool TFrmMain::FormCreate() {
   BuildCategoryMenu();
   FilterByCategory(BGList, CurList, Categories.Current);
   History.Shown({CurBG, OtherBGs});  // the background the session starts with
+  TimerWatch.SetEnabled(false);
+  TimerWatch.SetInterval(kWatchRetryMs);
+  TimerWatch.SetOnTimer([this] { WatchArrived(); });
+  watcher_ = std::make_unique<TThdFolderWatch>(*fs_, Handle(), kWmWatchArrived);
+  watcher_->Start(Side.Folders, Paths.DataPath, BGList);
   TimerBG.SetOnTimer([this] { ChangeFallsDue(); });
   TimerHeld.SetEnabled(false);
-  TimerHeld.SetInterval(kHeldChangeRecheckMs);
+  TimerHeld.SetInterval(options_.HeldRecheckMs);
   TimerHeld.SetOnTimer([this] {
     const bool waits = ChangeWaitsNow();
     if (!held_.AskedAgain(waits)) return;
@@ -346,6 +356,7 @@ void TFrmMain::BuildTrayMenu() {
   PopTray_Pause = &PopTray.Add(PauseState(true).Caption, [this] { PopTray_PauseClick(); });
   PopTray.AddSeparator();
   PopTray_BGLib = &PopTray.Add("Open Background Library", [this] { PopTray_BGLibClick(); });
+  PopTray_WatchFolders = &PopTray.Add("Watched Folders...", [this] { WatchFoldersClick(nullptr); });
   PopTray_Setting = &PopTray.Add("Change Settings", [this] { PopTray_SettingClick(); });
   PopTray.AddSeparator();
   PopTray.AddSubmenu("Switch Category");
@@ -464,6 +475,7 @@ void TFrmMain::PopTray_BGLibClick() {
                   folder.empty() ? nullptr : win::ToWide(folder).c_str(), SW_SHOW);
   };
   env.ShowHelpTopic = [this](const std::string& topic) { ShowHelpTopic(topic); };
+  env.WatchFolders = [this](HWND owner) { WatchFoldersClick(owner); };
   env.DeleteFiles = [this](std::string files) {
     if (DeleteFiles)
       DeleteFiles(std::move(files));
@@ -875,6 +887,7 @@ void TFrmMain::FormDestroy() {
   // while they are saved, and the session's end is not spent on work that is thrown away.
   RecordWorker::StopAndJoinAll();
   TimerPrepare.SetEnabled(false);
+  TimerWatch.SetEnabled(false);
   if (dataLoaded_) fs_->RemoveFile(Paths.DataPath + kNextWallpaperFileName);  // made for this session only
   TrayIconMain.SetVisible(false);
   TrayIconUpdate.SetVisible(false);
@@ -894,6 +907,10 @@ void TFrmMain::FormDestroy() {
   // so the records and the objects go with this form, not before.
   if (Settings) Settings->Close();
   if (Library) Library->Close();
+  if (watcher_) {
+    watcher_->Stop();
+    WatchArrived();  // what the watch found is saved with the rest
+  }
   if (dataLoaded_) {
     const std::string errors =
         SaveAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, Side, libraryNeedsBackup_);
@@ -954,6 +971,9 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       BuildCategoryMenu();
       emptyList_.ListMayHaveChanged();
       return 0;
+    case kWmWatchArrived:
+      WatchArrived();
+      return 0;
     case kWmOpenPicturesSearch:
       OpenPicturesSearch();
       return 0;
@@ -996,6 +1016,42 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       return Window::HandleMessage(msg, wParam, lParam);
   }
+}
+
+void TFrmMain::WatchArrived() {
+  if (!watcher_) return;
+  // The library window's dialogs (the wizard, a search, an update) work on its rows.
+  if (!destroyed_ && Library && Library->Handle() && !IsWindowEnabled(Library->Handle())) {
+    TimerWatch.SetEnabled(true);
+    return;
+  }
+  TimerWatch.SetEnabled(false);
+  WatchApplied total;
+  for (const WatchOutcome& outcome : watcher_->Take()) {
+    const WatchApplied applied = ApplyWatchOutcome(BGList, CurList, outcome, Categories);
+    total.Added += applied.Added;
+    total.Removed += applied.Removed;
+    total.Renamed += applied.Renamed;
+  }
+  if (total.Added + total.Removed + total.Renamed == 0) return;
+  if (Library && Library->Handle())
+    Library->RebuildCurrentList();
+  else
+    FilterByCategory(BGList, CurList, Categories.Current);
+  emptyList_.ListMayHaveChanged();
+}
+
+void TFrmMain::WatchFoldersClick(HWND owner) {
+  if (!watcher_) return;
+  if (!owner && Library && Library->Handle()) owner = Library->Handle();
+  const std::vector<std::string> states = watcher_->States();
+  TFrmWatchFolders dialog(Categories, Paths.DataPath, [this, &states](const std::string& folder) -> std::string {
+    for (size_t i = 0; i < Side.Folders.Folders.size() && i < states.size(); ++i)
+      if (SameTextAscii(Side.Folders.Folders[i].Path, folder)) return states[i];
+    return fs_->DirectoryExists(folder) ? std::string() : std::string(kFolderNotAvailable);
+  });
+  if (!dialog.Execute(owner, Side.Folders)) return;
+  watcher_->Start(Side.Folders, Paths.DataPath, BGList);
 }
 
 }  // namespace tap

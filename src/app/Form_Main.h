@@ -26,6 +26,7 @@
 #include "render/Compose.h"
 #include "library/Form_BGLib.h"
 #include "library/Thread_DelBG.h"
+#include "library/Thread_FolderWatch.h"
 #include "library/Workers.h"
 #include "settings/Form_Setting.h"
 #include "update/Thread_UpdateCheck.h"
@@ -52,8 +53,10 @@ struct MainFormOptions {
   unsigned UpdateTimeoutMs = 30000;
   // The next change's wallpaper is composed ahead while the program is idle.
   bool PrepareAhead = true;
-  // What the user is doing when a change falls due; Windows is asked by default.
+  // What the user is doing when a change falls due; Windows is asked by default. While a
+  // change is held, it is asked again this often.
   std::function<UserState()> QueryUserState;
+  unsigned HeldRecheckMs = kHeldChangeRecheckMs;
 };
 
 class TFrmMain : public win::Window {
@@ -93,6 +96,7 @@ class TFrmMain : public win::Window {
   win::Timer TimerArguments;  // files to add wait a moment for the rest of their selection
   win::Timer TimerPrepare;   // the next change is composed ahead once the program is idle
   win::Timer TimerHeld;      // while a change is held, the user's state is asked again
+  win::Timer TimerWatch;     // what the folder watch found waits for the library's dialogs
   int HotKeyIds[4] = {-1, -1, -1, -1};  // change, favorite, clear, previous; -1: no atom
   std::mt19937 Random;
 
@@ -123,6 +127,11 @@ class TFrmMain : public win::Window {
   std::unique_ptr<TFrmAbout> About;  // while the About box is open
   void PopTray_SettingClick();
   void PopTray_BGLibClick();
+  // The Watched Folders dialog, over owner (the library window's when it is open).
+  void WatchFoldersClick(HWND owner);
+  // Puts what the folder watch found into the library (later, while a dialog of the
+  // library window is up).
+  void WatchArrived();
   std::unique_ptr<TFrmBGLib> Library;  // while the library window is open
   // Moves deleted files to the Recycle Bin; the shell's own by default (tests replace it).
   std::function<void(std::string)> DeleteFiles;
@@ -146,6 +155,7 @@ class TFrmMain : public win::Window {
   win::MenuItem* PopTray_FavBG = nullptr;
   win::MenuItem* PopTray_Pause = nullptr;
   win::MenuItem* PopTray_BGLib = nullptr;
+  win::MenuItem* PopTray_WatchFolders = nullptr;
   win::MenuItem* PopTray_Setting = nullptr;
   win::MenuItem* PopTray_Categ = nullptr;
   win::MenuItem* PopTray_BGPos = nullptr;
@@ -249,6 +259,7 @@ class TFrmMain : public win::Window {
   HeldChange held_;
   std::optional<UserState> heldBy_;  // what the held change waits on
   TThdDelBG deleting_;  // deleted backgrounds' files on their way to the Recycle Bin
+  std::unique_ptr<TThdFolderWatch> watcher_;  // the watched folders
   // Switches to perform, from this start or later ones, in the order they came.
   std::vector<std::vector<std::string>> pendingArgs_;
   bool started_ = false;  // FormCreate has run to its end

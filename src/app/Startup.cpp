@@ -16,7 +16,7 @@ std::vector<std::string> DataFilePaths(const TPaths& paths) {
   return {paths.DataPath + TLibOption::kFileName, paths.DataPath + TBGCategories::kFileName,
           paths.DataPath + TBGSetting::kFileName, paths.DataPath + kLibraryFileName,
           paths.DataPath + TMonitorSetting::kFileName, paths.DataPath + TOptions::kFileName,
-          paths.DataPath + TShuffleRound::kFileName};
+          paths.DataPath + TShuffleRound::kFileName, paths.DataPath + TWatchedFolders::kFileName};
 }
 
 namespace {
@@ -91,10 +91,10 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
   }
   // Small files of ours that older versions never wrote: missing or unreadable, each is
   // its defaults, and the next save writes it whole.
-  auto readSide = [&](const char* name) -> std::optional<std::string> {
+  auto readSide = [&](const char* name, size_t maxBytes = 4096) -> std::optional<std::string> {
     try {
       const std::string path = paths.DataPath + name;
-      if (fs.FileExists(path)) return fs.ReadFile(path, 4096);
+      if (fs.FileExists(path)) return fs.ReadFile(path, maxBytes);
     } catch (const EFileError&) {
     }
     return std::nullopt;
@@ -104,6 +104,7 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
   const auto options = readSide(TOptions::kFileName);
   side.Options = options ? ParseOptions(*options) : FirstOptions(newUser);
   if (auto text = readSide(TShuffleRound::kFileName)) side.Shuffle = ParseShuffleRound(*text);
+  if (auto text = readSide(TWatchedFolders::kFileName, 1 << 20)) side.Folders = ParseWatchedFolders(*text);
   out.Loaded = true;
   if (!replaced.empty()) out.Damaged = Notice{"Settings Damaged", replaced};
   if (!notRestored.empty())
@@ -147,7 +148,8 @@ std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& 
        {names[3], std::move(libraryText)},
        {names[4], MonitorSettingText(side.Monitors)},
        {names[5], OptionsText(side.Options)},
-       {names[6], ShuffleRoundText(side.Shuffle)}},
+       {names[6], ShuffleRoundText(side.Shuffle)},
+       {names[7], WatchedFoldersText(side.Folders)}},
       [&] {
         if (libraryNeedsBackup) BackupBGLib(fs, dir);
       });

@@ -19,7 +19,8 @@
 namespace tap {
 
 // The data files that are saved together, in the order they are written: the three
-// records, the library file, the monitor setting, the options and the shuffle's round.
+// records, the library file, the monitor setting, the options, the shuffle's round and the
+// watched folders.
 std::vector<std::string> DataFilePaths(const TPaths& paths);
 // Present while a save replaces them (see SaveFilesTogether).
 constexpr const char* kSaveCommitFileName = "save.commit";

@@ -115,7 +115,7 @@ void FolderWatchRules::Consider(int folder, const std::string& path, IFileSystem
   }
   item.Position = folders_.Folders[static_cast<size_t>(folder)].Position;
   UpdateBGTexts(item);
-  out.Add.push_back({std::move(item), folder});
+  out.Add.push_back({std::move(item), folders_.Folders[static_cast<size_t>(folder)].Category});
 }
 
 WatchOutcome FolderWatchRules::Settle(uint64_t nowMs, IFileSystem& fs, const LibraryNames& library) {
@@ -187,7 +187,7 @@ WatchOutcome FolderWatchRules::Rescan(int folder, IFileSystem& fs, const Library
 }
 
 WatchApplied ApplyWatchOutcome(TBGList& library, TBGList& current, const WatchOutcome& outcome,
-                               const TWatchedFolders& folders, const TBGCategories& categories) {
+                               const TBGCategories& categories) {
   WatchApplied applied;
   if (outcome.Empty()) return applied;
   std::unordered_set<const TBGItem*> gone;
@@ -208,10 +208,9 @@ WatchApplied ApplyWatchOutcome(TBGList& library, TBGList& current, const WatchOu
       ++applied.Renamed;
     }
     for (const WatchOutcome::NewPicture& p : outcome.Add) {
-      if (p.Folder < 0 || p.Folder >= static_cast<int>(folders.Folders.size())) continue;
       if (!byName.emplace(LowerAscii(p.Record.FileName), nullptr).second) continue;  // there meanwhile
       auto* item = new TBGItem(p.Record);
-      item->Category = WatchedCategory(folders.Folders[static_cast<size_t>(p.Folder)], categories);
+      item->Category = WatchedCategory(p.Category, categories);
       byName[LowerAscii(item->FileName)] = item;
       library.Add(item);
       ++applied.Added;

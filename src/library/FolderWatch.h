@@ -27,8 +27,8 @@ struct WatchEvent {
 // What the library is to do, on the user-interface thread, under the records' lock.
 struct WatchOutcome {
   struct NewPicture {
-    TBGItem Record;   // its facts read; category and position are the folder's
-    int Folder = 0;   // the watched folder it came from
+    TBGItem Record;        // its facts read, and the folder's position
+    std::string Category;  // the folder's, by name
   };
   std::vector<NewPicture> Add;
   std::vector<std::string> Remove;                           // records of these files go
@@ -60,7 +60,7 @@ struct WatchApplied {
   int Added = 0, Removed = 0, Renamed = 0;
 };
 WatchApplied ApplyWatchOutcome(TBGList& library, TBGList& current, const WatchOutcome& outcome,
-                               const TWatchedFolders& folders, const TBGCategories& categories);
+                               const TBGCategories& categories);
 
 class FolderWatchRules {
  public:

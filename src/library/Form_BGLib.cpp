@@ -36,7 +36,7 @@ constexpr UINT kPreviewDelayMs = 60;  // arrowing through the list decodes only 
 // Columns to the right of the list keep their distance to the window's right edge.
 constexpr int kRightColumn[] = {IDC_LIB_FIND_LABEL, IDC_LIB_FIND,   IDC_LIB_FIND_NOW, IDC_LIB_CATEG,
                                 IDC_LIB_PREVIEW,    IDC_LIB_MANCATEG, IDC_LIB_ADD,    IDC_LIB_DELETE,
-                                IDC_LIB_SEARCH,     IDC_LIB_OPTIONS, IDC_LIB_THUMBS};
+                                IDC_LIB_SEARCH,     IDC_LIB_OPTIONS, IDC_LIB_WATCH,  IDC_LIB_THUMBS};
 // Thumbnails' largest side at 96 dpi, and the decoded ones memory keeps (some screens' worth).
 constexpr int kThumbnailEdge = 128;
 constexpr size_t kThumbnailMemory = 48u << 20;
@@ -774,6 +774,9 @@ void TFrmBGLib::Command(int id, int code) {
       return;
     case IDC_LIB_OPTIONS:
       BtnLibOptionClick();
+      return;
+    case IDC_LIB_WATCH:
+      if (env_.WatchFolders) env_.WatchFolders(Handle());
       return;
     case IDC_LIB_DELETE:
       BtnDelBGClick();

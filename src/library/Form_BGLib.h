@@ -45,6 +45,7 @@ struct LibraryEnv {
   // Moves the files of a NUL-separated list to the Recycle Bin, on a worker.
   std::function<void(std::string)> DeleteFiles;
   std::function<void()> OnClosed;  // posted-style notice that the window is gone
+  std::function<void(HWND owner)> WatchFolders;  // the Watched Folders dialog
 };
 
 class TFrmBGLib : public win::Dialog {

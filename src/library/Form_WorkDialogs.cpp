@@ -144,19 +144,8 @@ void TFrmSearchBG::BtnNewClick() {
 }
 
 void TFrmSearchBG::BtnBrowseClick() {
-  BROWSEINFOW bi{};
-  bi.hwndOwner = Handle();
-  bi.lpszTitle = L"Browse for search path:";
-  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);  // no "drive not ready" boxes
-  PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
-  SetErrorMode(oldMode);
-  if (!pidl) return;
-  // A folder deeper than MAX_PATH has a name the older call cannot give.
-  std::wstring path(32768, L'\0');
-  if (SHGetPathFromIDListEx(pidl, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT))
-    win::SetItemText(Handle(), IDC_SRCH_DIR, win::FromWide(path.c_str()));
-  CoTaskMemFree(pidl);
+  if (const auto folder = win::BrowseForFolder(Handle(), "Browse for search path:"))
+    win::SetItemText(Handle(), IDC_SRCH_DIR, *folder);
 }
 
 bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {

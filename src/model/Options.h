@@ -8,6 +8,7 @@
 
 #include "model/Definitions.h"
 #include "model/MonitorSetting.h"
+#include "model/WatchedFolders.h"
 
 namespace tap {
 
@@ -51,6 +52,7 @@ struct TSideSettings {
   TMonitorSetting Monitors;
   TOptions Options;
   TShuffleRound Shuffle;
+  TWatchedFolders Folders;
   bool operator==(const TSideSettings&) const = default;
 };
 

@@ -55,9 +55,9 @@ std::string WatchedFoldersText(const TWatchedFolders& folders) {
   return text;
 }
 
-int32_t WatchedCategory(const TWatchedFolder& folder, const TBGCategories& categories) {
+int32_t WatchedCategory(const std::string& name, const TBGCategories& categories) {
   for (int32_t i = 0; i < categories.Count && i < kMaxCategories; ++i)
-    if (SameTextAscii(categories.Names[static_cast<size_t>(i)].Text(), folder.Category)) return i;
+    if (SameTextAscii(categories.Names[static_cast<size_t>(i)].Text(), name)) return i;
   return 0;
 }
 

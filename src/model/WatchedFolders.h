@@ -34,7 +34,7 @@ std::string WatchedFoldersText(const TWatchedFolders& folders);
 
 // The category index a folder's pictures get: the category of that name (ignoring case),
 // else the first.
-int32_t WatchedCategory(const TWatchedFolder& folder, const TBGCategories& categories);
+int32_t WatchedCategory(const std::string& name, const TBGCategories& categories);
 
 // The folder as it is kept and compared: "/" made "\", one trailing "\".
 std::string NormalizeFolder(std::string_view path);

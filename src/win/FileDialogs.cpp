@@ -38,6 +38,25 @@ std::string KnownFolder(REFKNOWNFOLDERID id) {
 }  // namespace
 
 std::string PicturesFolder() { return KnownFolder(FOLDERID_Pictures); }
+
+std::optional<std::string> BrowseForFolder(HWND owner, const char* title) {
+  const std::wstring wideTitle = ToWide(title);
+  BROWSEINFOW bi{};
+  bi.hwndOwner = owner;
+  bi.lpszTitle = wideTitle.c_str();
+  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);  // no "drive not ready" boxes
+  PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+  SetErrorMode(oldMode);
+  if (!pidl) return std::nullopt;
+  // A folder deeper than MAX_PATH has a name the older call cannot give.
+  std::wstring path(32768, L'\0');
+  std::optional<std::string> chosen;
+  if (SHGetPathFromIDListEx(pidl, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT))
+    chosen = FromWide(path.c_str());
+  CoTaskMemFree(pidl);
+  return chosen;
+}
 std::string RoamingAppDataFolder() { return KnownFolder(FOLDERID_RoamingAppData); }
 
 namespace {

@@ -19,6 +19,9 @@ extern const char* const kOpenPicturesTitle;  // several at once
 // user may pick several in one folder.
 std::vector<std::string> OpenPictureFiles(HWND owner, bool multiSelect);
 
+// Asks for a folder (the shell's folder picker); nothing when the user cancelled.
+std::optional<std::string> BrowseForFolder(HWND owner, const char* title);
+
 // The user's Pictures folder; empty when the system has none.
 std::string PicturesFolder();
 // The user's roaming application data folder (%APPDATA%); empty when the system does not tell.

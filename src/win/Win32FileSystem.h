@@ -23,6 +23,7 @@ class Win32FileSystem : public IFileSystem {
   void CopyReplacing(const std::string& from, const std::string& to) override;
   void CreateDirectories(const std::string& path) override;
   std::vector<DirEntry> ListFolder(const std::string& folder) override;
+  bool BeingWritten(const std::string& path) override;
 };
 
 }  // namespace tap::win

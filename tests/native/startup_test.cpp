@@ -372,8 +372,10 @@ TEST(SaveKilled, AtAnyStepTheNextStartHasTheOldSetOrTheNew) {
   d.side.Monitors.Mode = MonitorMode::Span;
   d.side.Options.NewPosition = bgpFill;
   d.side.Shuffle = {7, 1, 0xABCDEF, 1, -1};
+  d.side.Folders.Folders.push_back({"C:\\Shots\\", "Sea", bgpFill, true, false});
   newSet = {RecordToBytes(d.lib), RecordToBytes(d.cat), RecordToBytes(d.set), BGLibText(d.list, d.current),
-            MonitorSettingText(d.side.Monitors), OptionsText(d.side.Options), ShuffleRoundText(d.side.Shuffle)};
+            MonitorSettingText(d.side.Monitors), OptionsText(d.side.Options), ShuffleRoundText(d.side.Shuffle),
+            WatchedFoldersText(d.side.Folders)};
 
   bool completed = false;
   for (int killAt = 1; !completed; ++killAt) {

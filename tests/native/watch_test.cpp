@@ -205,12 +205,12 @@ TEST_F(WatchTest, AnOutcomeIsAppliedOnceWithTheFoldersCategory) {
   TBGList current;
   FilterByCategory(library, current, -1);
   WatchOutcome out;
-  out.Add.push_back({TBGItem{"C:\\Shots\\new.png", 0, 4, 3, 10, bgpFill, "", "", "", ""}, 0});
-  out.Add.push_back({TBGItem{"D:\\Clean\\x.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""}, 1});
-  out.Add.push_back({TBGItem{"C:\\SHOTS\\THERE.PNG", 0, 4, 3, 10, bgpAuto, "", "", "", ""}, 0});
+  out.Add.push_back({TBGItem{"C:\\Shots\\new.png", 0, 4, 3, 10, bgpFill, "", "", "", ""}, "Sea"});
+  out.Add.push_back({TBGItem{"D:\\Clean\\x.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""}, "gone category"});
+  out.Add.push_back({TBGItem{"C:\\SHOTS\\THERE.PNG", 0, 4, 3, 10, bgpAuto, "", "", "", ""}, "Sea"});
   out.Rename.push_back({"C:\\Shots\\old.png", "C:\\Shots\\renamed.png"});
   out.Remove.push_back("D:\\Clean\\gone.png");
-  const WatchApplied applied = ApplyWatchOutcome(library, current, out, folders, categories);
+  const WatchApplied applied = ApplyWatchOutcome(library, current, out, categories);
   EXPECT_EQ(std::make_tuple(applied.Added, applied.Removed, applied.Renamed), std::make_tuple(2, 1, 1));
   std::vector<std::string> names;
   for (const TBGItem* item : library) names.push_back(item->FileName + " " + std::to_string(item->Category));
@@ -238,8 +238,8 @@ TEST(WatchedFolders, TheFileAndWhatCannotBeWatched) {
   TBGCategories categories;
   categories.Count = 2;
   categories.Names[1] = "SEA";
-  EXPECT_EQ(WatchedCategory(f.Folders[0], categories), 1);
-  EXPECT_EQ(WatchedCategory(f.Folders[1], categories), 0);
+  EXPECT_EQ(WatchedCategory(f.Folders[0].Category, categories), 1);
+  EXPECT_EQ(WatchedCategory(f.Folders[1].Category, categories), 0);
 
   struct Problem {
     const char* path;

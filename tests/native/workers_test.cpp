@@ -9,6 +9,7 @@
 
 #include "MemoryFileSystem.h"
 #include "app/Changer.h"
+#include "library/FolderWatch.h"
 #include "library/LibraryLogic.h"
 #include "library/Workers.h"
 #include "model/BGInfo.h"
@@ -391,6 +392,74 @@ TEST(Concurrency, WorkersAgainstReaders) {
   done = true;
   reader.join();
   EXPECT_EQ(update.Snapshot().Done, 120);
+}
+
+// The folder watch's worker (the library's names read under the lock, its folder walked,
+// changed files settled) against the window putting the outcomes into the library and
+// filtering the current list, and the changer copying records under the lock: every
+// picture once, the records of files gone removed.
+TEST(Concurrency, TheFolderWatchAgainstTheWindowAndTheChanger) {
+  Tree tree;
+  auto picture = [&](int i) { return tree.Path("w/p" + std::to_string(i) + ".bmp"); };
+  for (int i = 0; i < 80; ++i) tree.Put("w/p" + std::to_string(i) + ".bmp", Bitmap(8, 8));
+  StdFileSystem fs;
+  TBGList lib(TBGList::Ownership::Owns), current;
+  for (int i = 0; i < 20; ++i) lib.Add(new TBGItem{picture(i), 0, 8, 8, 1, bgpAuto, "", "", "", ""});
+  for (int i = 0; i < 10; ++i)
+    lib.Add(new TBGItem{tree.Path("w/gone" + std::to_string(i) + ".bmp"), 0, 8, 8, 1, bgpAuto, "", "", "", ""});
+  FilterByCategory(lib, current, -1);
+  TWatchedFolders folders;
+  folders.Folders.push_back({NormalizeFolder(tree.Path("w")), "", bgpTile, true, true});
+  std::mutex handedMutex;
+  std::vector<WatchOutcome> handed;
+  std::atomic<bool> watching{true}, done{false};
+  std::thread watch([&] {
+    FolderWatchRules rules(folders, tree.Path("data"));
+    const std::atomic<bool> stop{false};
+    uint64_t now = 0;
+    for (int round = 0; round < 5; ++round) {
+      LibraryNames names;
+      {
+        auto lock = LockRecords();
+        names = LibraryNames(lib);
+      }
+      WatchOutcome walked = rules.Rescan(0, fs, names, stop);
+      for (int i = 70; i < 80; ++i) rules.Take({WatchEvent::Modified, picture(i)}, now);
+      now += FolderWatchRules::kSettleMs;
+      WatchOutcome settled = rules.Settle(now, fs, names);
+      std::lock_guard<std::mutex> lock(handedMutex);
+      handed.push_back(std::move(walked));
+      handed.push_back(std::move(settled));
+    }
+    watching = false;
+  });
+  std::thread changer([&] {
+    size_t copied = 0;
+    while (!done) {
+      auto lock = LockRecords();
+      for (int row = 0; row < current.Count(); ++row) copied += TBGItem(*current[row]).FileName.size();
+    }
+    EXPECT_GT(copied, 0u);
+  });
+  for (;;) {
+    const bool last = !watching;
+    std::vector<WatchOutcome> taken;
+    {
+      std::lock_guard<std::mutex> lock(handedMutex);
+      taken.swap(handed);
+    }
+    for (const WatchOutcome& out : taken) {
+      ApplyWatchOutcome(lib, current, out, TBGCategories{});
+      FilterByCategory(lib, current, -1);
+    }
+    if (last) break;
+    std::this_thread::yield();
+  }
+  watch.join();
+  done = true;
+  changer.join();
+  EXPECT_EQ(lib.Count(), 80);
+  EXPECT_EQ(current.Count(), 80);
 }
 
 }  // namespace

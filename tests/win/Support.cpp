@@ -268,7 +268,7 @@ BOOL CALLBACK FindProgramWindow(HWND hwnd, LPARAM arg) {
 
 // The tray menu's items as the keys reach them (separators and submenus' items skipped).
 const char* const kTrayItems[] = {"Change Background", "Previous Background", "Show in Folder", "Remove from Library...", "Clear Background",          "Load Favorite Background",
-                                  "Pause Background Change", "Open Background Library",   "Change Settings",
+                                  "Pause Background Change", "Open Background Library",   "Watched Folders...", "Change Settings",
                                   "Switch Category",        "Switch Background Position", "Switch Calendar Style",
                                   "Switch Screen Resolution", "Help",                     "About",
                                   "Shut Down"};

@@ -190,6 +190,45 @@ TEST(RealProgram, TheListOfDetailsKeepsItsColumnsAcrossTheThumbnailView) {
   EXPECT_EQ(widths(library), before);
 }
 
+// A picture saved into a watched folder while the program was not running joins at the
+// start; one copied in while it runs joins within seconds, shown by the open library
+// window; both are in the library file after the session, with the folder's position.
+TEST(RealProgram, PicturesOfAWatchedFolderJoinTheLibrary) {
+  TempDir pictures, elsewhere;
+  const std::string jpeg = MakeJpeg(Pattern(64, 48));
+  WriteAll(pictures.Path() + "before.jpg", jpeg);
+  WriteAll(pictures.Path() + "notes.txt", "not a picture");
+  WriteAll(elsewhere.Path() + "copied.jpg", jpeg);
+  WriteAll(elsewhere.Path() + "known.jpg", jpeg);
+  // A library of one picture: the tray menu has no empty library's offer that comes and goes.
+  RunningProgram program({{"setting.cfg", QuietSetting()},
+                          {"bglib.cfg", "<fn>" + elsewhere.Path() +
+                                            "known.jpg</fn><ctg>0</ctg><w>64</w><h>48</h><sz>1</sz><pos>0</pos>\r\n"
+                                            "<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n"},
+                          {"folders.cfg", "[Folder1]\r\nPath=" + pictures.Path() + "\r\nPosition=7\r\n"}});
+  program.ChooseFromTrayMenu("Open Background Library");
+  const HWND library = program.WaitForWindow("#32770", "Background Library");
+  ASSERT_NE(library, nullptr);
+  const HWND list = GetDlgItem(library, IDC_LIB_LIST);
+  auto rowsWithin = [&](int rows, int seconds) {
+    for (int k = 0; k < seconds * 4 && SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) != rows; ++k) Sleep(250);
+    return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  };
+  EXPECT_EQ(rowsWithin(2, 20), 2) << "the picture saved before the start";
+  ASSERT_TRUE(CopyFileA((elsewhere.Path() + "copied.jpg").c_str(), (pictures.Path() + "copied.jpg").c_str(), TRUE));
+  EXPECT_EQ(rowsWithin(3, 20), 3) << "the picture copied in";
+  ClickButton(library, IDC_LIB_CLOSE);
+  ASSERT_TRUE(program.WaitUntilGone(library));
+  ASSERT_TRUE(program.LogOff(30000));
+  const std::string saved = ReadAll(program.DataPath() + "bglib.cfg");
+  for (const char* name : {"before.jpg", "copied.jpg"})
+    EXPECT_NE(saved.find(pictures.Path() + name + "</fn><ctg>0</ctg><w>64</w><h>48</h><sz>" +
+                         std::to_string(jpeg.size()) + "</sz><pos>7</pos>"),
+              std::string::npos)
+        << name << "\n" << saved;
+  EXPECT_EQ(saved.find("notes.txt"), std::string::npos);
+}
+
 // On a screen too small for the library window at its scale (1024 x 768 at 150 %), the
 // window is made smaller than its template: every control is still on the screen, and each
 // is painted whole where it was moved to (bits copied from where controls were once left a

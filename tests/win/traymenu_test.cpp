@@ -7,6 +7,8 @@
 #include "Support.h"
 #include "Version.h"
 #include "app/Form_Main.h"
+#include "model/BGInfo.h"
+#include "model/Defaults.h"
 #include "render/BmpFile.h"
 #include "win/Dialog.h"
 #include "win/FileDialogs.h"
@@ -86,7 +88,7 @@ TEST_F(TrayTest, MenuIsBuiltAndCheckedForTheState) {
 
   EXPECT_EQ(Captions(form->PopTray),
             (std::vector<std::string>{"Change Background", "Previous Background", "Show in Folder", "Remove from Library...", "Clear Background", "Load Favorite Background",
-                                      "Pause Background Change", "-", "Open Background Library", "Change Settings",
+                                      "Pause Background Change", "-", "Open Background Library", "Watched Folders...", "Change Settings",
                                       "-", "Switch Category", "Switch Background Position", "Switch Calendar Style",
                                       "Switch Screen Resolution", "-", "Help", "About", "Shut Down"}));
   EXPECT_TRUE(form->PopTray_ChangeBG->Default);
@@ -456,7 +458,9 @@ TEST_F(TrayTest, PauseAndCategorySwitch) {
   form->ApplyTimersAndHotkeys();  // as after Settings: still paused
   EXPECT_FALSE(form->TimerBG.Enabled());
   form->PopTray_Pause->OnClick();
-  EXPECT_EQ(form->TrayIconMain.Hint(), "Tapestrel " TAP_VERSION);
+  // Running again: the tooltip tells when the next change comes, in the user's time format.
+  EXPECT_EQ(form->TrayIconMain.Hint().rfind("Tapestrel " TAP_VERSION "\nNext background at ", 0), 0u)
+      << form->TrayIconMain.Hint();
 
   form->Categories.Names[1] = "Empty";
   form->Categories.Count = 2;
@@ -506,6 +510,35 @@ TEST_F(TrayTest, AboutBoxOpensOnceShowsVersionAndLinkAndCloses) {
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1].substr(0, 8), "file:///");
   EXPECT_EQ(opened[1].substr(opened[1].size() - 15), "/help/index.htm");
+}
+
+// The start's change, falling due while a full-screen program runs, waits (the tooltip
+// says for what) and is made once that has ended; one asked for by hand is made at once.
+TEST_F(TrayTest, AChangeWaitsForAFullScreenProgram) {
+  WriteThreePictures();
+  TBGSetting setting = MakeDefaultSetting();  // changes at the start and at intervals
+  setting.AutoUpdate = false;
+  setting.Sequence = 0;
+  WriteAll(dir.Path() + "tester\\setting.cfg", RecordToBytes(setting));
+  bool fullScreen = true;
+  MainFormOptions options = TestFormOptions(dir);
+  options.QueryUserState = [&fullScreen] { return UserState{fullScreen, false}; };
+  options.HeldRecheckMs = 100;
+  auto form = std::make_unique<TFrmMain>(std::move(options));
+  ASSERT_TRUE(form->FormCreate());
+  EXPECT_EQ(FileNameOnly(form->CurBG.FileName), "red.bmp") << "held: still the one shown before";
+  EXPECT_NE(form->TrayIconMain.Hint().find("Next background when the full-screen program ends"), std::string::npos);
+  PumpMessages(500);
+  EXPECT_EQ(FileNameOnly(form->CurBG.FileName), "red.bmp");
+  fullScreen = false;
+  PumpMessages(500);
+  EXPECT_EQ(FileNameOnly(form->CurBG.FileName), "green.bmp") << "made once the full screen ended";
+  PumpMessages(300);
+  EXPECT_EQ(FileNameOnly(form->CurBG.FileName), "green.bmp") << "one change, not one per look";
+
+  fullScreen = true;
+  form->PopTray_ChangeBG->OnClick();  // by hand: made at once
+  EXPECT_EQ(FileNameOnly(form->CurBG.FileName), "grey.bmp");
 }
 
 }  // namespace
