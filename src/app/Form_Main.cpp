@@ -1045,7 +1045,8 @@ void TFrmMain::WatchFoldersClick(HWND owner) {
   if (!watcher_) return;
   if (!owner && Library && Library->Handle()) owner = Library->Handle();
   const std::vector<std::string> states = watcher_->States();
-  TFrmWatchFolders dialog(Categories, Paths.DataPath, [this, &states](const std::string& folder) -> std::string {
+  TFrmWatchFolders dialog(Categories, Paths.DataPath, Side.Options.NewPosition,
+                          [this, &states](const std::string& folder) -> std::string {
     for (size_t i = 0; i < Side.Folders.Folders.size() && i < states.size(); ++i)
       if (SameTextAscii(Side.Folders.Folders[i].Path, folder)) return states[i];
     return fs_->DirectoryExists(folder) ? std::string() : std::string(kFolderNotAvailable);

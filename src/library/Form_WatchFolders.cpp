@@ -67,6 +67,7 @@ bool TFrmWatchFolders::EditFolder(TWatchedFolder& folder, int index) {
 void TFrmWatchFolders::AddClick() {
   TWatchedFolder folder;
   folder.Category = categories_.Names[0].Text();
+  folder.Position = newPosition_;
   if (!EditFolder(folder, -1)) return;
   folders_.Folders.push_back(folder);
   Fill();
@@ -97,8 +98,8 @@ bool TFrmWatchFolders::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT
     case WM_INITDIALOG: {
       HWND list = GetDlgItem(Handle(), IDC_WF_LIST);
       SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-      win::AddListColumns(list, {{"Folder", 160}, {"Category", 80}, {"Position", 70}, {"Subfolders", 60},
-                                 {"Remove deleted", 80}, {"State", 120}});
+      win::AddListColumns(list, {{"Folder", 160}, {"Category", 76}, {"Position", 64}, {"Subfolders", 78},
+                                 {"Remove deleted", 110}, {"State", 150}});
       Fill();
       result = TRUE;
       return true;

@@ -18,9 +18,13 @@ class TFrmWatchFolders : public win::Dialog {
  public:
   // stateOf tells why a folder is not watched now ("not available now", "cannot be
   // watched: ..."), empty while it is.
-  TFrmWatchFolders(const TBGCategories& categories, std::string dataPath,
+  // newPosition: the position a folder added is offered first.
+  TFrmWatchFolders(const TBGCategories& categories, std::string dataPath, TBGPos newPosition,
                    std::function<std::string(const std::string& folder)> stateOf)
-      : categories_(categories), dataPath_(std::move(dataPath)), stateOf_(std::move(stateOf)) {}
+      : categories_(categories),
+        dataPath_(std::move(dataPath)),
+        newPosition_(newPosition),
+        stateOf_(std::move(stateOf)) {}
   // True when the dialog ended with OK and the list changed (folders then holds it).
   bool Execute(HWND owner, TWatchedFolders& folders);
 
@@ -38,6 +42,7 @@ class TFrmWatchFolders : public win::Dialog {
 
   const TBGCategories& categories_;
   std::string dataPath_;
+  TBGPos newPosition_;
   std::function<std::string(const std::string&)> stateOf_;
   TWatchedFolders folders_;
 };
