@@ -1,18 +1,21 @@
 // The library's search of a folder tree and its update of records, on a generated tree of
 // 20,000 small pictures of the four types (some folders deep, some files too small, some
 // not pictures), each measured against a plain walk of the same tree that reads the first
-// 4 KB of every file (the floor). Prints the ratios at the end.
+// 4 KB of every file (the floor); and the start-up walk of a watched folder, against a walk
+// that only lists the tree when every picture is known already. Prints the ratios at the end.
 //   bench_search [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include "RatioReporter.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "Pictures.h"
+#include "library/FolderWatch.h"
 #include "library/Workers.h"
 #include "model/StdFileSystem.h"
 #include "render/BmpFile.h"
@@ -75,6 +78,15 @@ void PlainWalk(benchmark::State& state) {
   }
 }
 
+// The floor of a watched folder's walk when nothing is new: the tree listed, nothing read.
+void PlainListing(benchmark::State& state) {
+  for (auto _ : state) {
+    size_t files = 0;
+    for (const auto& e : stdfs::recursive_directory_iterator(Tree())) files += e.is_regular_file() ? 1 : 0;
+    benchmark::DoNotOptimize(files);
+  }
+}
+
 tap::TSearchBGFlags Flags(bool update) {
   tap::TSearchBGFlags flags;
   flags.Path = ProgramPath(Tree());
@@ -120,7 +132,31 @@ void UpdateRecords(benchmark::State& state) {
   }
 }
 
+// The start-up walk of the tree as a watched folder: into an empty library (every picture
+// read, as the search reads), and with every picture known already (the usual start).
+void WatchedFolderStart(benchmark::State& state, bool known) {
+  tap::StdFileSystem fs;
+  tap::TBGList lib(tap::TBGList::Ownership::Owns);
+  if (known) {
+    tap::SearchMonitor first;
+    tap::RunSearch(Flags(false), lib, fs, first);
+  }
+  tap::TWatchedFolders folders;
+  folders.Folders.push_back({tap::NormalizeFolder(ProgramPath(Tree())), "", tap::bgpAuto, true, false});
+  const std::atomic<bool> stop{false};
+  for (auto _ : state) {
+    tap::FolderWatchRules rules(folders, "C:\\Data\\");
+    const tap::WatchOutcome out = rules.Rescan(0, fs, tap::LibraryNames(lib), stop);
+    if (static_cast<int>(out.Add.size()) != (known ? 0 : kPictures)) state.SkipWithError("wrong pictures added");
+  }
+}
+void WatchedFolderStartNew(benchmark::State& state) { WatchedFolderStart(state, false); }
+void WatchedFolderStartKnown(benchmark::State& state) { WatchedFolderStart(state, true); }
+
 BENCHMARK(PlainWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainListing)->Unit(benchmark::kMillisecond);
+BENCHMARK(WatchedFolderStartNew)->Unit(benchmark::kMillisecond);
+BENCHMARK(WatchedFolderStartKnown)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchIntoEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchAgainUpdating)->Unit(benchmark::kMillisecond);
 BENCHMARK(UpdateRecords)->Unit(benchmark::kMillisecond);
@@ -138,6 +174,14 @@ int main(int argc, char** argv) {
     const double t = reporter.seconds[name];
     if (floor > 0 && t > 0) std::printf("%-20s %8.1f ms = %4.2fx (target: at most 2x)\n", name, t * 1e3, t / floor);
   }
+  const double listing = reporter.seconds["PlainListing"];
+  const double startNew = reporter.seconds["WatchedFolderStartNew"], startKnown = reporter.seconds["WatchedFolderStartKnown"];
+  if (floor > 0 && startNew > 0)
+    std::printf("%-24s %8.1f ms = %4.2fx the reading walk (target: at most 2x)\n", "WatchedFolderStartNew",
+                startNew * 1e3, startNew / floor);
+  if (listing > 0 && startKnown > 0)
+    std::printf("%-24s %8.1f ms = %4.2fx a listing of the tree (%.1f ms; target: a few times)\n",
+                "WatchedFolderStartKnown", startKnown * 1e3, startKnown / listing, listing * 1e3);
   benchmark::Shutdown();
   return 0;
 }

@@ -23,10 +23,8 @@ void LibraryNames::Remove(const std::string& fileName) { names_.erase(LowerAscii
 
 std::vector<std::string> LibraryNames::In(const TWatchedFolder& folder) const {
   std::vector<std::string> in;
-  // The names are ordered, so the folder's are one run of them.
-  for (auto it = names_.lower_bound(LowerAscii(folder.Path));
-       it != names_.end() && it->first.compare(0, folder.Path.size(), LowerAscii(folder.Path)) == 0; ++it)
-    if (FolderHolds(folder, it->second)) in.push_back(it->second);
+  for (const auto& [key, name] : names_)
+    if (FolderHolds(folder, name)) in.push_back(name);
   return in;
 }
 
@@ -160,9 +158,10 @@ WatchOutcome FolderWatchRules::Rescan(int folder, IFileSystem& fs, const Library
     return out;
   }
   available_[static_cast<size_t>(folder)] = true;
-  LibraryNames seen;
+  LibraryNames seen;  // kept only where records of files gone are to go
   std::function<void(const std::string&)> walk = [&](const std::string& dir) {
-    for (const DirEntry& e : fs.ListFolder(dir)) {
+    // Names only: a picture's size is read with its header, and only for a new one.
+    for (const DirEntry& e : fs.ListFolderNames(dir)) {
       if (stop) return;
       if (IsSearchableFolder(e)) {
         if (f.Subfolders) walk(dir + e.Name + "\\");
@@ -171,7 +170,7 @@ WatchOutcome FolderWatchRules::Rescan(int folder, IFileSystem& fs, const Library
       if (e.IsDirectory || e.NameLost) continue;
       const std::string path = dir + e.Name;
       if (FolderOf(path) != folder) continue;
-      seen.Add(path);
+      if (f.RemoveDeleted) seen.Add(path);
       try {
         Consider(folder, path, fs, library, out, nullptr);
       } catch (const std::exception&) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ class LibraryNames {
   std::vector<std::string> In(const TWatchedFolder& folder) const;
 
  private:
-  std::map<std::string, std::string> names_;  // lower-cased name -> the name
+  std::unordered_map<std::string, std::string> names_;  // lower-cased name -> the name
 };
 
 // Puts an outcome into the library under the records' lock: new pictures appended with
