@@ -1042,8 +1042,16 @@ void TFrmMain::WatchArrived() {
 }
 
 void TFrmMain::WatchFoldersClick(HWND owner) {
-  if (!watcher_) return;
-  if (!owner && Library && Library->Handle()) owner = Library->Handle();
+  if (!watcher_ || watchDialog_) return;  // one at a time; the tray stays reachable under it
+  if (!owner && Library && Library->Handle()) {
+    // Over a dialog of the library window a second modal one would break its modality.
+    if (!IsWindowEnabled(Library->Handle())) {
+      Library->BringToFront();
+      return;
+    }
+    owner = Library->Handle();
+  }
+  watchDialog_ = true;
   const std::vector<std::string> states = watcher_->States();
   TFrmWatchFolders dialog(Categories, Paths.DataPath, Side.Options.NewPosition,
                           [this, &states](const std::string& folder) -> std::string {
@@ -1051,8 +1059,9 @@ void TFrmMain::WatchFoldersClick(HWND owner) {
       if (SameTextAscii(Side.Folders.Folders[i].Path, folder)) return states[i];
     return fs_->DirectoryExists(folder) ? std::string() : std::string(kFolderNotAvailable);
   });
-  if (!dialog.Execute(owner, Side.Folders)) return;
-  watcher_->Start(Side.Folders, Paths.DataPath, BGList);
+  const bool changed = dialog.Execute(owner, Side.Folders);
+  watchDialog_ = false;
+  if (changed && !destroyed_) watcher_->Start(Side.Folders, Paths.DataPath, BGList);
 }
 
 }  // namespace tap

@@ -260,6 +260,7 @@ class TFrmMain : public win::Window {
   std::optional<UserState> heldBy_;  // what the held change waits on
   TThdDelBG deleting_;  // deleted backgrounds' files on their way to the Recycle Bin
   std::unique_ptr<TThdFolderWatch> watcher_;  // the watched folders
+  bool watchDialog_ = false;                  // the Watched Folders dialog is open
   // Switches to perform, from this start or later ones, in the order they came.
   std::vector<std::vector<std::string>> pendingArgs_;
   bool started_ = false;  // FormCreate has run to its end

@@ -75,7 +75,7 @@ TEST(RealProgram, WindowsOverSettingsAndTheLibraryReachTheScreen) {
 
 // The session's end is answered, everything saved and the program gone, whatever is open
 // at that moment: the tray menu (whose loop once took the quit message for its own), a
-// message box over Settings, a modal dialog over the library window.
+// message box over Settings, a modal dialog over the library window or of its own.
 TEST(RealProgram, LogOffEndsItWhateverIsOpen) {
   const struct {
     const char* name;
@@ -97,6 +97,11 @@ TEST(RealProgram, LogOffEndsItWhateverIsOpen) {
          p.ChooseFromTrayMenu("Open Background Library");
          ClickButton(p.WaitForWindow("#32770", "Background Library"), IDC_LIB_MANCATEG);
          ASSERT_NE(p.WaitForWindow("#32770", "Manage Categories"), nullptr);
+       }},
+      {"the Watched Folders dialog, from the tray",
+       [](RunningProgram& p) {
+         p.ChooseFromTrayMenu("Watched Folders...");
+         ASSERT_NE(p.WaitForWindow("#32770", "Watched Folders"), nullptr);
        }},
   };
   for (const auto& c : cases) {
