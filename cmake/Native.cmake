@@ -57,6 +57,11 @@ endif()
 add_test(NAME model_includes_nothing_above
   COMMAND sh -c "! grep -nE '#include [<\"](render|app|library|settings|update|win)/|#include <windows' src/model/*"
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+# The Win32 layer knows nothing of backgrounds: not the record layout either. The core has
+# no Windows header (a file's name tells its layer: Form_*, Thread_* and WinMain are the exe's).
+add_test(NAME win_layer_and_core_stay_apart
+  COMMAND sh -c "! grep -nE '#include \"model/(Records|RecordFiles|LibraryFile)\\.h\"' src/win/* && ! grep -lE '#include <windows' $(ls src/*/*.cpp src/*/*.h | grep -vE '/(Form_|Thread_|WinMain|win/)')"
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 # The tray program composes the windows, never the reverse; the update check needs the
 # model alone (its downloader and file system are handed to it).
 add_test(NAME layers_include_only_below

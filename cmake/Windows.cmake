@@ -50,12 +50,10 @@ tap_delay_import(tapwin comdlg32)
 target_include_directories(tapwin PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(tapwin PRIVATE ${TAP_WARNINGS})
 
-# Views of the tray program, shared by the exe and the Win32 tests.
-add_library(tapapp STATIC src/app/Form_Main.cpp src/app/Form_About.cpp src/update/Thread_UpdateCheck.cpp
-  src/settings/Form_Reminder.cpp src/settings/Form_CalPos.cpp src/settings/Form_Setting.cpp
-  src/library/Form_BGLib.cpp src/library/Form_AddBG.cpp src/library/LibraryDialogs.cpp src/library/Thread_DelBG.cpp
-  src/library/Form_WorkDialogs.cpp src/library/Form_LibOption.cpp src/library/Thread_FolderWatch.cpp
-  src/library/Form_WatchFolders.cpp)
+# Views of the tray program (its windows and their workers, by their names), shared by the
+# exe and the Win32 tests.
+file(GLOB TAP_VIEW_SOURCES CONFIGURE_DEPENDS src/*/Form_*.cpp src/*/Thread_*.cpp)
+add_library(tapapp STATIC ${TAP_VIEW_SOURCES})
 target_include_directories(tapapp PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(tapapp PUBLIC tapwin ole32 uuid shell32 comctl32 uxtheme user32 gdi32 advapi32)
 tap_delay_import(tapapp wininet)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "library/LibraryDialogs.h"
+#include "library/Form_Boxes.h"
 #include "library/LibraryLogic.h"
 #include "model/BGInfo.h"
 #include "model/Text.h"

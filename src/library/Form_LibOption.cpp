@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "library/Form_WorkDialogs.h"
-#include "library/LibraryDialogs.h"
+#include "library/Form_Boxes.h"
 #include "library/LibraryLogic.h"
 #include "model/AppIds.h"
 #include "resources/resource.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "library/LibraryDialogs.h"
+#include "library/Form_Boxes.h"
 #include "model/BGInfo.h"
 #include "resources/resource.h"
 #include "win/FileDialogs.h"

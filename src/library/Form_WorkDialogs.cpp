@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "library/LibraryDialogs.h"
+#include "library/Form_Boxes.h"
 #include "library/LibraryLogic.h"
 #include "model/AppIds.h"
 #include "model/Text.h"

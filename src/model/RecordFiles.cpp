@@ -6,10 +6,6 @@
 
 namespace tap {
 
-std::string IncludeBackslash(const std::string& path) {
-  return (!path.empty() && path.back() != '\\') ? path + '\\' : path;
-}
-
 std::string GetUserFolder(const std::optional<std::string>& userName) {
   if (userName && !userName->empty()) return *userName + '\\';
   return "All Users\\";

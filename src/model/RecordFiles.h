@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/FileSystem.h"
+#include "model/Paths.h"
 #include "model/Records.h"
 
 namespace tap {
@@ -16,7 +17,6 @@ struct TPaths {
   std::string DataPath;  // AppPath + the user folder, with a trailing backslash
 };
 
-std::string IncludeBackslash(const std::string& path);
 // "<user name>\" when the user name is known, else "All Users\".
 std::string GetUserFolder(const std::optional<std::string>& userName);
 // Works out both folders from the executable's full file name and creates the data

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/DateTime.h"
 #include "model/Definitions.h"
 #include "model/Names.h"
 
@@ -45,9 +46,6 @@ struct ShortString {
   }
   bool operator==(const ShortString&) const = default;
 };
-
-// Days since 30 December 1899, the fraction being the time of day.
-using TDateTime = double;
 
 using TChangerMode = int32_t;
 enum : TChangerMode { cmDisabled = 0, cmOnStartup = 1, cmInterval = 2, cmEveryNDays = 3 };

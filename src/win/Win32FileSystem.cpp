@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "model/RecordFiles.h"
+#include "model/Paths.h"
 #include "win/Win32Util.h"
 
 namespace tap::win {

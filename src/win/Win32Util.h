@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "model/Names.h"
-#include "model/Records.h"
+#include "model/DateTime.h"
 
 namespace tap::win {
 
