@@ -1,0 +1,37 @@
+// Visiting every record of a list in order, fast: the library's sorts and statistics read
+// each record once, and records lie scattered over the heap once a list has been sorted.
+// Internal to the library's logic.
+#pragma once
+
+#include <cstddef>
+
+#include "model/Definitions.h"
+
+namespace tap {
+
+// Asks for memory that is about to be read: records and their texts lie scattered over
+// the heap once a list has been sorted, and waiting for each in turn costs most of a sort.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+constexpr size_t kAhead = 16;  // entries asked for ahead of their turn
+
+// Visits every record of the list in its order, each (all its cache lines) asked for
+// ahead of its turn.
+template <class Visit>
+void VisitRecords(const TBGList& list, Visit visit) {
+  const int n = list.Count(), ahead = static_cast<int>(kAhead);
+  for (int i = 0; i < n; ++i) {
+    if (i + ahead < n) {
+      const char* record = reinterpret_cast<const char*>(list[i + ahead]);
+      for (size_t line = 0; line < sizeof(TBGItem); line += 64) Prefetch(record + line);
+    }
+    visit(*list[i]);
+  }
+}
+
+}  // namespace tap
