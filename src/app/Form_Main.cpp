@@ -1028,6 +1028,8 @@ void TFrmMain::WatchArrived() {
   TimerWatch.SetEnabled(false);
   WatchApplied total;
   for (const WatchOutcome& outcome : watcher_->Take()) {
+    FollowRenames(outcome, CurBG, OtherBGs);
+    for (const auto& renamed : outcome.Rename) History.Forget(renamed.first);
     const WatchApplied applied = ApplyWatchOutcome(BGList, CurList, outcome, Categories);
     total.Added += applied.Added;
     total.Removed += applied.Removed;

@@ -185,6 +185,18 @@ WatchOutcome FolderWatchRules::Rescan(int folder, IFileSystem& fs, const Library
   return out;
 }
 
+void FollowRenames(const WatchOutcome& outcome, TBGItem& current, std::vector<TBGItem>& others) {
+  for (const auto& [from, to] : outcome.Rename) {
+    auto follow = [&from = from, &to = to](TBGItem& shown) {
+      if (!SameTextAscii(shown.FileName, from)) return;
+      shown.FileName = to;
+      UpdateBGTexts(shown);
+    };
+    follow(current);
+    for (TBGItem& other : others) follow(other);
+  }
+}
+
 WatchApplied ApplyWatchOutcome(TBGList& library, TBGList& current, const WatchOutcome& outcome,
                                const TBGCategories& categories) {
   WatchApplied applied;

@@ -63,6 +63,10 @@ struct WatchApplied {
 WatchApplied ApplyWatchOutcome(TBGList& library, TBGList& current, const WatchOutcome& outcome,
                                const TBGCategories& categories);
 
+// The backgrounds shown (copies of records) follow the renames of an outcome, so that the
+// wallpaper composed again, or the next change, still finds their files.
+void FollowRenames(const WatchOutcome& outcome, TBGItem& current, std::vector<TBGItem>& others);
+
 class FolderWatchRules {
  public:
   // A file quiet this long after its last change is tried.

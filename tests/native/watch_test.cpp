@@ -217,7 +217,15 @@ TEST_F(WatchTest, AnOutcomeIsAppliedOnceWithTheFoldersCategory) {
   EXPECT_EQ(names, (std::vector<std::string>{"C:\\Shots\\renamed.png 1", "C:\\Shots\\there.png 0",
                                              "C:\\Shots\\new.png 1", "D:\\Clean\\x.png 0"}));
   EXPECT_EQ(current.Count(), 2);  // the removed record left the current list too
-  EXPECT_EQ(library[0]->Title.empty(), false);
+  EXPECT_EQ(library[0]->Title, "renamed");
+
+  // The background shown follows the rename too, so composing it again finds its file.
+  TBGItem shown{"c:\\shots\\OLD.png", 1, 4, 3, 10, bgpTile, "", "", "", ""};
+  std::vector<TBGItem> others{TBGItem{"C:\\Shots\\there.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""}};
+  FollowRenames(out, shown, others);
+  EXPECT_EQ(std::make_tuple(shown.FileName, shown.Title, shown.Position),
+            std::make_tuple(std::string("C:\\Shots\\renamed.png"), std::string("renamed"), TBGPos{bgpTile}));
+  EXPECT_EQ(others[0].FileName, "C:\\Shots\\there.png");
 }
 
 TEST(WatchedFolders, TheFileAndWhatCannotBeWatched) {
