@@ -19,7 +19,6 @@ LibraryNames::LibraryNames(const TBGList& library) {
 
 bool LibraryNames::Has(const std::string& fileName) const { return names_.count(LowerAscii(fileName)) != 0; }
 void LibraryNames::Add(const std::string& fileName) { names_.emplace(LowerAscii(fileName), fileName); }
-void LibraryNames::Remove(const std::string& fileName) { names_.erase(LowerAscii(fileName)); }
 
 std::vector<std::string> LibraryNames::In(const TWatchedFolder& folder) const {
   std::vector<std::string> in;

@@ -45,7 +45,6 @@ class LibraryNames {
   LibraryNames() = default;
   bool Has(const std::string& fileName) const;
   void Add(const std::string& fileName);
-  void Remove(const std::string& fileName);
   // Library names that lie in the folder.
   std::vector<std::string> In(const TWatchedFolder& folder) const;
 
@@ -87,7 +86,6 @@ class FolderWatchRules {
   bool Waiting() const { return !pending_.empty(); }
   std::vector<int> TakeRescans();
   bool Available(int folder) const { return available_[static_cast<size_t>(folder)]; }
-  const TWatchedFolders& Folders() const { return folders_; }
 
   // Walks a watched folder as the search walks (its subfolders when it includes them):
   // pictures not in the library that are complete and readable are added; where the folder
