@@ -458,9 +458,12 @@ TEST_F(TrayTest, PauseAndCategorySwitch) {
   form->ApplyTimersAndHotkeys();  // as after Settings: still paused
   EXPECT_FALSE(form->TimerBG.Enabled());
   form->PopTray_Pause->OnClick();
-  // Running again: the tooltip tells when the next change comes, in the user's time format.
-  EXPECT_EQ(form->TrayIconMain.Hint().rfind("Tapestrel " TAP_VERSION "\nNext background at ", 0), 0u)
-      << form->TrayIconMain.Hint();
+  // Running again: the tooltip tells when the next change comes, in the user's time format
+  // ("tomorrow at" when the interval crosses midnight, as it does for a run just before it).
+  const std::string hint = form->TrayIconMain.Hint();
+  EXPECT_TRUE(hint.rfind("Tapestrel " TAP_VERSION "\nNext background at ", 0) == 0 ||
+              hint.rfind("Tapestrel " TAP_VERSION "\nNext background tomorrow at ", 0) == 0)
+      << hint;
 
   form->Categories.Names[1] = "Empty";
   form->Categories.Count = 2;
