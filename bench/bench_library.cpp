@@ -128,7 +128,7 @@ void Sort(benchmark::State& state) {
   state.SetLabel(caption);
   bool ascending = true;
   for (auto _ : state) {
-    tap::ApplyOrder(F().lib, F().lib, tap::SortOrder(F().lib, caption, F().categories, ascending));
+    tap::ApplyOrder(F().lib, F().lib, tap::SortOrder(F().lib, tap::ColumnKindOf(caption), F().categories, ascending));
     ascending = !ascending;
   }
 }

@@ -39,10 +39,10 @@ function(tap_fuzzer name source seeds)
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=32")
 endfunction()
 
-tap_fuzzer(fuzz_bmp tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/bmp FUZZ_TYPE=0)
-tap_fuzzer(fuzz_gif tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/gif FUZZ_TYPE=1)
-tap_fuzzer(fuzz_jpeg tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/jpeg FUZZ_TYPE=2)
-tap_fuzzer(fuzz_png tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/png FUZZ_TYPE=3)
+# A decoder's fuzzer is named by an extension of its format; its seeds sit in a folder so named.
+foreach(ext bmp gif jpeg png)
+  tap_fuzzer(fuzz_${ext} tests/fuzz/fuzz_decoder.cpp ${TAP_SEEDS}/${ext} FUZZ_EXT=${ext})
+endforeach()
 tap_fuzzer(fuzz_bginfo tests/fuzz/fuzz_bginfo.cpp ${TAP_SEEDS})
 tap_fuzzer(fuzz_thumbs tests/fuzz/fuzz_thumbs.cpp ${TAP_SEEDS}/thumbs)
 

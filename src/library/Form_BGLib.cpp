@@ -20,6 +20,7 @@
 #include "model/AppIds.h"
 #include "model/BGInfo.h"
 #include "model/Defaults.h"
+#include "model/PictureFormats.h"
 #include "model/RecordFiles.h"
 #include "model/Text.h"
 #include "render/PictureLoader.h"
@@ -179,11 +180,11 @@ void TFrmBGLib::DrawThumbnail(const NMLVCUSTOMDRAW& cd) {
   const int row = static_cast<int>(cd.nmcd.dwItemSpec);
   if (row < 0 || row >= env_.Current->Count() || !thumbs_) return;
   std::string path;
-  int type;
+  int icon;
   {
     auto lock = LockRecords();
     path = (*env_.Current)[row]->FileName;
-    type = GetBGType(path);
+    icon = FormatIcon(path);
   }
   RECT box{};
   box.left = LVIR_ICON;
@@ -207,8 +208,8 @@ void TFrmBGLib::DrawThumbnail(const NMLVCUSTOMDRAW& cd) {
     FillRect(dc, &frame, GetSysColorBrush(thumb ? COLOR_3DSHADOW : COLOR_3DFACE));
     FrameRect(dc, &frame, GetSysColorBrush(COLOR_3DSHADOW));
     int iconW = 0, iconH = 0;
-    if (env_.Images && type >= 0 && ImageList_GetIconSize(env_.Images, &iconW, &iconH))
-      ImageList_Draw(env_.Images, type, dc, x + (edge - iconW) / 2, y + (edge - iconH) / 2, ILD_TRANSPARENT);
+    if (env_.Images && icon >= 0 && ImageList_GetIconSize(env_.Images, &iconW, &iconH))
+      ImageList_Draw(env_.Images, icon, dc, x + (edge - iconW) / 2, y + (edge - iconH) / 2, ILD_TRANSPARENT);
   }
   if (cd.nmcd.uItemState & CDIS_SELECTED) {
     HBRUSH b = GetSysColorBrush(COLOR_HIGHLIGHT);
@@ -270,17 +271,17 @@ int TFrmBGLib::CategoryItem() const {
   return static_cast<int>(SendDlgItemMessageW(Handle(), IDC_LIB_CATEG, CB_GETCURSEL, 0, 0));
 }
 
-int TFrmBGLib::ColumnCount() const { return static_cast<int>(captions_.size()); }
+int TFrmBGLib::ColumnCount() const { return static_cast<int>(columns_.size()); }
 
-std::string TFrmBGLib::ColumnCaption(int column) const {
-  return column >= 0 && column < ColumnCount() ? captions_[static_cast<size_t>(column)] : std::string();
+ColumnKind TFrmBGLib::ColumnKindAt(int column) const {
+  return column >= 0 && column < ColumnCount() ? columns_[static_cast<size_t>(column)] : ColumnKind::FileName;
 }
 
 // --- The list ---
 
 void TFrmBGLib::SetupColumns() {
   HWND list = List();
-  captions_.clear();
+  columns_.clear();
   int k = 0;
   const int existing = Header_GetItemCount(ListView_GetHeader(list));
   for (const TLibColumn& c : env_.Options->Columns) {
@@ -291,16 +292,17 @@ void TFrmBGLib::SetupColumns() {
     col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     col.pszText = wide.data();
     col.cx = MulDiv(ShownColumnWidth(c), Dpi(), 96);  // stored at 96 dpi, shown at the screen's
-    col.fmt = caption == "Size" ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    const ColumnKind kind = ColumnKindOf(caption);
+    col.fmt = LibraryColumnOf(kind).AlignRight ? LVCFMT_RIGHT : LVCFMT_LEFT;
     if (k < existing)
       SendMessageW(list, LVM_SETCOLUMNW, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&col));
     else
       SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&col));
-    captions_.push_back(caption);
+    columns_.push_back(kind);
     ++k;
   }
   for (int i = existing - 1; i >= k; --i) SendMessageW(list, LVM_DELETECOLUMN, static_cast<WPARAM>(i), 0);
-  sortMark_.assign(captions_.size(), 0);
+  sortMark_.assign(columns_.size(), 0);
   HWND header = ListView_GetHeader(list);
   for (int i = 0; i < k; ++i) {
     HDITEMW item{};
@@ -422,7 +424,7 @@ void TFrmBGLib::SelectRows(const std::vector<int>& rows) {
 std::string TFrmBGLib::CellText(int row, int column) const {
   if (row < 0 || row >= env_.Current->Count()) return {};
   auto lock = LockRecords();
-  return ColumnText(*(*env_.Current)[row], ColumnCaption(column), *env_.Categories);
+  return ColumnText(*(*env_.Current)[row], ColumnKindAt(column), *env_.Categories);
 }
 
 std::string TFrmBGLib::StatusText(int panel) const {
@@ -497,7 +499,7 @@ void TFrmBGLib::LVColumnClick(int column) {
     SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
   }
   ApplyOrder(*env_.Library, *env_.Current,
-             SortOrder(*env_.Current, ColumnCaption(column), *env_.Categories, mark == 1));
+             SortOrder(*env_.Current, ColumnKindAt(column), *env_.Categories, mark == 1));
   RefreshList();
 }
 
@@ -810,7 +812,7 @@ void TFrmBGLib::Notify(NMHDR* hdr, INT_PTR& result) {
       const TBGItem& record = *(*env_.Current)[item.iItem];
       if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
         // A thumbnail's label is its title, whichever column comes first in the details.
-        const std::string column = thumbView_ ? std::string("Title") : ColumnCaption(item.iSubItem);
+        const ColumnKind column = thumbView_ ? ColumnKind::Title : ColumnKindAt(item.iSubItem);
         const std::wstring text = win::ToWide(ColumnText(record, column, *env_.Categories));
         size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
         if (n < text.size() && n > 0 && IS_HIGH_SURROGATE(text[n - 1])) --n;  // not half a character
@@ -818,7 +820,7 @@ void TFrmBGLib::Notify(NMHDR* hdr, INT_PTR& result) {
         item.pszText[n] = L'\0';
       }
       if (item.mask & LVIF_IMAGE)
-        item.iImage = thumbView_ ? -1 : item.iSubItem == 0 ? GetBGType(record.FileName) : -1;  // thumbnails: drawn here
+        item.iImage = thumbView_ ? -1 : item.iSubItem == 0 ? FormatIcon(record.FileName) : -1;  // thumbnails: drawn here
       return;
     }
     case NM_CUSTOMDRAW: {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "library/LibraryColumns.h"
 #include "library/Thumbnails.h"
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
@@ -134,7 +135,7 @@ class TFrmBGLib : public win::Dialog {
   void EmptyList();  // before the current list is made anew
   void ClearPreview();
   int ColumnCount() const;
-  std::string ColumnCaption(int column) const;
+  ColumnKind ColumnKindAt(int column) const;
   int RowUnder(POINT screen) const;
   void DragMove(POINT screen);
   void EndDrag(bool drop, POINT screen);
@@ -151,7 +152,7 @@ class TFrmBGLib : public win::Dialog {
   int idleId_ = 0;
   SIZE minSize_{};  // the window's least size, its template's
   std::vector<int> sortMark_;  // per shown column
-  std::vector<std::string> captions_;  // per shown column
+  std::vector<ColumnKind> columns_;  // per shown column, from its stored caption
   bool suppressPreview_ = false;
   bool dragging_ = false;
   int dropTarget_ = -1;

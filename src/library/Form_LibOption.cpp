@@ -75,7 +75,7 @@ void TFrmLibOption::SetColumnRow(int row, const std::string& caption, bool ticke
   HWND list = Control(IDC_OPT_COLUMNS);
   win::SetListItem(list, row, caption);
   filling_ = true;
-  ListView_SetCheckState(list, row, ticked || caption == "Title");
+  ListView_SetCheckState(list, row, ticked || ColumnKindOf(caption) == ColumnKind::Title);
   filling_ = false;
 }
 
@@ -196,7 +196,7 @@ bool TFrmLibOption::PageMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR&
       const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
       const bool tickChange = (change->uChanged & LVIF_STATE) &&
                               ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK);
-      if (tickChange && RowCaption(change->iItem) == "Title") {
+      if (tickChange && ColumnKindOf(RowCaption(change->iItem)) == ColumnKind::Title) {
         result = TRUE;  // refused
         return true;
       }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/BGInfo.h"
+#include "model/PictureFormats.h"
 #include "model/Text.h"
 
 namespace tap {
@@ -27,8 +28,8 @@ DroppedItems SortDropped(const std::vector<DroppedItem>& items) {
 
 std::string IgnoredDropText(int ignored) {
   if (ignored <= 0) return {};
-  return Format("%d dropped file(s) were not added: only Windows bitmap, GIF, JPEG and PNG pictures can be.",
-                ignored);
+  return Format("%d dropped file(s) were not added: only %s pictures can be.", ignored,
+                PictureFormatNames().c_str());
 }
 
 std::string AddedPicturesText(int added) {

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "library/LibraryColumns.h"
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
 #include "model/Records.h"
@@ -31,8 +32,8 @@ std::string CategoryName(const TBGCategories& categories, int32_t index);
 // Points found at every record whose title or category name matches, in library order.
 void FindBackgrounds(const TBGList& library, const TBGCategories& categories, std::string_view text,
                      TBGList& found);
-// A cell's text by its column's caption.
-std::string ColumnText(const TBGItem& item, const std::string& caption, const TBGCategories& categories);
+// A cell's text.
+std::string ColumnText(const TBGItem& item, ColumnKind column, const TBGCategories& categories);
 
 // The preview's verdict on its record, under the records' lock: a picture that now loads
 // (or no longer does) has its facts read again, and one that does not load counts as 0 x 0
@@ -99,7 +100,7 @@ void RemoveRecords(TBGList& library, TBGList& current, const std::unordered_set<
 // The order a selection sort by the column gives (ascending: the first smallest of the rest
 // comes next; descending: the last largest), ties included, found in O(n log n): entry k
 // of the result is the row whose record ends at row k.
-std::vector<int> SortOrder(const TBGList& current, const std::string& caption, const TBGCategories& categories,
+std::vector<int> SortOrder(const TBGList& current, ColumnKind column, const TBGCategories& categories,
                            bool ascending);
 // Puts the shown records into the order: entry k of current becomes the record that was at
 // order[k], and the library's places that current's records held take them in the same

@@ -10,124 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "library/LibraryColumns.h"
 #include "library/RecordVisit.h"
 
 namespace tap {
 
 namespace {
-
-// Ranks of the rows' keys: equal keys share a rank, a greater key has a greater rank.
-template <class Less>
-std::vector<int> Ranks(int n, Less less) {
-  std::vector<int> byKey(static_cast<size_t>(n));
-  std::iota(byKey.begin(), byKey.end(), 0);
-  std::sort(byKey.begin(), byKey.end(), less);  // equal keys get one rank, whatever their order
-  std::vector<int> rank(static_cast<size_t>(n));
-  int r = 0;
-  for (size_t k = 0; k < byKey.size(); ++k) {
-    if (k > 0 && less(byKey[k - 1], byKey[k])) ++r;
-    rank[static_cast<size_t>(byKey[k])] = r;
-  }
-  return rank;
-}
-
-// The same for texts, ordered by their bytes as unsigned values (a proper prefix first).
-// The bytes all texts begin with (a folder all the paths share) decide nothing, so the
-// texts are sorted by their next 16 bytes, read as two big-endian numbers, which order as
-// the bytes do; only texts that agree there are compared, from there on.
-std::vector<int> TextRanks(const std::vector<std::string_view>& keys) {
-  struct Entry {
-    uint64_t hi, lo;
-    int index;
-  };
-  auto head = [](std::string_view t, size_t from) {
-    uint64_t v = 0;
-    for (size_t k = 0; k < 8; ++k) v = v << 8 | (from + k < t.size() ? static_cast<unsigned char>(t[from + k]) : 0u);
-    return v;
-  };
-  // One visit of each text finds the shared bytes and reads the 16 after them; only the
-  // texts read before the shared part last shrank are read again.
-  std::vector<Entry> entries(keys.size());
-  size_t shared = keys.empty() ? 0 : keys[0].size(), settled = 0;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (i + kAhead < keys.size()) Prefetch(keys[i + kAhead].data());
-    const std::string_view k = keys[i];
-    if (k.size() < shared || std::memcmp(k.data(), keys[0].data(), shared) != 0) {
-      size_t same = 0;
-      while (same < shared && same < k.size() && k[same] == keys[0][same]) ++same;
-      shared = same;
-      settled = i;
-    }
-    entries[i] = {head(k, shared), head(k, shared + 8), static_cast<int>(i)};
-  }
-  for (size_t i = 0; i < settled; ++i) entries[i] = {head(keys[i], shared), head(keys[i], shared + 8), static_cast<int>(i)};
-  auto less = [&keys, shared](const Entry& a, const Entry& b) {
-    if (a.hi != b.hi) return a.hi < b.hi;
-    if (a.lo != b.lo) return a.lo < b.lo;
-    return keys[static_cast<size_t>(a.index)].substr(shared) < keys[static_cast<size_t>(b.index)].substr(shared);
-  };
-  std::sort(entries.begin(), entries.end(), less);
-  std::vector<int> rank(keys.size());
-  int r = 0;
-  for (size_t k = 0; k < entries.size(); ++k) {
-    if (k > 0 && less(entries[k - 1], entries[k])) ++r;
-    rank[static_cast<size_t>(entries[k].index)] = r;
-  }
-  return rank;
-}
-
-// The same for texts of which there are only a few different ones (types, category names):
-// each different text is ranked once.
-std::vector<int> FewTextRanks(const TBGList& list, const std::function<const std::string&(const TBGItem&)>& key) {
-  std::vector<std::string> distinct;
-  std::vector<int> which;
-  which.reserve(static_cast<size_t>(list.Count()));
-  VisitRecords(list, [&](const TBGItem& item) {
-    const std::string& text = key(item);
-    size_t d = 0;
-    while (d < distinct.size() && distinct[d] != text) ++d;
-    if (d == distinct.size()) distinct.push_back(text);
-    which.push_back(static_cast<int>(d));
-  });
-  const std::vector<int> rankOf = TextRanks(std::vector<std::string_view>(distinct.begin(), distinct.end()));
-  for (int& w : which) w = rankOf[static_cast<size_t>(w)];
-  return which;
-}
-
-std::vector<int> KeyRanks(const TBGList& list, const std::string& caption, const TBGCategories& categories) {
-  const int n = list.Count();
-  // The keys are gathered side by side first: comparing them where the records lie, spread
-  // over the heap, would cost a cache miss a comparison.
-  auto gather = [&](auto key) {
-    std::vector<std::decay_t<decltype(key(*list[0]))>> keys;
-    keys.reserve(static_cast<size_t>(n));
-    VisitRecords(list, [&](const TBGItem& item) { keys.push_back(key(item)); });
-    return keys;
-  };
-  auto by = [&](auto key) {
-    const auto keys = gather(key);
-    return Ranks(n, [&keys](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
-  };
-  // The texts are looked at where the records hold them, not copied.
-  if (caption == "Title") return TextRanks(gather([](const TBGItem& i) { return std::string_view(i.Title); }));
-  if (caption == "Type") return FewTextRanks(list, [](const TBGItem& i) -> const std::string& { return i.TypeText; });
-  if (caption == "Dimensions") return by([](const TBGItem& i) { return std::make_pair(i.Width, i.Height); });
-  if (caption == "Size") return by([](const TBGItem& i) { return i.FileSize; });
-  if (caption == "Position") return by([](const TBGItem& i) { return i.Position; });
-  if (caption == "Category") {
-    std::vector<std::string> names(kMaxCategories + 1);  // the last: no such category
-    for (int c = 0; c < kMaxCategories; ++c) names[static_cast<size_t>(c)] = CategoryName(categories, c);
-    const std::vector<int> rankOf = TextRanks(std::vector<std::string_view>(names.begin(), names.end()));
-    std::vector<int> rank;
-    rank.reserve(static_cast<size_t>(n));
-    VisitRecords(list, [&](const TBGItem& item) {
-      const bool known = item.Category >= 0 && item.Category < kMaxCategories;
-      rank.push_back(rankOf[static_cast<size_t>(known ? item.Category : kMaxCategories)]);
-    });
-    return rank;
-  }
-  return TextRanks(gather([](const TBGItem& i) { return std::string_view(i.FileName); }));
-}
 
 // The selection sort's own steps, replayed on the ranks: at step i the chosen entry of the
 // rest (ascending: the first of the smallest rank; descending: the last of the largest)
@@ -183,13 +71,13 @@ std::vector<int> ReplaySelectionSort(const std::vector<int>& ranks, bool ascendi
 
 }  // namespace
 
-std::vector<int> SortOrder(const TBGList& current, const std::string& caption, const TBGCategories& categories,
+std::vector<int> SortOrder(const TBGList& current, ColumnKind column, const TBGCategories& categories,
                            bool ascending) {
   const int n = current.Count();
   std::vector<int> who(static_cast<size_t>(n));
   std::iota(who.begin(), who.end(), 0);
   if (n < 2) return who;
-  const std::vector<int> ranks = KeyRanks(current, caption, categories);
+  const std::vector<int> ranks = LibraryColumnOf(column).Ranks(current, categories);
   // With no two keys equal, every sort gives the one order the ranks tell: each entry goes
   // straight to its place (ranks are dense, so all different means a permutation).
   if (*std::max_element(ranks.begin(), ranks.end()) == n - 1) {

@@ -40,18 +40,8 @@ void FindBackgrounds(const TBGList& library, const TBGCategories& categories, st
   }
 }
 
-std::string ColumnText(const TBGItem& item, const std::string& caption, const TBGCategories& categories) {
-  if (caption == "Title") return item.Title;
-  if (caption == "Type") return item.TypeText;
-  if (caption == "Dimensions") return item.DimText;
-  if (caption == "Size") return item.SizeText;
-  if (caption == "Category") return CategoryName(categories, item.Category);
-  if (caption == "Position") {
-    std::string name;
-    GetBGPosName(item.Position, name);
-    return name;
-  }
-  return item.FileName;
+std::string ColumnText(const TBGItem& item, ColumnKind column, const TBGCategories& categories) {
+  return LibraryColumnOf(column).Text(item, categories);
 }
 
 std::optional<uint32_t> RowColour(const TBGItem& item, int row, bool altColor) {

@@ -1,5 +1,6 @@
 #include "model/BGInfo.h"
 
+#include "model/PictureFormats.h"
 #include "model/Text.h"
 
 namespace tap {
@@ -31,12 +32,8 @@ std::string GetFileExt(std::string_view fileName) {
 }
 
 TBGType GetBGType(std::string_view fileName) {
-  const std::string ext = GetFileExt(fileName);
-  if (ext == ".bmp") return bgtBitmap;
-  if (ext == ".gif") return bgtGIF;
-  if (ext == ".jpeg" || ext == ".jpg") return bgtJPEG;
-  if (ext == ".png") return bgtPNG;
-  return bgtOther;
+  const PictureFormat* format = FormatOfFile(fileName);
+  return format ? format->Type : bgtOther;
 }
 
 void GetBGPosName(int code, std::string& name) {
@@ -62,9 +59,7 @@ void UpdateBGTexts(TBGItem& item) {
   item.DimText = IntToStr(item.Width);
   item.DimText += " x ";
   item.DimText += IntToStr(item.Height);
-  static const char* const kTypeTexts[] = {"Bitmap", "GIF", "JPEG", "PNG"};
-  const TBGType type = GetBGType(fn);
-  if (type != bgtOther) item.TypeText = kTypeTexts[type];
+  if (const PictureFormat* format = FormatOfFile(fn)) item.TypeText = format->TypeText;
   item.SizeText = IntToStr(DivRoundHalfEven(item.FileSize, 1024));
   item.SizeText += " KB";
 }

@@ -23,7 +23,7 @@ enum : TBGPos {
 };
 constexpr int kBGPosCount = 8;
 
-// Picture type by extension; also the row icon index (-1 shows none).
+// Picture type by extension (model/PictureFormats holds what each number means).
 using TBGType = int32_t;
 enum : TBGType { bgtOther = -1, bgtBitmap = 0, bgtGIF = 1, bgtJPEG = 2, bgtPNG = 3 };
 

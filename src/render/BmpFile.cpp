@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "model/Endian.h"
-#include "render/PictureLoader.h"
+#include "render/PictureCodecs.h"
 
 namespace tap {
 
@@ -341,6 +341,15 @@ std::unique_ptr<RowSource> OpenBmpRows(std::string data, const LoadOptions& opti
   if (!rows->Open()) return nullptr;
   return rows;
 }
+
+namespace {
+bool ProbeBmpFile(IFileReader& file, PictureInfo& info) {
+  // The headers and a palette of 256 colours at the most.
+  return ProbeBmp(ReadHead(file, 4096), file.Size(), info);
+}
+}  // namespace
+
+const PictureCodec kBmpCodec{bgtBitmap, ProbeBmpFile, OpenBmpRows, nullptr};
 
 }  // namespace detail
 }  // namespace tap

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "render/PictureLoader.h"
+#include "render/PictureCodecs.h"
 
 namespace tap::detail {
 
@@ -178,5 +178,17 @@ std::unique_ptr<RowSource> OpenGifRows(std::string data, const LoadOptions& opti
   if (!rows->Open()) return nullptr;
   return rows;
 }
+
+namespace {
+bool ProbeGifFile(IFileReader& file, PictureInfo& info) {
+  // The screen's size and the global palette; only where the screen has no size is the
+  // first frame's descriptor needed, which may follow long extensions, so the whole file
+  // is read then.
+  if (ProbeGif(ReadHead(file, 1024), info)) return true;
+  return file.Size() > 1024 && ProbeGif(ReadHead(file, file.Size()), info);
+}
+}  // namespace
+
+const PictureCodec kGifCodec{bgtGIF, ProbeGifFile, OpenGifRows, nullptr};
 
 }  // namespace tap::detail

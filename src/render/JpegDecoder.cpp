@@ -18,7 +18,7 @@
 #include <jerror.h>
 
 #include "render/JpegRestart.h"
-#include "render/PictureLoader.h"
+#include "render/PictureCodecs.h"
 #include "render/RowRing.h"
 #include "render/Scale.h"
 
@@ -798,5 +798,8 @@ std::unique_ptr<RowSource> OpenJpegRows(std::string data, const LoadOptions& opt
 std::unique_ptr<RowSource> OpenJpegRows(std::unique_ptr<IFileReader> file, const LoadOptions& options) {
   return OpenUpright(std::make_unique<JpegRows>(std::move(file)), options);
 }
+
+// A JPEG may be far larger than the screen even compressed: read a block at a time.
+const PictureCodec kJpegCodec{bgtJPEG, ProbeJpeg, OpenJpegRows, OpenJpegRows};
 
 }  // namespace tap::detail

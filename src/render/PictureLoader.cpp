@@ -5,6 +5,7 @@
 
 #include "model/BGInfo.h"
 #include "model/Text.h"
+#include "render/PictureCodecs.h"
 
 namespace tap {
 
@@ -16,19 +17,10 @@ void SetDecodeThreads(int threads) { t_decodeThreads = std::max(1, threads); }
 int DecodeThreads() { return t_decodeThreads; }
 
 std::unique_ptr<RowSource> OpenPictureRows(int type, std::string data, const LoadOptions& options) {
+  const detail::PictureCodec* codec = detail::CodecOf(type);
+  if (!codec) return nullptr;
   try {
-    switch (type) {
-      case bgtBitmap:
-        return detail::OpenBmpRows(std::move(data), options);
-      case bgtGIF:
-        return detail::OpenGifRows(std::move(data), options);
-      case bgtJPEG:
-        return detail::OpenJpegRows(std::move(data), options);
-      case bgtPNG:
-        return detail::OpenPngRows(std::move(data), options);
-      default:
-        return nullptr;
-    }
+    return codec->OpenBytes(std::move(data), options);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -62,31 +54,8 @@ bool ProbePicture(int type, std::string_view data, PictureInfo& info) {
 namespace detail {
 
 bool ProbePicture(int type, IFileReader& file, PictureInfo& info) {
-  const uint64_t size = file.Size();
-  // The first bytes of the file, or all of it when it is shorter.
-  auto head = [&file, size](uint64_t most) {
-    std::string data(static_cast<size_t>(std::min(size, most)), '\0');
-    data.resize(file.ReadAt(0, data.data(), data.size()));
-    return data;
-  };
-  switch (type) {
-    case bgtBitmap:
-      // The headers and a palette of 256 colours at the most.
-      return ProbeBmp(head(4096), size, info);
-    case bgtGIF: {
-      // The screen's size and the global palette; only where the screen has no size is
-      // the first frame's descriptor needed, which may follow long extensions, so the
-      // whole file is read then.
-      if (ProbeGif(head(1024), info)) return true;
-      return size > 1024 && ProbeGif(head(size), info);
-    }
-    case bgtJPEG:
-      return ProbeJpeg(file, info);
-    case bgtPNG:
-      return ProbePng(file, info);
-    default:
-      return false;
-  }
+  const PictureCodec* codec = CodecOf(type);
+  return codec && codec->Probe(file, info);
 }
 
 }  // namespace detail
@@ -105,15 +74,11 @@ bool LoadPicture(IFileSystem& fs, const std::string& fileName, const LoadOptions
 
 std::unique_ptr<RowSource> OpenPictureRows(IFileSystem& fs, const std::string& fileName,
                                            const LoadOptions& options) {
-  const TBGType type = GetBGType(fileName);
-  if (type == bgtOther) return nullptr;
+  const detail::PictureCodec* codec = detail::CodecOf(GetBGType(fileName));
+  if (!codec) return nullptr;
   try {
-    // A PNG or a JPEG, which may be far larger than the screen even compressed, is read a
-    // block at a time, never held whole; the other formats' files are compact or must be
-    // walked whole anyway.
-    if (type == bgtPNG) return detail::OpenPngRows(fs.OpenRead(fileName), options);
-    if (type == bgtJPEG) return detail::OpenJpegRows(fs.OpenRead(fileName), options);
-    return OpenPictureRows(type, fs.ReadFile(fileName), options);
+    if (codec->OpenFile) return codec->OpenFile(fs.OpenRead(fileName), options);
+    return codec->OpenBytes(fs.ReadFile(fileName), options);
   } catch (const EFileError&) {
     return nullptr;
   } catch (const std::bad_alloc&) {

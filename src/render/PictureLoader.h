@@ -126,19 +126,6 @@ inline uint32_t Over(uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint32_t bg) {
   return RGBPixel(mix(r, PixR(bg)), mix(g, PixG(bg)), mix(b, PixB(bg)));
 }
 
-// Each decoder's rows; nothing when the headers cannot be read (a picture the quick reader
-// refuses never opens).
-std::unique_ptr<RowSource> OpenBmpRows(std::string data, const LoadOptions& options);
-bool ProbeBmp(std::string_view data, uint64_t fileSize, PictureInfo& info);
-std::unique_ptr<RowSource> OpenGifRows(std::string data, const LoadOptions& options);
-bool ProbeGif(std::string_view data, PictureInfo& info);
-std::unique_ptr<RowSource> OpenPngRows(std::string data, const LoadOptions& options);
-std::unique_ptr<RowSource> OpenPngRows(std::unique_ptr<IFileReader> file, const LoadOptions& options);
-bool ProbePng(std::string_view data, PictureInfo& info);
-bool ProbePng(IFileReader& file, PictureInfo& info);
-std::unique_ptr<RowSource> OpenJpegRows(std::string data, const LoadOptions& options);
-std::unique_ptr<RowSource> OpenJpegRows(std::unique_ptr<IFileReader> file, const LoadOptions& options);
-bool ProbeJpeg(IFileReader& file, PictureInfo& info);
 // How many bands OpenJpegRows decodes the picture in at once (1: in one piece); for tests.
 int JpegBandCount(std::string data, const LoadOptions& options);
 // The quick reader: a picture's size from its headers alone, by picture type.

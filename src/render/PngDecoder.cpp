@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "render/PictureLoader.h"
+#include "render/PictureCodecs.h"
 #include "render/RowRing.h"
 
 namespace tap::detail {
@@ -256,6 +256,9 @@ std::unique_ptr<RowSource> OpenPngRows(std::unique_ptr<IFileReader> file, const 
 std::unique_ptr<RowSource> OpenPngRows(std::string data, const LoadOptions& options) {
   return OpenPngRows(MakeMemoryFileReader(std::move(data)), options);
 }
+
+// A PNG may be far larger than the screen even compressed: read a block at a time.
+const PictureCodec kPngCodec{bgtPNG, ProbePng, OpenPngRows, OpenPngRows};
 
 
 }  // namespace tap::detail

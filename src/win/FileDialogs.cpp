@@ -8,13 +8,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "model/PictureFormats.h"
 #include "win/Win32Util.h"
 
 namespace tap::win {
 
-const char* const kPictureFilter =
-    "All background files|*.bmp;*.gif;*.jpeg;*.jpg;*.png|Bitmap (*.bmp)|*.bmp|GIF (*.gif)|*.gif|JPEG (*.jpeg, "
-    "*.jpg)|*.jpeg;*.jpg|PNG (*.png)|*.png|";
 const char* const kOpenPictureTitle = "Select a Background File...";
 const char* const kOpenPicturesTitle = "Select One or More Background Files...";
 
@@ -82,12 +80,12 @@ std::optional<std::vector<std::wstring>> AskWithItemDialog(HWND owner, bool mult
   // The filter's pairs of a name and its patterns.
   std::vector<std::wstring> parts;
   std::wstring part;
-  for (const char* c = kPictureFilter; *c; ++c) {
-    if (*c == '|') {
+  for (const char c : PictureFilter()) {
+    if (c == '|') {
       parts.push_back(part);
       part.clear();
     } else {
-      part.push_back(static_cast<wchar_t>(*c));
+      part.push_back(static_cast<wchar_t>(c));
     }
   }
   std::vector<COMDLG_FILTERSPEC> types;
@@ -130,7 +128,7 @@ std::optional<std::vector<std::wstring>> AskWithItemDialog(HWND owner, bool mult
 std::vector<std::wstring> AskWithOpenFileName(HWND owner, bool multiSelect) {
   // The dialog takes the filter with NUL between its parts and two at its end.
   std::wstring filter;
-  for (const char* c = kPictureFilter; *c; ++c) filter.push_back(*c == '|' ? L'\0' : static_cast<wchar_t>(*c));
+  for (const char c : PictureFilter()) filter.push_back(c == '|' ? L'\0' : static_cast<wchar_t>(c));
   filter.push_back(L'\0');
   const std::wstring title = ToWide(multiSelect ? kOpenPicturesTitle : kOpenPictureTitle);
   std::vector<wchar_t> buffer(multiSelect ? 1 << 16 : MAX_PATH * 2, L'\0');

@@ -10,8 +10,6 @@
 
 namespace tap::win {
 
-// The filter as the program writes it: pairs of a name and its patterns, "|" between.
-extern const char* const kPictureFilter;
 extern const char* const kOpenPictureTitle;
 extern const char* const kOpenPicturesTitle;  // several at once
 

@@ -7,9 +7,9 @@
 
 namespace tap::win {
 
-// The pictures' indexes.
+// The pictures' indexes; 0 to 3 are the picture formats', each named by its row in the
+// format table (PictureFormat::Icon).
 enum SharedImage {
-  imgBitmap = 0, imgGIF = 1, imgJPEG = 2, imgPNG = 3,
   imgFirstCategory = 4, imgAllBackgrounds = 5, imgFoundList = 6, imgCategory = 7,
   imgSortAscending = 8, imgSortDescending = 9, imgReminder = 10
 };

@@ -1,4 +1,5 @@
-// libFuzzer target for one picture decoder, chosen at build time by FUZZ_TYPE (a TBGType):
+// libFuzzer target for one picture decoder, chosen at build time by FUZZ_EXT (an extension
+// of its format, without the "."):
 // decodes the input and reads its size the quick way. Neither may crash, hang or leak.
 //
 // Faults that need tens of megabytes (an RLE column pushed past INT_MAX) are out of reach
@@ -11,9 +12,15 @@
 #include <string>
 #include <string_view>
 
+#include "model/BGInfo.h"
 #include "render/PictureLoader.h"
 
+#define FUZZ_STRING(x) FUZZ_STRING2(x)
+#define FUZZ_STRING2(x) #x
+
 namespace {
+
+const tap::TBGType kType = tap::GetBGType("fuzz." FUZZ_STRING(FUZZ_EXT));
 
 constexpr size_t kTrailer = 12;
 constexpr size_t kMaxExpanded = size_t{20} << 20;  // past INT_MAX pixels in runs of 255
@@ -27,7 +34,7 @@ uint32_t Le(const uint8_t* p, int bytes) {
 // The input itself, or the long file its trailer describes.
 std::string Expand(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  if (FUZZ_TYPE != 0 || size < kTrailer || std::memcmp(data + size - 4, "REP!", 4) != 0) return bytes;
+  if (kType != tap::bgtBitmap || size < kTrailer || std::memcmp(data + size - 4, "REP!", 4) != 0) return bytes;
   const uint8_t* t = data + size - kTrailer;
   const size_t chunk = Le(t, 2), suffix = Le(t + 2, 2);
   size_t count = Le(t + 4, 4);
@@ -48,20 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string expanded = Expand(data, size);
   const std::string_view bytes(expanded);
   tap::PictureInfo info;
-  const bool probed = tap::ProbePicture(FUZZ_TYPE, bytes, info);
+  const bool probed = tap::ProbePicture(kType, bytes, info);
   tap::LoadOptions options;
   options.MinWidth = 3;  // lets JPEG take its reduced-scale path as well
   options.MinHeight = 3;
   options.Threads = 2;  // a JPEG with restart markers is decoded in bands
   tap::TBitmap bmp;
-  if (tap::DecodePicture(FUZZ_TYPE, bytes, options, bmp)) {
+  if (tap::DecodePicture(kType, bytes, options, bmp)) {
     // The quick reader reads headers alone: a picture that decodes, it must call readable.
     if (!probed || bmp.Width <= 0 || bmp.Height <= 0 || bmp.Pixels.size() != size_t(bmp.Width) * size_t(bmp.Height))
       __builtin_trap();
   } else {
     // Too large to hold whole, damaged, or unreadable: read row by row, as the wallpaper
     // is. What opens, the quick reader must call readable.
-    auto rows = tap::OpenPictureRows(FUZZ_TYPE, expanded, options);
+    auto rows = tap::OpenPictureRows(kType, expanded, options);
     if (rows && !probed) __builtin_trap();
     volatile uint32_t sink = 0;
     for (int y = 0; rows && y < rows->Height(); ++y) sink = sink + rows->Row(y)[rows->Width() - 1];
@@ -69,14 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Its middle third alone, as Center shows a larger picture: a JPEG (the one decoder that
   // crops) decodes that part ahead on a thread of its own, then passes over the rest to
   // find damage.
-  if (FUZZ_TYPE == tap::bgtJPEG && probed) {
+  if (kType == tap::bgtJPEG && probed) {
     tap::LoadOptions crop;
     crop.Threads = 2;
     crop.CropX = info.Width / 3;
     crop.CropY = info.Height / 3;
     crop.CropW = info.Width / 3 + 1;
     crop.CropH = info.Height / 3 + 1;
-    auto rows = tap::OpenPictureRows(FUZZ_TYPE, expanded, crop);
+    auto rows = tap::OpenPictureRows(kType, expanded, crop);
     volatile uint32_t sink = 0;
     if (rows && rows->Width() > crop.CropX)
       for (int y = crop.CropY; y < crop.CropY + crop.CropH && y < rows->Height(); ++y)

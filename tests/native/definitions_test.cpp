@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "model/BGInfo.h"
+#include "model/PictureFormats.h"
+#include "render/PictureCodecs.h"
 #include "render/PictureLoader.h"
 #include "model/Definitions.h"
 #include "MemoryFileSystem.h"
@@ -71,6 +75,26 @@ TEST(BGInfo, TypesByExtension) {
                {"a.Png", bgtPNG},    {"a.tar.gz", bgtOther}, {"C:\\dir.png\\file", bgtOther},
                {"bmp", bgtOther},    {"a.", bgtOther},       {"C:.png", bgtPNG}};
   for (const Case& c : cases) EXPECT_EQ(GetBGType(c.name), c.type) << c.name;
+}
+
+// Every list of formats the program shows is made from the one table, and every format in
+// it has a decoder.
+TEST(BGInfo, FormatListsComeFromTheTable) {
+  EXPECT_EQ(PictureFilter(),
+            "All background files|*.bmp;*.gif;*.jpeg;*.jpg;*.png|Bitmap (*.bmp)|*.bmp|GIF (*.gif)|*.gif|"
+            "JPEG (*.jpeg, *.jpg)|*.jpeg;*.jpg|PNG (*.png)|*.png|");
+  EXPECT_EQ(PictureFormatNames(), "Windows bitmap, GIF, JPEG and PNG");
+  std::set<int> icons;
+  for (const PictureFormat& format : PictureFormats()) {
+    const detail::PictureCodec* codec = detail::CodecOf(format.Type);
+    ASSERT_NE(codec, nullptr) << format.TypeText;
+    EXPECT_TRUE(codec->Probe && codec->OpenBytes) << format.TypeText;
+    EXPECT_EQ(FormatOfType(format.Type), &format);
+    EXPECT_TRUE(icons.insert(format.Icon).second) << format.TypeText << ": its picture is another's";
+  }
+  EXPECT_EQ(FormatIcon("C:\\a.JPG"), FormatOfType(bgtJPEG)->Icon);
+  EXPECT_EQ(FormatIcon("C:\\a.txt"), -1);
+  EXPECT_EQ(detail::CodecOf(bgtOther), nullptr);
 }
 
 TEST(BGInfo, DerivedTexts) {

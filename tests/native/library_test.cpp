@@ -60,9 +60,9 @@ TEST(Library, CellsColoursAndStatus) {
   const std::pair<const char*, const char*> cells[] = {
       {"Title", "Sea"},        {"Type", "JPEG"},    {"Dimensions", "1024 x 768"}, {"Size", "200 KB"},
       {"Category", "Cats"},    {"Position", "Tile"}, {"Path", "C:\\Pics\\Sea.jpg"}, {"title", "C:\\Pics\\Sea.jpg"}};
-  for (const auto& [caption, text] : cells) EXPECT_EQ(ColumnText(*r, caption, cats), text) << caption;
+  for (const auto& [caption, text] : cells) EXPECT_EQ(ColumnText(*r, ColumnKindOf(caption), cats), text) << caption;
   r->Category = 500;  // damaged: no name
-  EXPECT_EQ(ColumnText(*r, "Category", cats), "");
+  EXPECT_EQ(ColumnText(*r, ColumnKind::Category, cats), "");
 
   EXPECT_EQ(RowColour(*r, 0, false), std::nullopt);
   EXPECT_EQ(RowColour(*r, 0, true), kRowAlternate);
@@ -234,7 +234,7 @@ TEST(Library, SortMatchesTheSelectionSort) {
           }
           std::swap(literal[static_cast<size_t>(i)], literal[static_cast<size_t>(m)]);
         }
-        const std::vector<int> order = SortOrder(lib, caption, cats, ascending);
+        const std::vector<int> order = SortOrder(lib, ColumnKindOf(caption), cats, ascending);
         ASSERT_EQ(order.size(), static_cast<size_t>(n));
         for (int k = 0; k < n; ++k)
           ASSERT_EQ(lib[order[static_cast<size_t>(k)]], literal[static_cast<size_t>(k)])
@@ -245,9 +245,9 @@ TEST(Library, SortMatchesTheSelectionSort) {
   // Applied to the titles b, A, a.
   TBGList list(TBGList::Ownership::Owns);
   for (const char* n : {"C:\\b.jpg", "C:\\A.jpg", "C:\\a.jpg"}) list.Add(Record(n));
-  ApplyOrder(list, list, SortOrder(list, "Title", cats, true));
+  ApplyOrder(list, list, SortOrder(list, ColumnKind::Title, cats, true));
   EXPECT_EQ(Titles(list), (std::vector<std::string>{"A", "a", "b"}));
-  ApplyOrder(list, list, SortOrder(list, "Title", cats, false));
+  ApplyOrder(list, list, SortOrder(list, ColumnKind::Title, cats, false));
   EXPECT_EQ(Titles(list), (std::vector<std::string>{"b", "a", "A"}));
 }
 

@@ -373,7 +373,7 @@ TEST(Concurrency, WorkersAgainstReaders) {
     while (!done) {
       auto lock = LockRecords();
       seen += static_cast<size_t>(lib.Count());
-      for (int row = 0; row < shown.Count(); ++row) seen += ColumnText(*shown[row], "Dimensions", TBGCategories{}).size();
+      for (int row = 0; row < shown.Count(); ++row) seen += ColumnText(*shown[row], ColumnKind::Dimensions, TBGCategories{}).size();
     }
     EXPECT_GT(seen, 0u);
   });
