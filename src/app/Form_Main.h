@@ -19,6 +19,7 @@
 #include "app/History.h"
 #include "app/Form_About.h"
 #include "app/Resolutions.h"
+#include "app/Thread_WallpaperPreparer.h"
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
 #include "model/RecordFiles.h"
@@ -175,8 +176,8 @@ class TFrmMain : public win::Window {
   void StartPreparation();
   // Stops a preparation that is running; one that finished stays.
   void StopPreparing();
-  bool Prepared() const { return prepared_.has_value(); }
-  bool Preparing() const { return prepareWorker_.Joinable(); }
+  bool Prepared() { return preparer_.Prepared().has_value(); }
+  bool Preparing() const { return preparer_.Running(); }
   void ApplyWallpaper(bool clear);
   void SetRunAtStartup();
   void UnregisterHotkeys();
@@ -242,15 +243,10 @@ class TFrmMain : public win::Window {
   bool libraryNeedsBackup_ = false;
   std::optional<DesktopState> composed_;   // the desktop when the wallpaper was last composed
   // The next change as chosen ahead, and its wallpaper in bgnext.bmp once composed.
-  void TakePrepared();
   WallpaperKey KeyFor(const std::vector<const TBGItem*>& records);
   CalendarEnv MakeCalendarEnv(ITextPainter* painter);
   std::optional<NextChangePlan> nextPlan_;
-  std::optional<PreparedWallpaper> prepared_;
-  RecordWorker prepareWorker_;
-  std::atomic<bool> prepareStop_{false};
-  std::mutex preparedMutex_;
-  std::optional<PreparedWallpaper> preparedResult_;  // handed over by the worker
+  WallpaperPreparer preparer_;
   std::optional<DisplayMode> startupMode_;  // offered in the resolution menu as the way back
   std::shared_ptr<UpdateMailbox> updateMailbox_;
   // The empty library's balloon of the start is up, and its click leads to the pictures.

@@ -1,0 +1,15 @@
+// What the library window's files share.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+namespace tap::bglib {
+
+constexpr UINT_PTR kPreviewTimer = 1;
+// Thumbnails' largest side at 96 dpi, and the decoded ones memory keeps (some screens' worth).
+constexpr int kThumbnailEdge = 128;
+constexpr size_t kThumbnailMemory = 48u << 20;
+
+}  // namespace tap::bglib

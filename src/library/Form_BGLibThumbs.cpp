@@ -1,0 +1,145 @@
+// The library window: its thumbnail view.
+#include "library/Form_BGLib.h"
+#include "library/Form_BGLibShared.h"
+
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "library/Form_AddBG.h"
+#include "library/Form_LibOption.h"
+#include "library/Form_WorkDialogs.h"
+#include "library/Form_Boxes.h"
+#include "library/Form_ChgBGPos.h"
+#include "library/Form_ChgCateg.h"
+#include "library/Form_DelBG.h"
+#include "library/Form_RenFail.h"
+#include "library/Form_Rename.h"
+#include "library/LibraryLogic.h"
+#include "model/AppIds.h"
+#include "model/BGInfo.h"
+#include "model/Defaults.h"
+#include "model/PictureFormats.h"
+#include "model/RecordFiles.h"
+#include "model/Text.h"
+#include "render/PictureLoader.h"
+#include "resources/resource.h"
+#include "win/FileDialogs.h"
+#include "win/Idle.h"
+#include "win/ImageList.h"
+#include "win/InputBox.h"
+#include "win/MessageBoxes.h"
+#include "win/PicturePreview.h"
+#include "win/Win32Util.h"
+
+namespace tap {
+
+using namespace bglib;
+
+// --- Thumbnails ---
+
+void TFrmBGLib::SetThumbnailView(bool on) {
+  CheckDlgButton(Handle(), IDC_LIB_THUMBS, on ? BST_CHECKED : BST_UNCHECKED);
+  if (on == thumbView_) return;
+  SaveColumnWidths();  // those of the list being left
+  thumbView_ = on;
+  HWND list = List();
+  const LONG_PTR style = GetWindowLongPtrW(list, GWL_STYLE);
+  if (on) {
+    StartThumbnails();
+  } else {
+    StopThumbnails();
+  }
+  // The room first, so the icon view is laid out with it from the start.
+  GiveThumbnailsRoom();
+  SetWindowLongPtrW(list, GWL_STYLE, (style & ~LONG_PTR{LVS_TYPEMASK}) | (on ? LVS_ICON : LVS_REPORT));
+  GiveThumbnailsRoom();
+  if (!on) RestoreColumnWidths();
+  SendMessageW(list, LVM_ARRANGE, LVA_DEFAULT, 0);
+  // The focused row stays in sight across the change.
+  const int focused = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  if (focused >= 0) SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(focused), FALSE);
+  InvalidateRect(list, nullptr, TRUE);
+  if (env_.FileSystem) SaveThumbnailView(*env_.FileSystem, env_.DataPath, on);
+}
+
+void TFrmBGLib::StartThumbnails() {
+  const int edge = MulDiv(kThumbnailEdge, Dpi(), 96);
+  thumbSpace_ = ImageList_Create(edge, edge, ILC_COLOR32, 1, 0);
+  if (!env_.FileSystem) return;
+  thumbs_ = std::make_unique<ThumbnailCache>(*env_.FileSystem, env_.DataPath + kThumbnailFileName, edge,
+                                             kThumbnailMemory);
+  // One worker per core, each below the user's work (its reads too); a worker's news is
+  // one posted message at a time, however many thumbnails it brings. The workers are
+  // stopped and waited for before the window goes (StopThumbnails).
+  loader_ = std::make_unique<ThumbnailLoader>(
+      *env_.FileSystem, *thumbs_, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
+      0xFF000000u | GetSysColor(COLOR_WINDOW), [] { SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN); },
+      [this] {
+        if (!readyPosted_.exchange(true)) PostMessageW(Handle(), kWmThumbnailsReady, 0, 0);
+      });
+}
+
+void TFrmBGLib::GiveThumbnailsRoom() {
+  SendMessageW(List(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(thumbSpace_));
+  if (!thumbSpace_) return;
+  int edge = 0, unused = 0;
+  ImageList_GetIconSize(thumbSpace_, &edge, &unused);
+  SendMessageW(List(), LVM_SETICONSPACING, 0, MAKELPARAM(edge + MulDiv(24, Dpi(), 96), edge + MulDiv(44, Dpi(), 96)));
+}
+
+void TFrmBGLib::StopThumbnails() {
+  if (loader_) loader_->Stop();
+  loader_.reset();
+  if (thumbs_) SaveLibraryThumbnails(*thumbs_, *env_.Library);
+  thumbs_.reset();
+  SendMessageW(List(), LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
+  if (thumbSpace_) ImageList_Destroy(thumbSpace_);
+  thumbSpace_ = nullptr;
+}
+
+void TFrmBGLib::DrawThumbnail(const NMLVCUSTOMDRAW& cd) {
+  const int row = static_cast<int>(cd.nmcd.dwItemSpec);
+  if (row < 0 || row >= env_.Current->Count() || !thumbs_) return;
+  std::string path;
+  int icon;
+  {
+    auto lock = LockRecords();
+    path = (*env_.Current)[row]->FileName;
+    icon = FormatIcon(path);
+  }
+  RECT box{};
+  box.left = LVIR_ICON;
+  if (!SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&box))) return;
+  const int edge = thumbs_->Edge();
+  const int x = box.left + (box.right - box.left - edge) / 2, y = box.top + (box.bottom - box.top - edge) / 2;
+  HDC dc = cd.nmcd.hdc;
+  // The list paints the picture's room itself (black, with no picture of its own to put
+  // there); the thumbnail and its selection ring replace that.
+  RECT ring{x - 3, y - 3, x + edge + 3, y + edge + 3};
+  FillRect(dc, &ring, GetSysColorBrush(COLOR_WINDOW));
+  const ThumbnailPtr thumb = thumbs_->Find(path);
+  if (!thumb) wanted_.push_back(path);
+  if (thumb && !thumb->Unreadable) {
+    const TBitmap& p = thumb->Picture;
+    win::PaintBitmap(dc, p, x + (edge - p.Width) / 2, y + (edge - p.Height) / 2);
+  } else {
+    // Not made yet, or unreadable: a frame with the picture type's mark; an unreadable one
+    // greyed, as its row is marked in the list of details.
+    RECT frame{x + edge / 8, y + edge / 8, x + edge - edge / 8, y + edge - edge / 8};
+    FillRect(dc, &frame, GetSysColorBrush(thumb ? COLOR_3DSHADOW : COLOR_3DFACE));
+    FrameRect(dc, &frame, GetSysColorBrush(COLOR_3DSHADOW));
+    int iconW = 0, iconH = 0;
+    if (env_.Images && icon >= 0 && ImageList_GetIconSize(env_.Images, &iconW, &iconH))
+      ImageList_Draw(env_.Images, icon, dc, x + (edge - iconW) / 2, y + (edge - iconH) / 2, ILD_TRANSPARENT);
+  }
+  if (cd.nmcd.uItemState & CDIS_SELECTED) {
+    HBRUSH b = GetSysColorBrush(COLOR_HIGHLIGHT);
+    for (int i = 0; i < 3; ++i, InflateRect(&ring, -1, -1)) FrameRect(dc, &ring, b);
+  }
+}
+
+}  // namespace tap
