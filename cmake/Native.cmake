@@ -2,22 +2,20 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+file(GLOB TAP_NATIVE_TESTS CONFIGURE_DEPENDS tests/native/*.cpp)
+
 if(TAPESTREL_TSAN)
-  # The workers against their readers, the thumbnail workers, and pictures decoded on
-  # several threads (a JPEG's bands, rows decoded ahead, a crop and the rows below it read
-  # while the wallpaper is saved); the rest of the core runs no threads (and counts
-  # allocations in a way the sanitizer's own allocator does not allow).
-  add_executable(workers_tests tests/native/workers_test.cpp tests/native/thumbnails_test.cpp
-    tests/native/decoders_test.cpp tests/native/Pictures.cpp)
-  target_link_libraries(workers_tests PRIVATE tapcore GTest::gtest GTest::gtest_main)
-  target_include_directories(workers_tests PRIVATE tests/native)
-  target_compile_options(workers_tests PRIVATE ${TAP_WARNINGS})
-  add_test(NAME workers_under_tsan COMMAND workers_tests --gtest_filter=Concurrency.*:ThumbnailLoader.*:Jpeg.Bands*:Jpeg.Damage*:Jpeg.CenterAndTile*:Png.RowsDecodedAhead*)
-  set_tests_properties(workers_under_tsan PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1")
+  # Every native test under ThreadSanitizer, whole: a new test of threads is covered
+  # wherever it is written, with no list of names to keep.
+  add_executable(native_tests_tsan ${TAP_NATIVE_TESTS})
+  target_link_libraries(native_tests_tsan PRIVATE tapcore GTest::gtest GTest::gtest_main)
+  target_include_directories(native_tests_tsan PRIVATE tests/native)
+  target_compile_options(native_tests_tsan PRIVATE ${TAP_WARNINGS})
+  add_test(NAME native_tests_under_tsan COMMAND native_tests_tsan)
+  set_tests_properties(native_tests_under_tsan PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1" TIMEOUT 1200)
   return()
 endif()
 
-file(GLOB TAP_NATIVE_TESTS CONFIGURE_DEPENDS tests/native/*.cpp)
 add_executable(native_tests ${TAP_NATIVE_TESTS})
 target_link_libraries(native_tests PRIVATE tapcore GTest::gtest GTest::gtest_main)
 target_include_directories(native_tests PRIVATE tests/native)

@@ -30,7 +30,7 @@ if [ "$mode" = "--sanitize" ]; then
   configure build/native-asan -DCMAKE_BUILD_TYPE=Debug -DTAPESTREL_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build build/native-asan
   configure build/native-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTREL_TSAN=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  cmake --build build/native-tsan --target workers_tests
+  cmake --build build/native-tsan --target native_tests_tsan
 fi
 
 arches=(x86-64 i686)

@@ -57,10 +57,21 @@ install_packages() {
 fetch_source() { # package -> prints the unpacked folder
   local pkg="$1" dir="$DEPS_ROOT/src"
   mkdir -p "$dir"
-  if ! ls -d "$dir/$pkg"-*/ >/dev/null 2>&1; then
-    (cd "$dir" && apt-get source -q "$pkg" >/dev/null)
+  # Unpacked aside and moved in whole, with a mark once it is complete: a run stopped halfway
+  # leaves nothing that a later run would take for the source.
+  if [ ! -f "$dir/$pkg.unpacked" ]; then
+    # (Run inside $(...), where set -e does not reach: each step checks.)
+    rm -rf "$dir/$pkg.partial" "$dir/$pkg"-*/ || return 1
+    mkdir -p "$dir/$pkg.partial" || return 1
+    (cd "$dir/$pkg.partial" && apt-get source -q "$pkg" >/dev/null) ||
+      { echo "setup.sh: apt-get source $pkg failed" >&2; return 1; }
+    mv "$dir/$pkg.partial/$pkg"-*/ "$dir/" || return 1
+    rm -rf "$dir/$pkg.partial"
+    touch "$dir/$pkg.unpacked" || return 1
   fi
-  ls -d "$dir/$pkg"-*/ | head -n 1
+  local found; found=$(ls -d "$dir/$pkg"-*/ 2>/dev/null | head -n 1)
+  [ -n "$found" ] || { echo "setup.sh: the source of $pkg is not in $dir" >&2; return 1; }
+  echo "$found"
 }
 
 build_target() { # triple
@@ -111,7 +122,10 @@ TC
   mkdir -p "$work/gif"
   local f objs=()
   for f in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray quantize; do
-    [ -f "$gif/$f.c" ] || continue
+    if [ ! -f "$gif/$f.c" ]; then
+      echo "setup.sh: giflib's $f.c is not in $gif; its file list has changed" >&2
+      exit 1
+    fi
     "$cc" -O2 -c "$gif/$f.c" -I"$gif" -o "$work/gif/$f.o"
     objs+=("$work/gif/$f.o")
   done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds all three trees (and the sanitizer trees), then runs
-# every test: the native core tests, the same under ASan and UBSan, the library's workers
-# under TSan, and the Win32 tests under Wine. Ends with ctest's summary; the exit status is non-zero on any failure.
+# every test: the native core tests, the same under ASan and UBSan and again under TSan,
+# and the Win32 tests under Wine. Ends with ctest's summary; the exit status is non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/setup.sh --wine32

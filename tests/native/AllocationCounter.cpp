@@ -4,9 +4,17 @@
 #include <cstdlib>
 #include <new>
 
+// ThreadSanitizer's runtime defines operator new itself: there, nothing is counted.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TAP_NO_ALLOCATION_COUNTER
+#endif
+#endif
+
 namespace {
 
 std::atomic<size_t> g_held{0}, g_peak{0}, g_base{0};
+#ifndef TAP_NO_ALLOCATION_COUNTER
 // Each block carries its size in front, so that every form of delete can count it.
 constexpr size_t kFront = alignof(std::max_align_t);
 
@@ -26,9 +34,11 @@ void Free(void* p) {
   g_held -= *static_cast<size_t*>(block);
   std::free(block);
 }
+#endif
 
 }  // namespace
 
+#ifndef TAP_NO_ALLOCATION_COUNTER
 void* operator new(size_t size) { return Allocate(size); }
 void* operator new[](size_t size) { return Allocate(size); }
 void operator delete(void* p) noexcept { Free(p); }
@@ -53,6 +63,7 @@ void* operator new[](size_t size, const std::nothrow_t&) noexcept {
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }
+#endif
 
 namespace tap::test {
 
@@ -62,5 +73,13 @@ void ResetAllocationPeak() {
 }
 
 size_t AllocationPeakSinceReset() { return g_peak - g_base; }
+
+bool AllocationsCounted() {
+#ifdef TAP_NO_ALLOCATION_COUNTER
+  return false;
+#else
+  return true;
+#endif
+}
 
 }  // namespace tap::test

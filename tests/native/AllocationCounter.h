@@ -10,5 +10,8 @@ namespace tap::test {
 void ResetAllocationPeak();
 // The most held since the last reset, above what was held then.
 size_t AllocationPeakSinceReset();
+// False in a build whose sanitizer owns operator new (ThreadSanitizer's): nothing is
+// counted there, and a test leaves its memory checks to the other builds.
+bool AllocationsCounted();
 
 }  // namespace tap::test

@@ -202,6 +202,7 @@ TEST(Compose, MemoryFollowsTheScreenNotThePicture) {
       test::ResetAllocationPeak();
       ASSERT_TRUE(ComposePicture(fs, name, mode, 320, 240, kDesk, target)) << name << " " << mode;
       const size_t peak = test::AllocationPeakSinceReset();
+      if (!test::AllocationsCounted()) continue;
       // The target, the file, a few rows and the scaler's ring; never the whole picture.
       EXPECT_LT(peak, fs.Get(name).size() + 4 * 320 * 240 + (size_t{4} << 20)) << name << " " << mode;
       EXPECT_LT(static_cast<int64_t>(peak), wholeCanvas / 8) << name << " " << mode;
@@ -230,12 +231,13 @@ TEST(Compose, PngFilesAreReadPieceByPiece) {
   TBitmap target;
   test::ResetAllocationPeak();
   ASSERT_TRUE(ComposePicture(fs, file, bgpStretch, 64, 48, kDesk, target));
-  EXPECT_LT(test::AllocationPeakSinceReset(), png.size() / 8) << "of a " << png.size() << "-byte file";
+  if (test::AllocationsCounted())
+    EXPECT_LT(test::AllocationPeakSinceReset(), png.size() / 8) << "of a " << png.size() << "-byte file";
   PictureInfo info;
   test::ResetAllocationPeak();
   ASSERT_TRUE(ReadPictureInfo(fs, file, info));
   EXPECT_EQ(info.Width, w);
-  EXPECT_LT(test::AllocationPeakSinceReset(), png.size() / 8);
+  if (test::AllocationsCounted()) EXPECT_LT(test::AllocationPeakSinceReset(), png.size() / 8);
   std::filesystem::remove_all(dir);
 }
 
@@ -265,7 +267,7 @@ TEST(Preview, FitsTheBoxAtAReducedScale) {
   fs.Put("C:\\photo.jpg", test::MakeJpeg(photo));
   test::ResetAllocationPeak();
   ASSERT_TRUE(LoadPictureFitted(fs, "C:\\photo.jpg", 240, 180, kDesk, out));
-  EXPECT_LT(test::AllocationPeakSinceReset(), size_t{2400} * 1600 * 4 / 8);
+  if (test::AllocationsCounted()) EXPECT_LT(test::AllocationPeakSinceReset(), size_t{2400} * 1600 * 4 / 8);
   EXPECT_EQ(std::make_pair(out.Width, out.Height), std::make_pair(240, 160));
 }
 
