@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/Changer.h"
-#include "library/Workers.h"
+#include "model/RecordWorker.h"
 #include "render/Calendar.h"
 #include "render/Compose.h"
 

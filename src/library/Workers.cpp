@@ -11,63 +11,12 @@
 
 namespace tap {
 
-namespace {
-std::mutex& RunningMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::vector<RecordWorker*>& Running() {
-  static std::vector<RecordWorker*> running;
-  return running;
-}
-}  // namespace
-
-void RecordWorker::Start(std::function<void()> body, std::function<void()> requestStop) {
-  Join();
-  requestStop_ = std::move(requestStop);
-  thread_ = std::thread(std::move(body));
-  std::lock_guard<std::mutex> lock(RunningMutex());
-  Running().push_back(this);
-}
-
-void RecordWorker::Join() {
-  if (!thread_.joinable()) return;
-  thread_.join();
-  std::lock_guard<std::mutex> lock(RunningMutex());
-  std::erase(Running(), this);
-}
-
-void RecordWorker::StopAndJoin() {
-  if (!thread_.joinable()) return;
-  if (requestStop_) requestStop_();
-  Join();
-}
-
-void RecordWorker::StopAndJoinAll() {
-  std::vector<RecordWorker*> running;
-  {
-    std::lock_guard<std::mutex> lock(RunningMutex());
-    running = Running();
-  }
-  for (RecordWorker* w : running) w->StopAndJoin();
-}
-
 void ApplyFileFacts(TBGItem& record, const TBGItem& read) {
   if (SameTextAscii(record.FileName, read.FileName)) record.FileName = read.FileName;
   record.FileSize = read.FileSize;
   record.Width = read.Width;
   record.Height = read.Height;
   UpdateBGTexts(record);
-}
-
-std::string NormalizeSearchPath(std::string_view text) {
-  std::string p(TrimBlanks(text));
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  std::string out;
-  for (size_t i = 0; i < p.size(); ++i)
-    if (!(i >= 2 && p[i] == '\\' && out.back() == '\\')) out += p[i];
-  return out;
 }
 
 std::string ShortenForDisplay(const std::string& folder) {

@@ -16,56 +16,10 @@
 
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
+#include "model/Paths.h"
+#include "model/RecordWorker.h"
 
 namespace tap {
-
-// What the user-interface thread shows of a running worker, and its stop request.
-template <class Progress>
-class Monitor {
- public:
-  void RequestStop() { stop_ = true; }
-  bool StopRequested() const { return stop_; }
-  Progress Snapshot() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return progress_;
-  }
-  template <class Change>
-  void Update(Change change) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    change(progress_);
-  }
-
- private:
-  mutable std::mutex mutex_;
-  Progress progress_;
-  std::atomic<bool> stop_{false};
-};
-
-// A worker thread over the records. Every one that runs is known, so that the end of the
-// session (shut down, log-off, the window closed) can stop each and wait for it before the
-// records are saved or freed, whatever window started it and whether that window is still
-// there.
-class RecordWorker {
- public:
-  RecordWorker() = default;
-  ~RecordWorker() { StopAndJoin(); }
-  RecordWorker(const RecordWorker&) = delete;
-  RecordWorker& operator=(const RecordWorker&) = delete;
-
-  // Runs body on a new thread; requestStop asks it to end at its next step. The worker
-  // must have been joined before it is started again.
-  void Start(std::function<void()> body, std::function<void()> requestStop);
-  bool Joinable() const { return thread_.joinable(); }
-  void Join();
-  void StopAndJoin();
-  // Stops every running worker and waits for each to end. Called on the thread that
-  // starts them (the user-interface thread).
-  static void StopAndJoinAll();
-
- private:
-  std::thread thread_;
-  std::function<void()> requestStop_;
-};
 
 // The facts a worker reads from a picture's file, written into the record under the lock;
 // the user's own choices (position, category) are never touched. The name only takes the
@@ -94,9 +48,6 @@ struct SearchProgress {
 };
 using SearchMonitor = Monitor<SearchProgress>;
 
-// The folder text as searched: blanks trimmed, "/" made "\", runs of "\" after the first two
-// characters made one (a network path keeps its leading pair).
-std::string NormalizeSearchPath(std::string_view text);
 // A folder for the status line: unchanged below 56 characters, else its first 30, "......"
 // and its last 20.
 std::string ShortenForDisplay(const std::string& folder);

@@ -15,14 +15,6 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
 }
 }  // namespace
 
-std::string NormalizeFolder(std::string_view path) {
-  std::string p(TrimBlanks(path));
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  if (!p.empty() && p.back() != '\\') p += '\\';
-  return p;
-}
-
 TWatchedFolders ParseWatchedFolders(std::string_view text) {
   const IniFile ini(text);
   TWatchedFolders out;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/Definitions.h"
+#include "model/Paths.h"
 #include "model/Records.h"
 
 namespace tap {
@@ -36,8 +37,6 @@ std::string WatchedFoldersText(const TWatchedFolders& folders);
 // else the first.
 int32_t WatchedCategory(const std::string& name, const TBGCategories& categories);
 
-// The folder as it is kept and compared: "/" made "\", one trailing "\".
-std::string NormalizeFolder(std::string_view path);
 // Whether a file (or folder) lies in the watched folder: directly, or below it when the
 // folder includes its subfolders. Compared ignoring ASCII case, as Windows names are.
 bool FolderHolds(const TWatchedFolder& folder, std::string_view path);

@@ -38,45 +38,6 @@ void FillDesktopColor(TBitmap& target, uint32_t desktopColor);
 // Draws source onto target (already of the screen's size) by a drawing mode.
 void DrawByMode(const TBitmap& source, TBitmap& target, TBGPos mode, uint32_t desktopColor);
 
-// What the composition needs from the system it runs on.
-class IDesktop {
- public:
-  virtual ~IDesktop() = default;
-  virtual int ScreenWidth() = 0;
-  virtual int ScreenHeight() = 0;
-  virtual uint32_t DesktopColor() = 0;  // as a pixel, 0xFFRRGGBB
-  // Every monitor, the primary first; one of the screen's size where there is no more.
-  virtual std::vector<MonitorRect> Monitors() { return {{0, 0, ScreenWidth(), ScreenHeight()}}; }
-  // Installs the file as the wallpaper, stretched over the screen or tiled from the
-  // primary monitor's corner, or removes the wallpaper for an empty path. Never fails
-  // visibly.
-  virtual void ApplyWallpaper(const std::string& path, bool tiled) = 0;
-};
-
-// A desktop given once and for all, that installs nothing: another thread's copy of the
-// system's (taken with Take), or the screens of tools and benchmarks.
-class FixedDesktop : public IDesktop {
- public:
-  FixedDesktop(std::vector<MonitorRect> monitors, uint32_t desktopColor)
-      : monitors_(std::move(monitors)), color_(desktopColor) {}
-  static FixedDesktop Take(IDesktop& live) {
-    FixedDesktop d(live.Monitors(), live.DesktopColor());
-    d.width_ = live.ScreenWidth();
-    d.height_ = live.ScreenHeight();
-    return d;
-  }
-  int ScreenWidth() override { return width_ > 0 ? width_ : monitors_.empty() ? 0 : monitors_[0].W; }
-  int ScreenHeight() override { return height_ > 0 ? height_ : monitors_.empty() ? 0 : monitors_[0].H; }
-  uint32_t DesktopColor() override { return color_; }
-  std::vector<MonitorRect> Monitors() override { return monitors_; }
-  void ApplyWallpaper(const std::string&, bool) override {}
-
- private:
-  std::vector<MonitorRect> monitors_;
-  uint32_t color_;
-  int width_ = 0, height_ = 0;  // the screen's, when it is not the first monitor's
-};
-
 // Decodes a picture and lays it onto a new tW x tH target by its position; false when
 // the picture cannot be read. A picture shown smaller than it is may be decoded at a
 // reduced scale unless fullDecode is set.

@@ -231,13 +231,16 @@ TEST(Compose, PngFilesAreReadPieceByPiece) {
   TBitmap target;
   test::ResetAllocationPeak();
   ASSERT_TRUE(ComposePicture(fs, file, bgpStretch, 64, 48, kDesk, target));
-  if (test::AllocationsCounted())
+  if (test::AllocationsCounted()) {
     EXPECT_LT(test::AllocationPeakSinceReset(), png.size() / 8) << "of a " << png.size() << "-byte file";
+  }
   PictureInfo info;
   test::ResetAllocationPeak();
   ASSERT_TRUE(ReadPictureInfo(fs, file, info));
   EXPECT_EQ(info.Width, w);
-  if (test::AllocationsCounted()) EXPECT_LT(test::AllocationPeakSinceReset(), png.size() / 8);
+  if (test::AllocationsCounted()) {
+    EXPECT_LT(test::AllocationPeakSinceReset(), png.size() / 8);
+  }
   std::filesystem::remove_all(dir);
 }
 
@@ -267,7 +270,9 @@ TEST(Preview, FitsTheBoxAtAReducedScale) {
   fs.Put("C:\\photo.jpg", test::MakeJpeg(photo));
   test::ResetAllocationPeak();
   ASSERT_TRUE(LoadPictureFitted(fs, "C:\\photo.jpg", 240, 180, kDesk, out));
-  if (test::AllocationsCounted()) EXPECT_LT(test::AllocationPeakSinceReset(), size_t{2400} * 1600 * 4 / 8);
+  if (test::AllocationsCounted()) {
+    EXPECT_LT(test::AllocationPeakSinceReset(), size_t{2400} * 1600 * 4 / 8);
+  }
   EXPECT_EQ(std::make_pair(out.Width, out.Height), std::make_pair(240, 160));
 }
 
