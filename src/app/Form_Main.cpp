@@ -325,6 +325,8 @@ void TFrmMain::FormDestroy() {
   // Files still on their way to the Recycle Bin are no longer in the library: the program
   // ends only once they have arrived, or they would stay on disk without a word.
   deleting_.Wait();
+  // An update check about to end is given a moment to tidy up its file.
+  TThdUpdateCheck::WaitForRunning(std::chrono::milliseconds(kUpdateCheckGraceMs));
   About.reset();
   win::SetApplicationWindow(nullptr);
 }

@@ -20,6 +20,8 @@ constexpr UINT kWatchRetryMs = 2000;
 constexpr UINT kPrepareDelayMs = 2000;
 // How long files to add wait for more: Explorer starts its verb once for each selected file.
 constexpr UINT kGatherAddsMs = 1500;
+// How long the end of the session waits for an update check still running.
+constexpr UINT kUpdateCheckGraceMs = 2000;
 constexpr const wchar_t* kDeletingReason = L"Moving deleted backgrounds to the Recycle Bin";
 
 }  // namespace tap::mainform

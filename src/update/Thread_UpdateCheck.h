@@ -1,11 +1,13 @@
 // TThdUpdateCheck: one update check on a thread of its own. It never touches a record or a
 // control: its result is handed to a window through a mailbox and a posted message, which
 // the window reads on the user-interface thread. Closing the mailbox (at shutdown) makes a
-// late result go nowhere, so nothing waits for the worker and it never meets a dead window.
+// late result go nowhere, so it never meets a dead window; the end of the session waits a
+// moment for the checks still running, so that one about to end tidies up its file.
 #pragma once
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -43,6 +45,9 @@ class TThdUpdateCheck {
   // outlive the window that started it).
   static void Start(std::shared_ptr<UpdateMailbox> mailbox, std::unique_ptr<IDownloader> downloader,
                     std::unique_ptr<IFileSystem> fs, UpdateCheckSite site, std::string folder);
+  // Waits at the most that long for every check started to end; false when one still runs
+  // (a server that holds it: it has written nothing yet, and is left to the process's end).
+  static bool WaitForRunning(std::chrono::milliseconds most);
 };
 
 }  // namespace tap

@@ -2,6 +2,7 @@
 // stored outcome, the update tray icon with its balloon and menu.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 #include "BuildConfig.h"
@@ -9,8 +10,10 @@
 #include "app/Form_Main.h"
 #include "resources/resource.h"
 #include "settings/Form_Setting.h"
+#include "update/Thread_UpdateCheck.h"
 #include "win/Clipboard.h"
 #include "win/MessageBoxes.h"
+#include "win/Win32FileSystem.h"
 
 namespace tap::test {
 namespace {
@@ -118,8 +121,8 @@ TEST_F(UpdateTest, FailedChecksChangeNothing) {
   EXPECT_EQ(form->Setting.LastCheckOutcome.Text(), "No update is available at this moment.");
 }
 
-// Shutting down while a check waits on a silent server neither waits for it nor fails
-// when it ends later.
+// Shutting down while a check waits on a silent server does not wait for it long, nor
+// fails when it ends later; a check about to end is waited for.
 TEST_F(UpdateTest, ShutdownDuringACheck) {
   auto form = Start(Url("silent", "/update.ini"), 8000);
   form->StartUpdateCheck();
@@ -128,6 +131,28 @@ TEST_F(UpdateTest, ShutdownDuringACheck) {
   form.reset();
   EXPECT_LT(GetTickCount64() - started, 6000u);  // the check would have held it 8 s
   PumpMessages(9000);  // the worker ends meanwhile, reporting to no one
+}
+
+// The end of the session knows every check still running: it can wait for one that is
+// about to end, and is told when one does not.
+TEST(UpdateCheckThreads, EveryRunningCheckIsKnown) {
+  struct HeldDownloader : IDownloader {
+    std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
+    bool DownloadToFile(const std::string&, const std::string&) override {
+      while (!*release) Sleep(5);
+      return false;
+    }
+  };
+  ASSERT_TRUE(TThdUpdateCheck::WaitForRunning(std::chrono::milliseconds(0)));
+  auto downloader = std::make_unique<HeldDownloader>();
+  const auto release = downloader->release;
+  TempDir dir;
+  TThdUpdateCheck::Start(std::make_shared<UpdateMailbox>(nullptr, 0), std::move(downloader),
+                         std::make_unique<win::Win32FileSystem>(), UpdateCheckSite{"http://127.0.0.1/", "nil"},
+                         dir.Path());
+  EXPECT_FALSE(TThdUpdateCheck::WaitForRunning(std::chrono::milliseconds(100)));
+  *release = true;
+  EXPECT_TRUE(TThdUpdateCheck::WaitForRunning(std::chrono::milliseconds(10000)));
 }
 
 // The automatic check runs at a tick only when a day has passed since the last success.
