@@ -23,7 +23,24 @@ bool TFrmAbout::Show(HWND owner) {
   return true;
 }
 
-bool TFrmAbout::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+bool TFrmAbout::OnNotify(NMHDR& header, INT_PTR& /*result*/) {
+  const NMHDR* hdr = &header;
+  if (hdr->idFrom == IDC_ABOUT_URL && (hdr->code == NM_CLICK || hdr->code == NM_RETURN)) {
+    OpenLink(kProductHomeUrl);
+    return true;
+  }
+  return false;
+}
+
+bool TFrmAbout::OnCommand(int id, int /*code*/) {
+  if (id == IDOK || id == IDCANCEL) {
+    Close();
+    return true;
+  }
+  return false;
+}
+
+bool TFrmAbout::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG: {
       white_ = CreateSolidBrush(RGB(255, 255, 255));
@@ -49,20 +66,6 @@ bool TFrmAbout::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
       SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
       result = reinterpret_cast<INT_PTR>(white_);
       return true;
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (hdr->idFrom == IDC_ABOUT_URL && (hdr->code == NM_CLICK || hdr->code == NM_RETURN)) {
-        OpenLink(kProductHomeUrl);
-        return true;
-      }
-      return false;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        Close();
-        return true;
-      }
-      return false;
     default:
       return false;
   }

@@ -19,6 +19,8 @@ class TFrmAbout : public win::Dialog {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  bool OnNotify(NMHDR& header, INT_PTR& result) override;
+  bool OnCommand(int id, int code) override;
   void OnDestroyed() override {
     if (onClosed_) onClosed_();
   }

@@ -128,7 +128,39 @@ void TFrmAddBG::CancelClick() {
   EndModal(IDCANCEL);
 }
 
-bool TFrmAddBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+bool TFrmAddBG::OnCommand(int id, int code) {
+  switch (id) {
+    case IDOK:
+      if (busy_ || !prepared_) return true;
+      FinishWizard(*working_, highest_, ChosenPosition(), ChosenCategory());
+      EndModal(IDOK);
+      return true;
+    case IDCANCEL:
+      CancelClick();
+      return true;
+    case IDC_ADD_PREV:
+      ShowPage(page_ - 1);
+      return true;
+    case IDC_ADD_NEXT:
+      ShowPage(page_ + 1);
+      return true;
+    case IDC_ADD_POS:
+      if (code == CBN_SELCHANGE && page_ < working_->Count()) {
+        (*working_)[page_]->Position = ChosenPosition();
+        choicesMade_ = true;
+      }
+      return true;
+    case IDC_ADD_CATEG:
+      if (code == CBN_SELCHANGE && page_ < working_->Count()) {
+        (*working_)[page_]->Category = ChosenCategory();
+        choicesMade_ = true;
+      }
+      return true;
+  }
+  return false;
+}
+
+bool TFrmAddBG::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG: {
       FillBGPosCombo(GetDlgItem(Handle(), IDC_ADD_POS), newPosition_);
@@ -157,36 +189,6 @@ bool TFrmAddBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) 
       return true;
     case WM_DESTROY:
       tooltip_.Destroy();
-      return false;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          if (busy_ || !prepared_) return true;
-          FinishWizard(*working_, highest_, ChosenPosition(), ChosenCategory());
-          EndModal(IDOK);
-          return true;
-        case IDCANCEL:
-          CancelClick();
-          return true;
-        case IDC_ADD_PREV:
-          ShowPage(page_ - 1);
-          return true;
-        case IDC_ADD_NEXT:
-          ShowPage(page_ + 1);
-          return true;
-        case IDC_ADD_POS:
-          if (HIWORD(wParam) == CBN_SELCHANGE && page_ < working_->Count()) {
-            (*working_)[page_]->Position = ChosenPosition();
-            choicesMade_ = true;
-          }
-          return true;
-        case IDC_ADD_CATEG:
-          if (HIWORD(wParam) == CBN_SELCHANGE && page_ < working_->Count()) {
-            (*working_)[page_]->Category = ChosenCategory();
-            choicesMade_ = true;
-          }
-          return true;
-      }
       return false;
   }
   return false;

@@ -34,6 +34,7 @@ class TFrmAddBG : public win::Dialog {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  bool OnCommand(int id, int code) override;
 
  private:
   void Prepare();

@@ -237,7 +237,7 @@ void TFrmBGLib::ListKeyDown(WORD key) {
   }
 }
 
-void TFrmBGLib::Command(int id, int code) {
+bool TFrmBGLib::OnCommand(int id, int code) {
   switch (id) {
     case IDOK:  // Enter: in the search box it searches, in the list it opens
       if (GetFocus() == GetDlgItem(Handle(), IDC_LIB_FIND)) {
@@ -246,51 +246,53 @@ void TFrmBGLib::Command(int id, int code) {
         UpdateStatus();
         win::ClickIfEnabled(*PopLib_ShellOpen);
       }
-      return;
+      return true;
     case IDC_LIB_FIND_NOW:
       Find();
-      return;
+      return true;
     case IDC_LIB_CATEG:
       if (code == CBN_SELCHANGE) ChooseCategoryItem(CategoryItem());
-      return;
+      return true;
     case IDC_LIB_ADD:
       BtnAddBGClick();
-      return;
+      return true;
     case IDC_LIB_MANCATEG:
       BtnManCategClick();
-      return;
+      return true;
     case IDC_LIB_SEARCH:
       BtnSearchClick();
-      return;
+      return true;
     case IDC_LIB_OPTIONS:
       BtnLibOptionClick();
-      return;
+      return true;
     case IDC_LIB_WATCH:
       if (env_.WatchFolders) env_.WatchFolders(Handle());
-      return;
+      return true;
     case IDC_LIB_DELETE:
       BtnDelBGClick();
-      return;
+      return true;
     case IDC_LIB_THUMBS:
       if (code == BN_CLICKED) SetThumbnailView(IsDlgButtonChecked(Handle(), IDC_LIB_THUMBS) == BST_CHECKED);
-      return;
+      return true;
     case IDC_LIB_HELP:
       if (env_.ShowHelpTopic) env_.ShowHelpTopic("::/bglib.htm");
-      return;
+      return true;
     case IDC_LIB_CLOSE:
     case IDCANCEL:
       if (id == IDC_LIB_CLOSE) Close();
-      return;
+      return true;
   }
+  return true;
 }
 
-void TFrmBGLib::Notify(NMHDR* hdr, INT_PTR& result) {
-  if (hdr->idFrom != IDC_LIB_LIST) return;
+bool TFrmBGLib::OnNotify(NMHDR& header, INT_PTR& result) {
+  NMHDR* hdr = &header;
+  if (hdr->idFrom != IDC_LIB_LIST) return true;
   switch (hdr->code) {
     case LVN_GETDISPINFOW: {
       auto* info = reinterpret_cast<NMLVDISPINFOW*>(hdr);
       LVITEMW& item = info->item;
-      if (item.iItem < 0 || item.iItem >= env_.Current->Count()) return;
+      if (item.iItem < 0 || item.iItem >= env_.Current->Count()) return true;
       auto lock = LockRecords();
       const TBGItem& record = *(*env_.Current)[item.iItem];
       if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
@@ -304,25 +306,25 @@ void TFrmBGLib::Notify(NMHDR* hdr, INT_PTR& result) {
       }
       if (item.mask & LVIF_IMAGE)
         item.iImage = thumbView_ ? -1 : item.iSubItem == 0 ? FormatIcon(record.FileName) : -1;  // thumbnails: drawn here
-      return;
+      return true;
     }
     case NM_CUSTOMDRAW: {
       auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
       if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
         wanted_.clear();
         result = CDRF_NOTIFYITEMDRAW | (thumbView_ ? CDRF_NOTIFYPOSTPAINT : 0);
-        return;
+        return true;
       }
       if (cd->nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT) {
         DrawThumbnail(*cd);
         result = CDRF_DODEFAULT;
-        return;
+        return true;
       }
       if (cd->nmcd.dwDrawStage == CDDS_POSTPAINT) {
         // The rows in sight that lack their thumbnails, in the order they were painted.
         if (loader_) loader_->Want(wanted_);
         result = CDRF_DODEFAULT;
-        return;
+        return true;
       }
       if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
         const int row = static_cast<int>(cd->nmcd.dwItemSpec);
@@ -336,36 +338,42 @@ void TFrmBGLib::Notify(NMHDR* hdr, INT_PTR& result) {
         }
         result = thumbView_ ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
       }
-      return;
+      return true;
     }
     case LVN_ITEMCHANGED: {
       const auto* change = reinterpret_cast<NMLISTVIEW*>(hdr);
       if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & LVIS_SELECTED))
         SelectionChanged((change->uNewState & LVIS_SELECTED) != 0);
-      return;
+      return true;
     }
     case LVN_ODSTATECHANGED: {
       const auto* change = reinterpret_cast<NMLVODSTATECHANGE*>(hdr);
       if ((change->uNewState ^ change->uOldState) & LVIS_SELECTED)
         SelectionChanged((change->uNewState & LVIS_SELECTED) != 0);
-      return;
+      return true;
     }
     case LVN_KEYDOWN:
       ListKeyDown(reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey);
-      return;
+      return true;
     case NM_DBLCLK:
       UpdateStatus();
       win::ClickIfEnabled(*PopLib_ShellOpen);
-      return;
+      return true;
     case LVN_COLUMNCLICK:
       LVColumnClick(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem);
-      return;
+      return true;
     case LVN_BEGINDRAG:
       dragging_ = true;
       dropTarget_ = -1;
       SetCapture(Handle());
-      return;
+      return true;
   }
+  return true;
+}
+
+bool TFrmBGLib::OnTimer(UINT_PTR id) {
+  if (id == kPreviewTimer) ShowPreview();
+  return true;
 }
 
 bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
@@ -385,12 +393,6 @@ bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
       info->ptMinTrackSize = win::HeldToWorkArea(Handle(), minSize_);
       return true;
     }
-    case WM_COMMAND:
-      Command(LOWORD(wParam), HIWORD(wParam));
-      return true;
-    case WM_NOTIFY:
-      Notify(reinterpret_cast<NMHDR*>(lParam), result);
-      return true;
     case WM_CONTEXTMENU:
       if (reinterpret_cast<HWND>(wParam) == List()) {
         UpdateStatus();
@@ -425,9 +427,6 @@ bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
     case WM_CAPTURECHANGED:
       if (dragging_ && reinterpret_cast<HWND>(lParam) != Handle()) EndDrag(false, {});
       return false;
-    case WM_TIMER:
-      if (wParam == kPreviewTimer) ShowPreview();
-      return true;
     case kWmThumbnailsReady:
       readyPosted_ = false;
       if (thumbView_) InvalidateRect(List(), nullptr, FALSE);

@@ -127,8 +127,9 @@ class TFrmBGLib : public win::Dialog {
   void FormDestroy();
   void BuildPopup();
   void FillCategoryBox();
-  void Command(int id, int code);
-  void Notify(NMHDR* hdr, INT_PTR& result);
+  bool OnCommand(int id, int code) override;
+  bool OnNotify(NMHDR& hdr, INT_PTR& result) override;
+  bool OnTimer(UINT_PTR id) override;
   void ListKeyDown(WORD key);
   void SelectionChanged(bool becameSelected);
   void ShowPreview();

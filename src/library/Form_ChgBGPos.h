@@ -19,6 +19,8 @@ class TFrmChgBGPos : public win::Dialog {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  bool OnNotify(NMHDR& header, INT_PTR& result) override;
+  bool OnCommand(int id, int code) override;
 
  private:
   std::function<void()> showHelp_;

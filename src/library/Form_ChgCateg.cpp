@@ -15,7 +15,7 @@ bool TFrmChgCateg::Execute(HWND owner, int32_t& category, bool& switchTo) {
   return true;
 }
 
-bool TFrmChgCateg::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+bool TFrmChgCateg::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
   if (msg == WM_INITDIALOG) {
     HWND box = GetDlgItem(Handle(), IDC_CHG_CATEG);
     FillCategoryBox(box, categories_, false, images_);
@@ -23,8 +23,11 @@ bool TFrmChgCateg::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
     result = TRUE;
     return true;
   }
-  if (msg != WM_COMMAND) return false;
-  switch (LOWORD(wParam)) {
+  return false;
+}
+
+bool TFrmChgCateg::OnCommand(int id, int /*code*/) {
+  switch (id) {
     case IDOK:
       category_ = static_cast<int32_t>(std::max<LRESULT>(0, SendDlgItemMessageW(Handle(), IDC_CHG_CATEG, CB_GETCURSEL, 0, 0)));
       switch_ = IsDlgButtonChecked(Handle(), IDC_CHG_SWITCH) == BST_CHECKED;

@@ -13,7 +13,7 @@ int TFrmDelBG::Execute(HWND owner, const std::string& subject) {
   return result_;
 }
 
-bool TFrmDelBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+bool TFrmDelBG::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
   if (msg == WM_INITDIALOG) {
     win::SetItemText(Handle(), IDC_DEL_PROMPT, prompt_);
     CheckDlgButton(Handle(), IDC_DEL_LIB, BST_CHECKED);
@@ -23,8 +23,11 @@ bool TFrmDelBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) 
     result = FALSE;  // the focus is set
     return true;
   }
-  if (msg != WM_COMMAND) return false;
-  switch (LOWORD(wParam)) {
+  return false;
+}
+
+bool TFrmDelBG::OnCommand(int id, int /*code*/) {
+  switch (id) {
     case IDYES:
       result_ = IsDlgButtonChecked(Handle(), IDC_DEL_LIB) == BST_CHECKED ? 0 : 1;
       EndModal(IDYES);

@@ -17,6 +17,7 @@ class TFrmDelBG : public win::Dialog {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  bool OnCommand(int id, int code) override;
 
  private:
   std::string prompt_;

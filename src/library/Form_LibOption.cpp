@@ -227,7 +227,31 @@ bool TFrmLibOption::PageMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR&
   return false;
 }
 
-bool TFrmLibOption::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+bool TFrmLibOption::OnNotify(NMHDR& header, INT_PTR& /*result*/) {
+  const NMHDR* hdr = &header;
+  if (hdr->idFrom == IDC_OPT_TABS && hdr->code == TCN_SELCHANGE) ShowPage(pages_.Current());
+  return true;
+}
+
+bool TFrmLibOption::OnCommand(int id, int /*code*/) {
+  if (id == IDOK) {
+    for (int i = 0; i < kLibColumnCount; ++i) {
+      TLibColumn& c = options_.Columns[static_cast<size_t>(i)];
+      c.Caption = RowCaption(i);
+      c.Visible = RowTicked(i);
+      c.Width = widths_[static_cast<size_t>(i)];
+    }
+    options_.AltColor = IsDlgButtonChecked(pages_.PageWindow(pgCustomize), IDC_OPT_ALTCOLOR) == BST_CHECKED;
+    if (newPosition_)
+      *newPosition_ = static_cast<TBGPos>(
+          std::clamp<LRESULT>(SendMessageW(Control(IDC_OPT_NEWPOS), CB_GETCURSEL, 0, 0), 0, kBGPosCount - 1));
+    EndModal(IDOK);
+    return true;
+  }
+  return false;
+}
+
+bool TFrmLibOption::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG: {
       pages_.Create(GetDlgItem(Handle(), IDC_OPT_TABS),
@@ -258,27 +282,6 @@ bool TFrmLibOption::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PT
       result = TRUE;
       return true;
     }
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (hdr->idFrom == IDC_OPT_TABS && hdr->code == TCN_SELCHANGE) ShowPage(pages_.Current());
-      return true;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        for (int i = 0; i < kLibColumnCount; ++i) {
-          TLibColumn& c = options_.Columns[static_cast<size_t>(i)];
-          c.Caption = RowCaption(i);
-          c.Visible = RowTicked(i);
-          c.Width = widths_[static_cast<size_t>(i)];
-        }
-        options_.AltColor = IsDlgButtonChecked(pages_.PageWindow(pgCustomize), IDC_OPT_ALTCOLOR) == BST_CHECKED;
-        if (newPosition_)
-          *newPosition_ = static_cast<TBGPos>(
-              std::clamp<LRESULT>(SendMessageW(Control(IDC_OPT_NEWPOS), CB_GETCURSEL, 0, 0), 0, kBGPosCount - 1));
-        EndModal(IDOK);
-        return true;
-      }
-      return false;
   }
   return false;
 }

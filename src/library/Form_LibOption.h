@@ -40,6 +40,8 @@ class TFrmLibOption : public win::Dialog {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  bool OnNotify(NMHDR& header, INT_PTR& result) override;
+  bool OnCommand(int id, int code) override;
 
  private:
   bool PageMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result);

@@ -12,18 +12,20 @@ void TFrmRenFail::Execute(HWND owner, const std::vector<std::string>& files) {
   RunModal(IDD_RENFAIL, owner);
 }
 
-bool TFrmRenFail::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+bool TFrmRenFail::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
   if (msg == WM_INITDIALOG) {
     win::SetItemText(Handle(), IDC_RENFAIL_LIST, text_);
     SetFocus(GetDlgItem(Handle(), IDOK));
     result = FALSE;  // the focus is set
     return true;
   }
-  if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-    EndModal(IDOK);
-    return true;
-  }
   return false;
+}
+
+bool TFrmRenFail::OnCommand(int id, int /*code*/) {
+  if (id != IDOK && id != IDCANCEL) return false;
+  EndModal(IDOK);
+  return true;
 }
 
 }  // namespace tap

@@ -58,7 +58,21 @@ void TFrmRename::BtnRenameClick() {
   EndModal(IDOK);
 }
 
-bool TFrmRename::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+bool TFrmRename::OnCommand(int id, int code) {
+  switch (id) {
+    case IDOK:
+      BtnRenameClick();
+      return true;
+    case IDC_REN_BASE:
+    case IDC_REN_START:
+    case IDC_REN_DIGITS:
+      if (code == EN_CHANGE) NameChange();
+      return true;
+  }
+  return false;
+}
+
+bool TFrmRename::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG:
       filling_ = true;
@@ -73,18 +87,6 @@ bool TFrmRename::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result)
       NameChange();
       result = TRUE;
       return true;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          BtnRenameClick();
-          return true;
-        case IDC_REN_BASE:
-        case IDC_REN_START:
-        case IDC_REN_DIGITS:
-          if (HIWORD(wParam) == EN_CHANGE) NameChange();
-          return true;
-      }
-      return false;
   }
   return false;
 }

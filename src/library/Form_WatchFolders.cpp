@@ -93,7 +93,23 @@ void TFrmWatchFolders::RemoveClick() {
   Fill();
 }
 
-bool TFrmWatchFolders::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+bool TFrmWatchFolders::OnNotify(NMHDR& header, INT_PTR& /*result*/) {
+  const NMHDR* hdr = &header;
+  if (hdr->idFrom == IDC_WF_LIST && hdr->code == NM_DBLCLK) EditClick();
+  return true;
+}
+
+bool TFrmWatchFolders::OnCommand(int id, int /*code*/) {
+  switch (id) {
+    case IDC_WF_ADD: AddClick(); return true;
+    case IDC_WF_EDIT: EditClick(); return true;
+    case IDC_WF_REMOVE: RemoveClick(); return true;
+    case IDOK: EndModal(IDOK); return true;
+  }
+  return false;
+}
+
+bool TFrmWatchFolders::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG: {
       HWND list = GetDlgItem(Handle(), IDC_WF_LIST);
@@ -104,19 +120,6 @@ bool TFrmWatchFolders::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT
       result = TRUE;
       return true;
     }
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (hdr->idFrom == IDC_WF_LIST && hdr->code == NM_DBLCLK) EditClick();
-      return true;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_WF_ADD: AddClick(); return true;
-        case IDC_WF_EDIT: EditClick(); return true;
-        case IDC_WF_REMOVE: RemoveClick(); return true;
-        case IDOK: EndModal(IDOK); return true;
-      }
-      return false;
   }
   return false;
 }
@@ -130,7 +133,35 @@ bool TFrmWatchFolder::Execute(HWND owner, TWatchedFolder& folder) {
   return true;
 }
 
-bool TFrmWatchFolder::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+bool TFrmWatchFolder::OnCommand(int id, int /*code*/) {
+  switch (id) {
+    case IDC_WF_BROWSE:
+      if (const auto chosen = win::BrowseForFolder(Handle(), "Choose a folder to watch:"))
+        win::SetItemText(Handle(), IDC_WF_PATH, *chosen);
+      return true;
+    case IDOK: {
+      TWatchedFolder f;
+      f.Path = NormalizeFolder(win::ItemText(Handle(), IDC_WF_PATH));
+      const auto category = SendDlgItemMessageW(Handle(), IDC_WF_CATEG, CB_GETCURSEL, 0, 0);
+      f.Category = categories_.Names[static_cast<size_t>(std::clamp<LRESULT>(category, 0, kMaxCategories - 1))].Text();
+      f.Position = static_cast<TBGPos>(
+          std::clamp<LRESULT>(SendDlgItemMessageW(Handle(), IDC_WF_POS, CB_GETCURSEL, 0, 0), 0, kBGPosCount - 1));
+      f.Subfolders = IsDlgButtonChecked(Handle(), IDC_WF_SUB) == BST_CHECKED;
+      f.RemoveDeleted = IsDlgButtonChecked(Handle(), IDC_WF_REMOVEDEL) == BST_CHECKED;
+      if (const std::string why = problem_ ? problem_(f) : std::string(); !why.empty()) {
+        win::ShowError("%s", why.c_str());
+        SetFocus(GetDlgItem(Handle(), IDC_WF_PATH));
+        return true;
+      }
+      folder_ = f;
+      EndModal(IDOK);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TFrmWatchFolder::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG: {
       win::SetItemText(Handle(), IDC_WF_PATH, folder_.Path);
@@ -144,32 +175,6 @@ bool TFrmWatchFolder::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& re
       result = TRUE;
       return true;
     }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_WF_BROWSE:
-          if (const auto chosen = win::BrowseForFolder(Handle(), "Choose a folder to watch:"))
-            win::SetItemText(Handle(), IDC_WF_PATH, *chosen);
-          return true;
-        case IDOK: {
-          TWatchedFolder f;
-          f.Path = NormalizeFolder(win::ItemText(Handle(), IDC_WF_PATH));
-          const auto category = SendDlgItemMessageW(Handle(), IDC_WF_CATEG, CB_GETCURSEL, 0, 0);
-          f.Category = categories_.Names[static_cast<size_t>(std::clamp<LRESULT>(category, 0, kMaxCategories - 1))].Text();
-          f.Position = static_cast<TBGPos>(
-              std::clamp<LRESULT>(SendDlgItemMessageW(Handle(), IDC_WF_POS, CB_GETCURSEL, 0, 0), 0, kBGPosCount - 1));
-          f.Subfolders = IsDlgButtonChecked(Handle(), IDC_WF_SUB) == BST_CHECKED;
-          f.RemoveDeleted = IsDlgButtonChecked(Handle(), IDC_WF_REMOVEDEL) == BST_CHECKED;
-          if (const std::string why = problem_ ? problem_(f) : std::string(); !why.empty()) {
-            win::ShowError("%s", why.c_str());
-            SetFocus(GetDlgItem(Handle(), IDC_WF_PATH));
-            return true;
-          }
-          folder_ = f;
-          EndModal(IDOK);
-          return true;
-        }
-      }
-      return false;
   }
   return false;
 }

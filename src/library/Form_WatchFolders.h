@@ -30,6 +30,8 @@ class TFrmWatchFolders : public win::Dialog {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  bool OnNotify(NMHDR& header, INT_PTR& result) override;
+  bool OnCommand(int id, int code) override;
 
  private:
   void Fill();
@@ -55,6 +57,7 @@ class TFrmWatchFolder : public win::Dialog {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  bool OnCommand(int id, int code) override;
 
  private:
   const TBGCategories& categories_;

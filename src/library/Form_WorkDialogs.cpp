@@ -148,6 +148,35 @@ void TFrmSearchBG::BtnBrowseClick() {
     win::SetItemText(Handle(), IDC_SRCH_DIR, *folder);
 }
 
+bool TFrmSearchBG::OnTimer(UINT_PTR id) {
+  if (id == kProgressTimer) ShowProgress();
+  return true;
+}
+
+bool TFrmSearchBG::OnCommand(int id, int /*code*/) {
+  switch (id) {
+    case IDC_SRCH_SEARCH:
+      BtnSearchClick();
+      return true;
+    case IDC_SRCH_STOP:
+      BtnStopClick();
+      return true;
+    case IDC_SRCH_NEW:
+      BtnNewClick();
+      return true;
+    case IDC_SRCH_BROWSE:
+      BtnBrowseClick();
+      return true;
+    case IDOK:  // Enter: the visible default
+      if (IsWindowVisible(GetDlgItem(Handle(), IDC_SRCH_SEARCH))) BtnSearchClick();
+      return true;
+    case IDCANCEL:  // Close, and Esc whenever no search runs (as the close box)
+      if (!searching_) EndModal(IDCANCEL);
+      return true;
+  }
+  return false;
+}
+
 bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG:
@@ -162,9 +191,6 @@ bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
       if (startAtOnce_) PostMessageW(Handle(), WM_COMMAND, IDC_SRCH_SEARCH, 0);  // once the dialog is up
       result = TRUE;
       return true;
-    case WM_TIMER:
-      if (wParam == kProgressTimer) ShowProgress();
-      return true;
     case kWmSearchDone:
       SearchDone(wParam != 0);
       return true;
@@ -173,28 +199,6 @@ bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
       return true;
     case WM_DESTROY:
       StopWorker();
-      return false;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_SRCH_SEARCH:
-          BtnSearchClick();
-          return true;
-        case IDC_SRCH_STOP:
-          BtnStopClick();
-          return true;
-        case IDC_SRCH_NEW:
-          BtnNewClick();
-          return true;
-        case IDC_SRCH_BROWSE:
-          BtnBrowseClick();
-          return true;
-        case IDOK:  // Enter: the visible default
-          if (IsWindowVisible(GetDlgItem(Handle(), IDC_SRCH_SEARCH))) BtnSearchClick();
-          return true;
-        case IDCANCEL:  // Close, and Esc whenever no search runs (as the close box)
-          if (!searching_) EndModal(IDCANCEL);
-          return true;
-      }
       return false;
   }
   return false;
@@ -239,7 +243,24 @@ void TFrmUpdateBG::ShowProgress() {
 
 void TFrmUpdateBG::BtnStopClick() { monitor_.RequestStop(); }
 
-bool TFrmUpdateBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+bool TFrmUpdateBG::OnTimer(UINT_PTR) {
+  ShowProgress();
+  if (done_) {  // the worker has ended: the dialog closes itself
+    KillTimer(Handle(), kProgressTimer);
+    EndModal(IDOK);
+  }
+  return true;
+}
+
+bool TFrmUpdateBG::OnCommand(int id, int /*code*/) {
+  if (id == IDCANCEL) {
+    BtnStopClick();
+    return true;
+  }
+  return false;
+}
+
+bool TFrmUpdateBG::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG:
       win::EnableCloseBox(Handle(), false);
@@ -247,25 +268,12 @@ bool TFrmUpdateBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
       SetTimer(Handle(), kProgressTimer, kProgressEveryMs, nullptr);
       result = TRUE;
       return true;
-    case WM_TIMER:
-      ShowProgress();
-      if (done_) {  // the worker has ended: the dialog closes itself
-        KillTimer(Handle(), kProgressTimer);
-        EndModal(IDOK);
-      }
-      return true;
     case WM_CLOSE:
       return true;  // only Stop ends a run
     case WM_DESTROY:
       // The session ends (or the window below goes): the worker stops at its next record
       // and is waited for, so that it never outlives the records it rewrites.
       worker_.StopAndJoin();
-      return false;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDCANCEL) {
-        BtnStopClick();
-        return true;
-      }
       return false;
   }
   return false;
@@ -383,7 +391,30 @@ void TFrmManCateg::BtnMoveClick(bool up) {
   Select(b);
 }
 
-bool TFrmManCateg::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+bool TFrmManCateg::OnCommand(int id, int /*code*/) {
+  switch (id) {
+    case IDOK:
+    case IDCANCEL:
+      EndModal(IDOK);
+      return true;
+    case IDC_MAN_CREATE:
+      BtnCreateClick();
+      return true;
+    case IDC_MAN_DELETE:
+      BtnDelClick();
+      return true;
+    case IDC_MAN_RENAME:
+      BtnRenameClick();
+      return true;
+    case IDC_MAN_UP:
+    case IDC_MAN_DOWN:
+      BtnMoveClick(id == IDC_MAN_UP);
+      return true;
+  }
+  return false;
+}
+
+bool TFrmManCateg::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG: {
       HWND list = GetDlgItem(Handle(), IDC_MAN_LIST);
@@ -401,27 +432,6 @@ bool TFrmManCateg::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
       result = TRUE;
       return true;
     }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-        case IDCANCEL:
-          EndModal(IDOK);
-          return true;
-        case IDC_MAN_CREATE:
-          BtnCreateClick();
-          return true;
-        case IDC_MAN_DELETE:
-          BtnDelClick();
-          return true;
-        case IDC_MAN_RENAME:
-          BtnRenameClick();
-          return true;
-        case IDC_MAN_UP:
-        case IDC_MAN_DOWN:
-          BtnMoveClick(LOWORD(wParam) == IDC_MAN_UP);
-          return true;
-      }
-      return false;
   }
   return false;
 }

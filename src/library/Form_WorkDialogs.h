@@ -36,6 +36,8 @@ class TFrmSearchBG : public win::Dialog {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  bool OnTimer(UINT_PTR id) override;
+  bool OnCommand(int id, int code) override;
 
  private:
   void ShowPanel(bool panel);
@@ -66,6 +68,8 @@ class TFrmUpdateBG : public win::Dialog {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  bool OnTimer(UINT_PTR id) override;
+  bool OnCommand(int id, int code) override;
 
  private:
   void ShowProgress();
@@ -94,6 +98,7 @@ class TFrmManCateg : public win::Dialog {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  bool OnCommand(int id, int code) override;
 
  private:
   void FillRows();

@@ -247,6 +247,14 @@ class JpegRows : public RowSource {
   explicit JpegRows(std::string data) : data_(std::move(data)), d_(std::vector<std::string_view>{data_}) {}
   // Read a block at a time: a file is never held whole but to be cut into bands.
   explicit JpegRows(std::unique_ptr<IFileReader> file) : file_(std::move(file)), d_(*file_, 256 << 10) {}
+  // The threads that read through the members are stopped and joined first, whatever the
+  // order the members are declared in.
+  ~JpegRows() override {
+    ring_.reset();
+    bands_.reset();
+  }
+  JpegRows(const JpegRows&) = delete;
+  JpegRows& operator=(const JpegRows&) = delete;
 
   // False when the headers cannot be read.
   bool Open(const LoadOptions& options) {
@@ -397,7 +405,7 @@ class JpegRows : public RowSource {
   int cropLeft_ = 0, cropTop_ = 0, cropBottom_ = 0;  // the part looked at
   unsigned num_ = 8;  // the scale, num/8
   RestartLayout layout_;
-  std::unique_ptr<JpegBands> bands_;  // last: their threads read the members above
+  std::unique_ptr<JpegBands> bands_;  // their threads read the members above
   std::unique_ptr<RowRing> ring_;
 };
 

@@ -105,6 +105,9 @@ class PngRows : public RowSource {
     src_.file = file_.get();
   }
 
+  // The thread that reads through the members is stopped and joined first, whatever the
+  // order the members are declared in.
+  ~PngRows() override { ring_.reset(); }
   PngRows(const PngRows&) = delete;
   PngRows& operator=(const PngRows&) = delete;
 
@@ -214,7 +217,7 @@ class PngRows : public RowSource {
   std::vector<png_bytep> rows_;
   int next_ = 0;
   bool good_ = true;
-  std::unique_ptr<RowRing> ring_;  // last: its thread reads through the members above
+  std::unique_ptr<RowRing> ring_;  // its thread reads through the members above
 };
 
 }  // namespace

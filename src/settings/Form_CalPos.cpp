@@ -141,7 +141,16 @@ void TFrmCalPos::OnDpiChanged(int oldDpi, int newDpi) {
 
 void TFrmCalPos::ImgScreenMouseDown(int x, int y) { PlaceMark(CenterMarkOn(x, y)); }
 
-bool TFrmCalPos::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+bool TFrmCalPos::OnCommand(int id, int /*code*/) {
+  if (id == IDOK) {
+    MarkToCalPos(Mark(), x_, y_);
+    EndModal(IDOK);
+    return true;
+  }
+  return false;
+}
+
+bool TFrmCalPos::HandleMessage(UINT msg, WPARAM, LPARAM lParam, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG:
       Layout();
@@ -151,13 +160,6 @@ bool TFrmCalPos::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& 
     case WM_APP + 1:  // a press on the picture, in screen pixels of the picture
       ImgScreenMouseDown(Unscaled(GET_X_LPARAM(lParam)), Unscaled(GET_Y_LPARAM(lParam)));
       return true;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        MarkToCalPos(Mark(), x_, y_);
-        EndModal(IDOK);
-        return true;
-      }
-      return false;
     default:
       return false;
   }

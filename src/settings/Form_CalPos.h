@@ -20,6 +20,7 @@ class TFrmCalPos : public win::Dialog {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  bool OnCommand(int id, int code) override;
   void OnDpiChanged(int oldDpi, int newDpi) override;
 
  private:

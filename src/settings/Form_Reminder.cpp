@@ -84,27 +84,29 @@ void TFrmReminder::BtnOKClick() {
   EndModal(IDOK);
 }
 
-bool TFrmReminder::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+bool TFrmReminder::OnCommand(int id, int code) {
+  switch (id) {
+    case IDOK:
+      BtnOKClick();
+      return true;
+    case IDC_REM_MONTH_ON:
+    case IDC_REM_YEAR_ON:
+      if (code == BN_CLICKED) UpdateControlStates();
+      return true;
+    case IDC_REM_MONTH:
+    case IDC_REM_YEAR:
+      if (code == EN_CHANGE && !filling_) SpinMonthYearChange();
+      return true;
+  }
+  return false;
+}
+
+bool TFrmReminder::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG:
       Fill();
       result = TRUE;
       return true;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          BtnOKClick();
-          return true;
-        case IDC_REM_MONTH_ON:
-        case IDC_REM_YEAR_ON:
-          if (HIWORD(wParam) == BN_CLICKED) UpdateControlStates();
-          return true;
-        case IDC_REM_MONTH:
-        case IDC_REM_YEAR:
-          if (HIWORD(wParam) == EN_CHANGE && !filling_) SpinMonthYearChange();
-          return true;
-      }
-      return false;
     default:
       return false;
   }

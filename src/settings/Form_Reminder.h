@@ -16,6 +16,7 @@ class TFrmReminder : public win::Dialog {
 
  protected:
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  bool OnCommand(int id, int code) override;
 
  private:
   void Fill();

@@ -439,19 +439,18 @@ void TFrmSetting::Notify(const NMHDR& hdr, INT_PTR& result) {
   }
 }
 
+// The pages' commands and notifications are the dialog's own.
 bool TFrmSetting::PageMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
   switch (msg) {
     case WM_COMMAND:
-      Command(LOWORD(wParam), HIWORD(wParam));
-      return true;
+      return OnCommand(LOWORD(wParam), HIWORD(wParam));
     case WM_NOTIFY:
-      Notify(*reinterpret_cast<const NMHDR*>(lParam), result);
-      return true;
+      return OnNotify(*reinterpret_cast<NMHDR*>(lParam), result);
   }
   return false;
 }
 
-bool TFrmSetting::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+bool TFrmSetting::HandleMessage(UINT msg, WPARAM, LPARAM lParam, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG: {
       CreatePages();
@@ -472,9 +471,6 @@ bool TFrmSetting::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR&
     case kWmCheckResult:
       UpdateCheckArrived();
       return true;
-    case WM_COMMAND:
-    case WM_NOTIFY:
-      return PageMessage(msg, wParam, lParam, result);
   }
   return false;
 }

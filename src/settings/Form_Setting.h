@@ -93,6 +93,14 @@ class TFrmSetting : public win::Dialog {
   bool PageMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result);
   void Command(int id, int code);
   void Notify(const NMHDR& hdr, INT_PTR& result);
+  bool OnCommand(int id, int code) override {
+    Command(id, code);
+    return true;
+  }
+  bool OnNotify(NMHDR& hdr, INT_PTR& result) override {
+    Notify(hdr, result);
+    return true;
+  }
   int SpinValue(int spinId) const;
   int StyleIndex() const;  // into the style names; -1 for none
   void SetSpin(int spinId, int lo, int hi, int value);

@@ -333,7 +333,7 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   INT_PTR result = FALSE;
   bool handled = false;
   try {
-    handled = self->HandleMessage(msg, wParam, lParam, result);
+    handled = self->Dispatch(msg, wParam, lParam, result);
   } catch (const std::exception& e) {
     ShowError("%s", e.what());
   } catch (...) {
@@ -358,6 +358,21 @@ INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   if (msg == WM_INITDIALOG && !self->child_) KeepOnWorkArea(hwnd);
   if (handled && msg != WM_INITDIALOG) SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
   return handled ? (msg == WM_INITDIALOG ? result : TRUE) : FALSE;
+}
+
+bool Dialog::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+  switch (msg) {
+    case WM_COMMAND:
+      if (OnCommand(LOWORD(wParam), HIWORD(wParam))) return true;
+      break;
+    case WM_NOTIFY:
+      if (OnNotify(*reinterpret_cast<NMHDR*>(lParam), result)) return true;
+      break;
+    case WM_TIMER:
+      if (OnTimer(wParam)) return true;
+      break;
+  }
+  return HandleMessage(msg, wParam, lParam, result);
 }
 
 bool IsModelessDialogMessage(MSG* msg) {

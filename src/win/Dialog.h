@@ -46,12 +46,21 @@ class Dialog {
   // were scaled already; what the dialog sized itself (pictures, image lists, stored
   // places) follows here, before the window takes its new size.
   virtual void OnDpiChanged(int /*oldDpi*/, int /*newDpi*/) {}
-  // Returns whether the message was handled; result is then the dialog's answer.
-  virtual bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) = 0;
+  // The messages nearly every dialog answers, decoded once here: a command (a button, a
+  // menu item, a control's notification code), a common control's notification, a timer.
+  // Each returns whether it handled the message; one not handled goes on to HandleMessage.
+  virtual bool OnCommand(int /*id*/, int /*code*/) { return false; }
+  virtual bool OnNotify(NMHDR& /*header*/, INT_PTR& /*result*/) { return false; }
+  virtual bool OnTimer(UINT_PTR /*id*/) { return false; }
+  // Every other message. Returns whether it was handled; result is then the dialog's answer.
+  virtual bool HandleMessage(UINT /*msg*/, WPARAM /*wParam*/, LPARAM /*lParam*/, INT_PTR& /*result*/) {
+    return false;
+  }
   virtual void OnDestroyed() {}
 
  private:
   static INT_PTR CALLBACK StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  bool Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result);
   void ChangeDpi(int newDpi, const RECT& suggested);
   HWND hwnd_ = nullptr;
   int dpi_ = 96;

@@ -13,7 +13,7 @@ class InputBox : public Dialog {
       : caption_(caption), prompt_(prompt), value_(value), maxLength_(maxLength), check_(check) {}
 
  protected:
-  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) override {
+  bool HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) override {
     if (msg == WM_INITDIALOG) {
       SetWindowTextUtf8(Handle(), caption_);
       SetItemText(Handle(), IDC_INPUT_PROMPT, prompt_);
@@ -24,12 +24,14 @@ class InputBox : public Dialog {
       result = TRUE;
       return true;
     }
-    if (msg != WM_COMMAND) return false;
-    if (LOWORD(wParam) == IDC_INPUT_TEXT && HIWORD(wParam) == EN_CHANGE) {
+    return false;
+  }
+  bool OnCommand(int id, int code) override {
+    if (id == IDC_INPUT_TEXT && code == EN_CHANGE) {
       ShowNote();
       return true;
     }
-    if (LOWORD(wParam) == IDOK) {
+    if (id == IDOK) {
       const std::string typed = WindowText(GetDlgItem(Handle(), IDC_INPUT_TEXT));
       if (!ShowNote().empty() || (check_.OnOk && !check_.OnOk(typed))) {
         MessageBeep(MB_ICONWARNING);
