@@ -99,14 +99,7 @@ void TFrmAddBG::ShowPage(int page) {
   page_ = std::clamp(page, 0, count - 1);
   highest_ = std::max(highest_, page_);
   const TBGItem& item = *(*working_)[page_];
-  HWND image = GetDlgItem(Handle(), IDC_ADD_IMAGE);
-  RECT box;
-  GetClientRect(image, &box);
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  TBitmap preview;
-  LoadPictureFitted(fs_, item.FileName, box.right, box.bottom, RGBPixel(GetRValue(face), GetGValue(face), GetBValue(face)),
-                    preview);
-  win::SetPreviewPicture(image, std::move(preview));  // empty: "Preview not availble"
+  win::ShowPictureFile(GetDlgItem(Handle(), IDC_ADD_IMAGE), fs_, item.FileName);  // else "Preview not availble"
   win::SetItemText(Handle(), IDC_ADD_TITLE, Format("Background %d of %d", page_ + 1, count));
   win::SetItemText(Handle(), IDC_ADD_NAME, FileNameOnly(item.FileName));
   folder_ = FileFolder(item.FileName);

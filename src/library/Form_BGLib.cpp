@@ -200,15 +200,9 @@ void TFrmBGLib::ShowPreview() {
   }
   TBGItem& item = *(*env_.Current)[rows[0]];
   HWND preview = GetDlgItem(Handle(), IDC_LIB_PREVIEW);
-  RECT box;
-  GetClientRect(preview, &box);
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  TBitmap picture;
-  const bool loaded = LoadPictureFitted(*env_.FileSystem, item.FileName, box.right, box.bottom,
-                                        RGBPixel(GetRValue(face), GetGValue(face), GetBValue(face)), picture);
+  const bool loaded = win::ShowPictureFile(preview, *env_.FileSystem, item.FileName);
   // A picture that cannot be read is told of where it would show.
   SetWindowTextW(preview, loaded ? L"" : L"Picture damaged or missing");
-  win::SetPreviewPicture(preview, std::move(picture));
   if (ApplyPreviewOutcome(item, loaded, *env_.FileSystem)) RefreshList();
 }
 

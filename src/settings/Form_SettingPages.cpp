@@ -63,14 +63,7 @@ void TFrmSetting::ShowFavorite(const std::string& fileName) {
   SetText(IDC_SET_FAV_TYPE, item.TypeText);
   SetText(IDC_SET_FAV_DIM, item.DimText);
   SetText(IDC_SET_FAV_SIZE, item.SizeText);
-  HWND img = Control(IDC_SET_FAV_IMG);
-  RECT box;
-  GetClientRect(img, &box);
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  TBitmap preview;
-  LoadPictureFitted(*env_.FileSystem, fileName, box.right, box.bottom,
-                    RGBPixel(GetRValue(face), GetGValue(face), GetBValue(face)), preview);
-  win::SetPreviewPicture(img, std::move(preview));  // empty: "Preview not available"
+  win::ShowPictureFile(Control(IDC_SET_FAV_IMG), *env_.FileSystem, fileName);  // else "Preview not available"
 }
 
 void TFrmSetting::BtnChgFavClick() {

@@ -1,5 +1,7 @@
 #include "win/PicturePreview.h"
 
+#include "render/PictureLoader.h"
+
 #include <string>
 
 #include "win/ControlState.h"
@@ -61,6 +63,17 @@ void SetPreviewPicture(HWND control, TBitmap picture) {
     s->Picture = std::move(picture);
     InvalidateRect(control, nullptr, TRUE);
   }
+}
+
+bool ShowPictureFile(HWND control, IFileSystem& fs, const std::string& fileName) {
+  RECT box{};
+  GetClientRect(control, &box);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  TBitmap picture;
+  const bool loaded = LoadPictureFitted(fs, fileName, box.right, box.bottom,
+                                        RGBPixel(GetRValue(face), GetGValue(face), GetBValue(face)), picture);
+  SetPreviewPicture(control, std::move(picture));
+  return loaded;
 }
 
 bool PreviewHasPicture(HWND control) {

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "model/FileSystem.h"
 #include "render/Bitmap.h"
 
 namespace tap::win {
@@ -11,6 +14,9 @@ namespace tap::win {
 void RegisterPicturePreview();
 // Shows the picture; an empty one (0 x 0) shows the text instead.
 void SetPreviewPicture(HWND control, TBitmap picture);
+// Shows a picture file shrunk to fit the control, over the dialogs' face colour; the text
+// when it cannot be read. False then.
+bool ShowPictureFile(HWND control, IFileSystem& fs, const std::string& fileName);
 bool PreviewHasPicture(HWND control);
 // The picture shown, for tests; empty when none.
 const TBitmap* PreviewPicture(HWND control);
