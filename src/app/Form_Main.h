@@ -176,7 +176,7 @@ class TFrmMain : public win::Window {
   void StartPreparation();
   // Stops a preparation that is running; one that finished stays.
   void StopPreparing();
-  bool Prepared() { return preparer_.Prepared().has_value(); }
+  bool Prepared() const { return preparer_.HasPrepared(); }
   bool Preparing() const { return preparer_.Running(); }
   void ApplyWallpaper(bool clear);
   void SetRunAtStartup();

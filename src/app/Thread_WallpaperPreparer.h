@@ -50,6 +50,7 @@ class WallpaperPreparer {
 
   // The wallpaper composed ahead, if any; installing it takes it.
   std::optional<PreparedWallpaper>& Prepared() { return prepared_; }
+  bool HasPrepared() const { return prepared_.has_value(); }
 
  private:
   std::optional<PreparedWallpaper> prepared_;

@@ -20,6 +20,14 @@ size_t ExtStart(std::string_view fileName) {
   return dot;
 }
 
+// A typed path with its blanks trimmed and every "/" made "\".
+std::string Backslashed(std::string_view text) {
+  std::string p(TrimBlanks(text));
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
 }  // namespace
 
 std::string IncludeBackslash(const std::string& path) {
@@ -46,21 +54,13 @@ std::string GetFileExt(std::string_view fileName) {
 }
 
 std::string NormalizeSearchPath(std::string_view text) {
-  std::string p(TrimBlanks(text));
-  for (char& c : p)
-    if (c == '/') c = '\\';
+  const std::string p = Backslashed(text);
   std::string out;
   for (size_t i = 0; i < p.size(); ++i)
     if (!(i >= 2 && p[i] == '\\' && out.back() == '\\')) out += p[i];
   return out;
 }
 
-std::string NormalizeFolder(std::string_view path) {
-  std::string p(TrimBlanks(path));
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  if (!p.empty() && p.back() != '\\') p += '\\';
-  return p;
-}
+std::string NormalizeFolder(std::string_view path) { return IncludeBackslash(Backslashed(path)); }
 
 }  // namespace tap
