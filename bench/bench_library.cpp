@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <malloc.h>
 #include <string>
 
 #include "library/LibraryLogic.h"
@@ -123,12 +124,30 @@ void Find(benchmark::State& state) {
 
 const char* const kCaptions[] = {"Title", "Type", "Dimensions", "Size", "Category", "Position", "Path"};
 
+// Sorts one after another, as the library window does, its sorter keeping its memory.
 void Sort(benchmark::State& state) {
   const std::string caption = kCaptions[state.range(0)];
   state.SetLabel(caption);
   bool ascending = true;
+  tap::ColumnSorter sorter;
   for (auto _ : state) {
-    tap::ApplyOrder(F().lib, F().lib, tap::SortOrder(F().lib, tap::ColumnKindOf(caption), F().categories, ascending));
+    tap::ApplyOrder(F().lib, F().lib, sorter.Order(F().lib, tap::ColumnKindOf(caption), F().categories, ascending));
+    ascending = !ascending;
+  }
+}
+
+// The first sort after the library was loaded: nothing of the sort's scratch memory has
+// been touched yet (the heap's free memory is given back first, as a new process has none).
+void SortCold(benchmark::State& state) {
+  const std::string caption = kCaptions[state.range(0)];
+  state.SetLabel(caption);
+  bool ascending = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    tap::ColumnSorter sorter;
+    state.ResumeTiming();
+    tap::ApplyOrder(F().lib, F().lib, sorter.Order(F().lib, tap::ColumnKindOf(caption), F().categories, ascending));
     ascending = !ascending;
   }
 }
@@ -157,6 +176,7 @@ BENCHMARK(RebuildCategory)->Unit(benchmark::kMillisecond);
 BENCHMARK(RebuildAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(Find)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sort)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortCold)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(Drop)->Unit(benchmark::kMillisecond);
 BENCHMARK(Statistics)->Unit(benchmark::kMillisecond);
 
@@ -190,7 +210,8 @@ int main(int argc, char** argv) {
   ratio("Find", "TitlePass", 5);
   // At a million records, where neither fits in the caches; at 100,000 the title pass reads
   // records the caches still hold, and every ratio is larger.
-  for (int i = 0; i < 7; ++i) ratio("Sort/" + std::to_string(i), "TitlePass", g_records >= 1000000 ? 5 : 25);
+  for (const char* sort : {"Sort/", "SortCold/"})
+    for (int i = 0; i < 7; ++i) ratio(sort + std::to_string(i), "TitlePass", g_records >= 1000000 ? 5 : 25);
   ratio("Drop", "TitlePass", 10);
   if (reporter.seconds.count("Statistics"))
     std::printf("Statistics, the overview and all six views: %.1f ms (target: at most 20 ms at 100,000)\n",

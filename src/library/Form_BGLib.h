@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "library/LibraryColumns.h"
+#include "library/LibraryLogic.h"
 #include "library/Thumbnails.h"
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
@@ -153,6 +154,7 @@ class TFrmBGLib : public win::Dialog {
   int idleId_ = 0;
   SIZE minSize_{};  // the window's least size, its template's
   std::vector<int> sortMark_;  // per shown column
+  ColumnSorter sorter_;        // its memory kept while the window is open
   std::vector<ColumnKind> columns_;  // per shown column, from its stored caption
   bool suppressPreview_ = false;
   bool dragging_ = false;

@@ -222,7 +222,7 @@ void TFrmBGLib::LVColumnClick(int column) {
     SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
   }
   ApplyOrder(*env_.Library, *env_.Current,
-             SortOrder(*env_.Current, ColumnKindAt(column), *env_.Categories, mark == 1));
+             sorter_.Order(*env_.Current, ColumnKindAt(column), *env_.Categories, mark == 1));
   RefreshList();
 }
 

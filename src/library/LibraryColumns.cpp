@@ -1,6 +1,8 @@
 #include "library/LibraryColumns.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "library/LibraryLogic.h"
@@ -11,26 +13,59 @@ namespace tap {
 
 namespace {
 
-// The texts are ranked where the records hold them, not copied.
-std::vector<int> TitleRanks(const TBGList& list, const TBGCategories&) {
-  return TextRanks(GatherKeys(list, [](const TBGItem& i) { return std::string_view(i.Title); }));
+void TitleRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
+  TextRanks(list, [](const TBGItem& i) -> const std::string& { return i.Title; }, s);
 }
 
-std::vector<int> FileNameRanks(const TBGList& list, const TBGCategories&) {
-  return TextRanks(GatherKeys(list, [](const TBGItem& i) { return std::string_view(i.FileName); }));
+void FileNameRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
+  TextRanks(list, [](const TBGItem& i) -> const std::string& { return i.FileName; }, s);
 }
 
-std::vector<int> CategoryRanks(const TBGList& list, const TBGCategories& categories) {
-  std::vector<std::string> names(kMaxCategories + 1);  // the last: no such category
-  for (int c = 0; c < kMaxCategories; ++c) names[static_cast<size_t>(c)] = CategoryName(categories, c);
-  const std::vector<int> rankOf = TextRanks(std::vector<std::string_view>(names.begin(), names.end()));
-  std::vector<int> rank;
-  rank.reserve(static_cast<size_t>(list.Count()));
-  VisitRecords(list, [&](const TBGItem& item) {
-    const bool known = item.Category >= 0 && item.Category < kMaxCategories;
-    rank.push_back(rankOf[static_cast<size_t>(known ? item.Category : kMaxCategories)]);
-  });
-  return rank;
+void TypeRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
+  FewTextRanks(list, [](const TBGItem& i) -> const std::string& { return i.TypeText; }, s);
+}
+
+// A signed number as an unsigned one of the same order.
+uint64_t Ordered(int32_t v) { return static_cast<uint32_t>(v) ^ 0x80000000u; }
+
+// Width first, then height. The pair is numbered within the ranges the library's widths
+// and heights span, which keeps it narrow enough to be ranked by a table or packed with
+// its row for the radix passes.
+void DimensionRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
+  GatherKeys(list, [](const TBGItem& i) { return Ordered(i.Width) << 32 | Ordered(i.Height); }, s.Keys);
+  if (!s.Keys.empty()) {
+    uint64_t wLo = UINT64_MAX, wHi = 0, hLo = UINT64_MAX, hHi = 0;
+    for (uint64_t k : s.Keys) {
+      wLo = std::min(wLo, k >> 32), wHi = std::max(wHi, k >> 32);
+      hLo = std::min(hLo, k & 0xFFFFFFFFu), hHi = std::max(hHi, k & 0xFFFFFFFFu);
+    }
+    const uint64_t heights = hHi - hLo + 1;
+    if (wHi - wLo < UINT64_MAX / heights)
+      for (uint64_t& k : s.Keys) k = ((k >> 32) - wLo) * heights + ((k & 0xFFFFFFFFu) - hLo);
+  }
+  IntegerRanks(s);
+}
+
+void SizeRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
+  GatherKeys(list, [](const TBGItem& i) { return Ordered(i.FileSize); }, s.Keys);
+  IntegerRanks(s);
+}
+
+void PositionRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
+  GatherKeys(list, [](const TBGItem& i) { return uint64_t{i.Position}; }, s.Keys);
+  IntegerRanks(s);
+}
+
+// The category names are ranked once, each record taking its category's rank.
+void CategoryRanks(const TBGList& list, const TBGCategories& categories, SortScratch& s) {
+  SortScratch names;
+  std::vector<std::string> texts(kMaxCategories + 1);  // the last: no such category
+  for (int c = 0; c < kMaxCategories; ++c) texts[static_cast<size_t>(c)] = CategoryName(categories, c);
+  TextRanks(texts, names);
+  GatherKeys(list, [&names](const TBGItem& item) {
+      const bool known = item.Category >= 0 && item.Category < kMaxCategories;
+      return names.Rank[static_cast<size_t>(known ? item.Category : kMaxCategories)];
+    }, s.Rank);
 }
 
 std::string PositionText(const TBGItem& item, const TBGCategories&) {
@@ -41,20 +76,13 @@ std::string PositionText(const TBGItem& item, const TBGCategories&) {
 
 constexpr std::array<LibraryColumn, 7> kColumns{{
     {ColumnKind::Title, "Title", false, [](const TBGItem& i, const TBGCategories&) { return i.Title; }, TitleRanks},
-    {ColumnKind::Type, "Type", false, [](const TBGItem& i, const TBGCategories&) { return i.TypeText; },
-     [](const TBGList& list, const TBGCategories&) {
-       return FewTextRanks(list, [](const TBGItem& i) -> const std::string& { return i.TypeText; });
-     }},
+    {ColumnKind::Type, "Type", false, [](const TBGItem& i, const TBGCategories&) { return i.TypeText; }, TypeRanks},
     {ColumnKind::Dimensions, "Dimensions", false, [](const TBGItem& i, const TBGCategories&) { return i.DimText; },
-     [](const TBGList& list, const TBGCategories&) {
-       return KeyRanks(list, [](const TBGItem& i) { return std::make_pair(i.Width, i.Height); });
-     }},
-    {ColumnKind::Size, "Size", true, [](const TBGItem& i, const TBGCategories&) { return i.SizeText; },
-     [](const TBGList& list, const TBGCategories&) { return KeyRanks(list, [](const TBGItem& i) { return i.FileSize; }); }},
+     DimensionRanks},
+    {ColumnKind::Size, "Size", true, [](const TBGItem& i, const TBGCategories&) { return i.SizeText; }, SizeRanks},
     {ColumnKind::Category, "Category", false,
      [](const TBGItem& i, const TBGCategories& c) { return CategoryName(c, i.Category); }, CategoryRanks},
-    {ColumnKind::Position, "Position", false, PositionText,
-     [](const TBGList& list, const TBGCategories&) { return KeyRanks(list, [](const TBGItem& i) { return i.Position; }); }},
+    {ColumnKind::Position, "Position", false, PositionText, PositionRanks},
     {ColumnKind::FileName, "File Name", false, [](const TBGItem& i, const TBGCategories&) { return i.FileName; },
      FileNameRanks},
 }};

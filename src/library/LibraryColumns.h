@@ -13,6 +13,8 @@
 
 namespace tap {
 
+struct SortScratch;
+
 enum class ColumnKind : uint8_t { Title, Type, Dimensions, Size, Category, Position, FileName };
 
 struct LibraryColumn {
@@ -20,8 +22,9 @@ struct LibraryColumn {
   std::string_view Caption;  // as liboption.cfg stores it
   bool AlignRight;
   std::string (*Text)(const TBGItem& item, const TBGCategories& categories);
-  // Each row's rank by this column's key (equal keys share one); under the records' lock.
-  std::vector<int> (*Ranks)(const TBGList& list, const TBGCategories& categories);
+  // Each row's rank by this column's key (equal keys share one) into scratch.Rank; under
+  // the records' lock.
+  void (*Ranks)(const TBGList& list, const TBGCategories& categories, SortScratch& scratch);
 };
 
 // The kind a stored caption names; a caption no column has shows the file name.

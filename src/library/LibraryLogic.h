@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -102,6 +103,23 @@ void RemoveRecords(TBGList& library, TBGList& current, const std::unordered_set<
 // of the result is the row whose record ends at row k.
 std::vector<int> SortOrder(const TBGList& current, ColumnKind column, const TBGCategories& categories,
                            bool ascending);
+struct SortScratch;
+// Sorts as SortOrder does, keeping its working memory for the next sort: a sort of a
+// million rows works in tens of megabytes, which fresh from the system each time cost as
+// much as the sorting. Whoever sorts often keeps one.
+class ColumnSorter {
+ public:
+  ColumnSorter();
+  ~ColumnSorter();
+  ColumnSorter(const ColumnSorter&) = delete;
+  ColumnSorter& operator=(const ColumnSorter&) = delete;
+  // The order; valid until the next call.
+  const std::vector<int>& Order(const TBGList& current, ColumnKind column, const TBGCategories& categories,
+                                bool ascending);
+
+ private:
+  std::unique_ptr<SortScratch> scratch_;
+};
 // Puts the shown records into the order: entry k of current becomes the record that was at
 // order[k], and the library's places that current's records held take them in the same
 // order, so the library changes as if the contents had moved between those places and

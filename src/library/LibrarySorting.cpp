@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <functional>
 #include <numeric>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "library/LibraryColumns.h"
+#include "library/Ranks.h"
 #include "library/RecordVisit.h"
 
 namespace tap {
@@ -25,19 +27,21 @@ namespace {
 // position (entry i, when the entry there is not chosen) and gains the chosen one's, so
 // it is a min-heap. Each step costs a heap step in one small bucket, not a walk up a tree
 // over the whole list.
-std::vector<int> ReplaySelectionSort(const std::vector<int>& ranks, bool ascending) {
-  const size_t n = ranks.size();
-  const int top = *std::max_element(ranks.begin(), ranks.end());
-  std::vector<uint32_t> start(static_cast<size_t>(top) + 2, 0);
-  for (int r : ranks) ++start[static_cast<size_t>(r) + 1];
+void ReplaySelectionSort(SortScratch& s, bool ascending) {
+  std::vector<int>& rankAt = s.Rank;  // taken over by the replay
+  const size_t n = rankAt.size();
+  const int top = *std::max_element(rankAt.begin(), rankAt.end());
+  std::vector<uint32_t>& start = s.Table;
+  start.assign(static_cast<size_t>(top) + 2, 0);
+  for (int r : rankAt) ++start[static_cast<size_t>(r) + 1];
   for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-  std::vector<uint32_t> bucket(n);  // by rank, each in increasing order: already a min-heap
-  {
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < n; ++i) bucket[fill[static_cast<size_t>(ranks[i])]++] = static_cast<uint32_t>(i);
-  }
+  std::vector<uint32_t>& bucket = s.Bucket;  // by rank, each in increasing order: already a min-heap
+  bucket.resize(n);
+  s.Fill.assign(start.begin(), start.end() - 1);
+  for (size_t i = 0; i < n; ++i) bucket[s.Fill[static_cast<size_t>(rankAt[i])]++] = static_cast<uint32_t>(i);
   const auto heapOrder = std::greater<uint32_t>();
-  std::vector<int> rankAt(ranks), who(n);
+  std::vector<int>& who = s.Order;
+  who.resize(n);
   std::iota(who.begin(), who.end(), 0);
   int r = ascending ? -1 : top + 1;  // the rank being chosen
   size_t lo = 0, hi = 0;            // its positions not yet settled: bucket[lo, hi)
@@ -66,55 +70,88 @@ std::vector<int> ReplaySelectionSort(const std::vector<int>& ranks, bool ascendi
     }
     std::swap(who[i], who[m]);
   }
-  return who;
 }
 
 }  // namespace
 
-std::vector<int> SortOrder(const TBGList& current, ColumnKind column, const TBGCategories& categories,
-                           bool ascending) {
+ColumnSorter::ColumnSorter() : scratch_(std::make_unique<SortScratch>()) {}
+ColumnSorter::~ColumnSorter() = default;
+
+const std::vector<int>& ColumnSorter::Order(const TBGList& current, ColumnKind column,
+                                            const TBGCategories& categories, bool ascending) {
+  SortScratch& s = *scratch_;
   const int n = current.Count();
-  std::vector<int> who(static_cast<size_t>(n));
-  std::iota(who.begin(), who.end(), 0);
-  if (n < 2) return who;
-  const std::vector<int> ranks = LibraryColumnOf(column).Ranks(current, categories);
+  std::vector<int>& who = s.Order;
+  if (n < 2) {
+    who.resize(static_cast<size_t>(n));
+    std::iota(who.begin(), who.end(), 0);
+    return who;
+  }
+  LibraryColumnOf(column).Ranks(current, categories, s);
   // With no two keys equal, every sort gives the one order the ranks tell: each entry goes
   // straight to its place (ranks are dense, so all different means a permutation).
-  if (*std::max_element(ranks.begin(), ranks.end()) == n - 1) {
+  if (*std::max_element(s.Rank.begin(), s.Rank.end()) == n - 1) {
+    who.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-      const int r = ranks[static_cast<size_t>(i)];
+      const int r = s.Rank[static_cast<size_t>(i)];
       who[static_cast<size_t>(ascending ? r : n - 1 - r)] = i;
     }
     return who;
   }
-  return ReplaySelectionSort(ranks, ascending);
+  ReplaySelectionSort(s, ascending);
+  return who;
+}
+
+std::vector<int> SortOrder(const TBGList& current, ColumnKind column, const TBGCategories& categories,
+                           bool ascending) {
+  ColumnSorter sorter;
+  return sorter.Order(current, column, categories, ascending);
 }
 
 void ApplyOrder(TBGList& library, TBGList& current, const std::vector<int>& order) {
   const int n = current.Count();
-  // The library places of the shown records. The shown list keeps library order, so one
-  // walk finds them; a map does when it does not.
+  // The library places of the shown records: none to find when the library is shown whole
+  // in its own order; else the shown list keeps library order, so one walk finds them; a
+  // map does when it does not.
+  const bool whole = library.Count() == n && std::equal(current.begin(), current.end(), library.begin());
   std::vector<int> place;
-  place.reserve(static_cast<size_t>(n));
-  for (int j = 0; j < library.Count() && static_cast<int>(place.size()) < n; ++j)
-    if (library[j] == current[static_cast<int>(place.size())]) place.push_back(j);
-  if (static_cast<int>(place.size()) < n) {
-    std::unordered_map<const TBGItem*, int> at;
-    at.reserve(static_cast<size_t>(library.Count()));
-    for (int j = 0; j < library.Count(); ++j) at.emplace(library[j], j);
-    place.clear();
-    for (TBGItem* item : current) {
-      const auto it = at.find(item);
-      place.push_back(it == at.end() ? -1 : it->second);
+  if (!whole) {
+    place.reserve(static_cast<size_t>(n));
+    for (int j = 0; j < library.Count() && static_cast<int>(place.size()) < n; ++j)
+      if (library[j] == current[static_cast<int>(place.size())]) place.push_back(j);
+    if (static_cast<int>(place.size()) < n) {
+      std::unordered_map<const TBGItem*, int> at;
+      at.reserve(static_cast<size_t>(library.Count()));
+      for (int j = 0; j < library.Count(); ++j) at.emplace(library[j], j);
+      place.clear();
+      for (TBGItem* item : current) {
+        const auto it = at.find(item);
+        place.push_back(it == at.end() ? -1 : it->second);
+      }
     }
   }
-  std::vector<TBGItem*> moved;
-  moved.reserve(order.size());
-  for (int from : order) moved.push_back(current[from]);
   auto lock = LockRecords();
+  // The records move along each cycle of the order, in place: a copy of a million-row list
+  // would be as much memory again.
+  std::vector<bool> done(static_cast<size_t>(n));
+  for (int first = 0; first < n; ++first) {
+    if (done[static_cast<size_t>(first)]) continue;
+    TBGItem* const held = current[first];
+    for (int k = first;;) {
+      done[static_cast<size_t>(k)] = true;
+      const int from = order[static_cast<size_t>(k)];
+      if (from == first || done[static_cast<size_t>(from)]) {
+        current.Set(k, held);
+        break;
+      }
+      current.Set(k, current[from]);
+      k = from;
+    }
+  }
+  if (&library == &current) return;
   for (int k = 0; k < n; ++k) {
-    current.Set(k, moved[static_cast<size_t>(k)]);
-    if (place[static_cast<size_t>(k)] >= 0) library.Set(place[static_cast<size_t>(k)], moved[static_cast<size_t>(k)]);
+    const int at = whole ? k : place[static_cast<size_t>(k)];
+    if (at >= 0) library.Set(at, current[k]);
   }
 }
 

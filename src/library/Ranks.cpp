@@ -1,56 +1,200 @@
 #include "library/Ranks.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <numeric>
 
 namespace tap {
 
-// The bytes all texts begin with (a folder all the paths share) decide nothing, so the
-// texts are sorted by their next 16 bytes, read as two big-endian numbers, which order as
-// the bytes do; only texts that agree there are compared, from there on.
-std::vector<int> TextRanks(const std::vector<std::string_view>& keys) {
-  struct Entry {
-    uint64_t hi, lo;
-    int index;
-  };
-  auto head = [](std::string_view t, size_t from) {
-    uint64_t v = 0;
-    for (size_t k = 0; k < 8; ++k) v = v << 8 | (from + k < t.size() ? static_cast<unsigned char>(t[from + k]) : 0u);
-    return v;
-  };
-  // One visit of each text finds the shared bytes and reads the 16 after them; only the
-  // texts read before the shared part last shrank are read again.
-  std::vector<Entry> entries(keys.size());
-  size_t shared = keys.empty() ? 0 : keys[0].size(), settled = 0;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (i + kAhead < keys.size()) Prefetch(keys[i + kAhead].data());
-    const std::string_view k = keys[i];
-    if (k.size() < shared || std::memcmp(k.data(), keys[0].data(), shared) != 0) {
-      size_t same = 0;
-      while (same < shared && same < k.size() && k[same] == keys[0][same]) ++same;
-      shared = same;
-      settled = i;
-    }
-    entries[i] = {head(k, shared), head(k, shared + 8), static_cast<int>(i)};
-  }
-  for (size_t i = 0; i < settled; ++i) entries[i] = {head(keys[i], shared), head(keys[i], shared + 8), static_cast<int>(i)};
-  auto less = [&keys, shared](const Entry& a, const Entry& b) {
-    if (a.hi != b.hi) return a.hi < b.hi;
-    if (a.lo != b.lo) return a.lo < b.lo;
-    return keys[static_cast<size_t>(a.index)].substr(shared) < keys[static_cast<size_t>(b.index)].substr(shared);
-  };
-  std::sort(entries.begin(), entries.end(), less);
-  std::vector<int> rank(keys.size());
+namespace {
+
+// Ranks read off rows in key order: a row's rank grows wherever its key differs from the
+// one before.
+template <class Less>
+void RanksFromOrder(const std::vector<uint32_t>& byKey, Less less, std::vector<int>& rank) {
   int r = 0;
-  for (size_t k = 0; k < entries.size(); ++k) {
-    if (k > 0 && less(entries[k - 1], entries[k])) ++r;
-    rank[static_cast<size_t>(entries[k].index)] = r;
+  for (size_t k = 0; k < byKey.size(); ++k) {
+    if (k > 0 && less(byKey[k - 1], byKey[k])) ++r;
+    rank[byKey[k]] = r;
   }
-  return rank;
 }
 
-std::vector<int> FewTextRanks(const TBGList& list, const std::function<const std::string&(const TBGItem&)>& key) {
+// Sorts values by their bits [from, to), stable, eleven bits a pass; the result ends in a.
+void RadixSort(std::vector<uint64_t>& a, std::vector<uint64_t>& b, int from, int to) {
+  constexpr int kBits = 11;
+  constexpr size_t kDigits = size_t{1} << kBits;
+  b.resize(a.size());
+  for (int shift = from; shift < to; shift += kBits) {
+    uint32_t count[kDigits + 1] = {};
+    for (uint64_t v : a) ++count[((v >> shift) & (kDigits - 1)) + 1];
+    for (size_t d = 1; d <= kDigits; ++d) count[d] += count[d - 1];
+    for (uint64_t v : a) b[count[(v >> shift) & (kDigits - 1)]++] = v;
+    a.swap(b);
+  }
+}
+
+}  // namespace
+
+void IntegerRanks(SortScratch& s) {
+  std::vector<uint64_t>& keys = s.Keys;
+  const size_t n = keys.size();
+  s.Rank.resize(n);
+  if (n == 0) return;
+  const auto [lowest, highest] = std::minmax_element(keys.begin(), keys.end());
+  const uint64_t lo = *lowest, span = *highest - lo;
+  // Keys in a range not much wider than the rows are ranked by a table of the range.
+  if (span < std::max<uint64_t>(n, 4096) * 4) {
+    s.Table.assign(static_cast<size_t>(span) + 1, 0);
+    for (uint64_t k : keys) s.Table[static_cast<size_t>(k - lo)] = 1;
+    uint32_t r = 0;
+    for (uint32_t& t : s.Table) {
+      const uint32_t present = t;
+      t = r;
+      r += present;
+    }
+    for (size_t i = 0; i < n; ++i) s.Rank[i] = static_cast<int>(s.Table[static_cast<size_t>(keys[i] - lo)]);
+    return;
+  }
+  // Otherwise each key is packed with its row into one number and the numbers are sorted
+  // by the key's bits alone.
+  const int keyBits = static_cast<int>(std::bit_width(span));
+  const int rowBits = std::max(1, static_cast<int>(std::bit_width(uint64_t{n - 1})));
+  if (keyBits + rowBits <= 64) {
+    for (size_t i = 0; i < n; ++i) keys[i] = (keys[i] - lo) << rowBits | i;
+    RadixSort(keys, s.Spare, rowBits, rowBits + keyBits);
+    const uint64_t rowMask = (uint64_t{1} << rowBits) - 1;
+    int r = 0;
+    for (size_t k = 0; k < n; ++k) {
+      if (k > 0 && keys[k] >> rowBits != keys[k - 1] >> rowBits) ++r;
+      s.Rank[static_cast<size_t>(keys[k] & rowMask)] = r;
+    }
+    return;
+  }
+  // Keys too wide for that (only in a damaged library) are compared.
+  s.Bucket.resize(n);
+  std::iota(s.Bucket.begin(), s.Bucket.end(), 0u);
+  auto less = [&keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; };
+  std::sort(s.Bucket.begin(), s.Bucket.end(), less);
+  RanksFromOrder(s.Bucket, less, s.Rank);
+}
+
+namespace {
+
+// Bytes of a text from a place on, read as a big-endian number (zeros past its end).
+template <class T>
+T Head(const std::string& t, size_t from) {
+  static_assert(sizeof(T) == 8 || sizeof(T) == 4);
+  if (from + sizeof(T) <= t.size()) {
+    T v;
+    std::memcpy(&v, t.data() + from, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) {
+      if constexpr (sizeof(T) == 8)
+        v = __builtin_bswap64(v);
+      else
+        v = __builtin_bswap32(v);
+    }
+    return v;
+  }
+  T v = 0;
+  for (size_t k = 0; k < sizeof(T); ++k)
+    v = static_cast<T>(v << 8 | (from + k < t.size() ? static_cast<unsigned char>(t[from + k]) : 0u));
+  return v;
+}
+
+// Texts are entered as they come, each with the 12 bytes after the part all texts share
+// so far (a folder all the paths share decides nothing); a text that shrinks the shared
+// part has those read again for every text before it, once, at the end.
+class TextEntries {
+ public:
+  explicit TextEntries(SortScratch& s) : s_(s) {
+    s_.Entries.clear();
+    s_.Texts.clear();
+  }
+  void Add(const std::string& t) {
+    const uint32_t row = static_cast<uint32_t>(s_.Texts.size());
+    if (row == 0) {
+      shared_ = t.size();
+    } else if (t.size() < shared_ || std::memcmp(t.data(), s_.Texts[0]->data(), shared_) != 0) {
+      const std::string& first = *s_.Texts[0];
+      size_t same = 0;
+      while (same < shared_ && same < t.size() && t[same] == first[same]) ++same;
+      shared_ = same;
+      settled_ = row;
+    }
+    s_.Texts.push_back(&t);
+    s_.Entries.push_back({Head<uint64_t>(t, shared_), Head<uint32_t>(t, shared_ + 8), row});
+  }
+  // Sorts the texts and ranks them into s.Rank.
+  void Rank() {
+    std::vector<SortScratch::TextEntry>& entries = s_.Entries;
+    for (uint32_t i = 0; i < settled_; ++i)
+      entries[i] = {Head<uint64_t>(*s_.Texts[i], shared_), Head<uint32_t>(*s_.Texts[i], shared_ + 8), i};
+    const std::vector<const std::string*>& texts = s_.Texts;
+    auto less = [&texts, shared = shared_](const SortScratch::TextEntry& a, const SortScratch::TextEntry& b) {
+      if (a.Hi != b.Hi) return a.Hi < b.Hi;
+      if (a.Lo != b.Lo) return a.Lo < b.Lo;
+      return std::string_view(*texts[a.Row]).substr(shared) < std::string_view(*texts[b.Row]).substr(shared);
+    };
+    // Many texts are first spread over buckets by their first two bytes, in place; each
+    // bucket is then small enough to be sorted where the caches hold it.
+    constexpr size_t kBuckets = 65536;
+    if (entries.size() > kBuckets / 16) {
+      auto bucketOf = [](const SortScratch::TextEntry& e) { return static_cast<size_t>(e.Hi >> 48); };
+      std::vector<uint32_t>& start = s_.Table;
+      std::vector<uint32_t>& next = s_.Fill;
+      start.assign(kBuckets + 1, 0);
+      for (const auto& e : entries) ++start[bucketOf(e) + 1];
+      for (size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+      next.assign(start.begin(), start.end() - 1);
+      for (size_t b = 0; b < kBuckets; ++b)
+        while (next[b] < start[b + 1]) {
+          const size_t d = bucketOf(entries[next[b]]);
+          if (d == b)
+            ++next[b];
+          else
+            std::swap(entries[next[b]], entries[next[d]++]);
+        }
+      for (size_t b = 0; b < kBuckets; ++b)
+        if (start[b + 1] - start[b] > 1)
+          std::sort(entries.begin() + start[b], entries.begin() + start[b + 1], less);
+    } else {
+      std::sort(entries.begin(), entries.end(), less);
+    }
+    s_.Rank.resize(entries.size());
+    int r = 0;
+    for (size_t k = 0; k < entries.size(); ++k) {
+      if (k > 0 && less(entries[k - 1], entries[k])) ++r;
+      s_.Rank[entries[k].Row] = r;
+    }
+  }
+
+ private:
+  SortScratch& s_;
+  size_t shared_ = 0;
+  uint32_t settled_ = 0;
+};
+
+}  // namespace
+
+void TextRanks(const TBGList& list, const std::string& (*key)(const TBGItem&), SortScratch& s) {
+  TextEntries entries(s);
+  s.Entries.reserve(static_cast<size_t>(list.Count()));
+  s.Texts.reserve(static_cast<size_t>(list.Count()));
+  VisitRecords(list, [&](const TBGItem& item) { entries.Add(key(item)); });
+  entries.Rank();
+}
+
+void TextRanks(const std::vector<std::string>& texts, SortScratch& s) {
+  TextEntries entries(s);
+  for (const std::string& t : texts) entries.Add(t);
+  entries.Rank();
+}
+
+void FewTextRanks(const TBGList& list, const std::string& (*key)(const TBGItem&), SortScratch& s) {
   std::vector<std::string> distinct;
-  std::vector<int> which;
+  std::vector<int>& which = s.Rank;
+  which.clear();
   which.reserve(static_cast<size_t>(list.Count()));
   VisitRecords(list, [&](const TBGItem& item) {
     const std::string& text = key(item);
@@ -59,9 +203,9 @@ std::vector<int> FewTextRanks(const TBGList& list, const std::function<const std
     if (d == distinct.size()) distinct.push_back(text);
     which.push_back(static_cast<int>(d));
   });
-  const std::vector<int> rankOf = TextRanks(std::vector<std::string_view>(distinct.begin(), distinct.end()));
-  for (int& w : which) w = rankOf[static_cast<size_t>(w)];
-  return which;
+  SortScratch few;
+  TextRanks(distinct, few);
+  for (int& w : which) w = few.Rank[static_cast<size_t>(w)];
 }
 
 }  // namespace tap

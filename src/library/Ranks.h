@@ -2,12 +2,9 @@
 // greater key has a greater rank. Internal to the library's logic.
 #pragma once
 
-#include <algorithm>
-#include <functional>
-#include <numeric>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "library/RecordVisit.h"
@@ -15,42 +12,40 @@
 
 namespace tap {
 
-// Ranks of the rows' keys: equal keys share a rank, a greater key has a greater rank.
-template <class Less>
-std::vector<int> Ranks(int n, Less less) {
-  std::vector<int> byKey(static_cast<size_t>(n));
-  std::iota(byKey.begin(), byKey.end(), 0);
-  std::sort(byKey.begin(), byKey.end(), less);  // equal keys get one rank, whatever their order
-  std::vector<int> rank(static_cast<size_t>(n));
-  int r = 0;
-  for (size_t k = 0; k < byKey.size(); ++k) {
-    if (k > 0 && less(byKey[k - 1], byKey[k])) ++r;
-    rank[static_cast<size_t>(byKey[k])] = r;
-  }
-  return rank;
+// A sort's working memory, kept between sorts: sorting a million rows works in tens of
+// megabytes, and memory fresh from the system on every sort cost as much as the sorting.
+struct SortScratch {
+  std::vector<int> Rank;              // each row's rank: what a ranking gives
+  std::vector<uint64_t> Keys, Spare;  // integer keys; a radix pass's other half
+  std::vector<const std::string*> Texts;  // where the records hold them
+  struct TextEntry {
+    uint64_t Hi;  // 12 bytes of the text, read as big-endian numbers
+    uint32_t Lo;
+    uint32_t Row;
+  };
+  std::vector<TextEntry> Entries;
+  std::vector<uint32_t> Table, Fill, Bucket;  // counting tables; the rows by rank
+  std::vector<int> Order;                     // a sort's result
+};
+
+// Each row's key, gathered side by side: comparing keys where the records lie, spread
+// over the heap, would cost a cache miss a comparison.
+template <class Key, class T>
+void GatherKeys(const TBGList& list, Key key, std::vector<T>& out) {
+  out.clear();
+  out.reserve(static_cast<size_t>(list.Count()));
+  VisitRecords(list, [&](const TBGItem& item) { out.push_back(key(item)); });
 }
 
-// The keys of every row, gathered side by side: comparing them where the records lie,
-// spread over the heap, would cost a cache miss a comparison.
-template <class Key>
-auto GatherKeys(const TBGList& list, Key key) {
-  std::vector<std::decay_t<decltype(key(std::declval<const TBGItem&>()))>> keys;
-  keys.reserve(static_cast<size_t>(list.Count()));
-  VisitRecords(list, [&](const TBGItem& item) { keys.push_back(key(item)); });
-  return keys;
-}
-
-// Ranks by a key that compares with <.
-template <class Key>
-std::vector<int> KeyRanks(const TBGList& list, Key key) {
-  const auto keys = GatherKeys(list, key);
-  return Ranks(list.Count(), [&keys](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
-}
-
-// Ranks of texts, ordered by their bytes as unsigned values (a proper prefix first).
-std::vector<int> TextRanks(const std::vector<std::string_view>& keys);
-// The same for texts of which there are only a few different ones (types, category names):
-// each different text is ranked once.
-std::vector<int> FewTextRanks(const TBGList& list, const std::function<const std::string&(const TBGItem&)>& key);
+// Ranks of the integer keys in s.Keys (unsigned; any mapping that keeps the keys' order)
+// into s.Rank: counted in a table when they span a small range, else radix sorted.
+void IntegerRanks(SortScratch& s);
+// Ranks of a text of each record (or of the texts given) into s.Rank, ordered by their
+// bytes as unsigned values (a proper prefix first).
+void TextRanks(const TBGList& list, const std::string& (*key)(const TBGItem&), SortScratch& s);
+void TextRanks(const std::vector<std::string>& texts, SortScratch& s);
+// The same for a text of each record of which there are only a few different ones
+// (types): each different text is ranked once.
+void FewTextRanks(const TBGList& list, const std::string& (*key)(const TBGItem&), SortScratch& s);
 
 }  // namespace tap

@@ -215,9 +215,14 @@ TEST(Library, SortMatchesTheSelectionSort) {
     TBGList lib(TBGList::Ownership::Owns);
     for (int i = 0; i < n; ++i) {
       const std::string folder = rng() % 2 ? "C:\\x\\" : "C:\\y\\";
-      lib.Add(Record(folder + names[rng() % 7] + exts[rng() % 5], static_cast<int32_t>(rng() % 5),
-                     static_cast<int>(rng() % 3) * 100, static_cast<int>(rng() % 3) * 100,
-                     static_cast<int>(rng() % 4), static_cast<TBGPos>(rng() % 7)));
+      // Every third round the numbers span all of their range (as in a damaged library):
+      // too wide to be ranked by a table, ties still among them.
+      auto number = [&](int32_t step) {
+        return round % 3 == 2 ? static_cast<int32_t>(static_cast<int64_t>(rng() % 3) * 0x7FFFFFFF - 0x7FFFFFFF)
+                              : static_cast<int32_t>(rng() % 3) * step;
+      };
+      lib.Add(Record(folder + names[rng() % 7] + exts[rng() % 5], static_cast<int32_t>(rng() % 5), number(100),
+                     number(100), number(1), static_cast<TBGPos>(rng() % 7)));
       lib[i]->Title += "#" + std::to_string(i);  // tells the records apart after the sort
       // Every other round all titles differ (the order is then simply sorted); the others
       // have many equal ones.
