@@ -167,6 +167,23 @@ void Statistics(benchmark::State& state) {
   }
 }
 
+// The same right after a sort (the records scattered over memory, as the window has them)
+// with none of the statistics' memory touched yet.
+void StatisticsCold(benchmark::State& state) {
+  tap::ColumnSorter sorter;
+  bool ascending = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tap::ApplyOrder(F().lib, F().lib, sorter.Order(F().lib, tap::ColumnKind::Title, F().categories, ascending));
+    ascending = !ascending;
+    malloc_trim(0);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(tap::OverviewRows(F().lib, F().lib, F().categories.Count));
+    for (const auto& counts : tap::CountAllViews(F().lib, F().categories))
+      benchmark::DoNotOptimize(tap::PieSlices(counts));
+  }
+}
+
 BENCHMARK(RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawWrite)->Unit(benchmark::kMillisecond);
@@ -179,6 +196,7 @@ BENCHMARK(Sort)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortCold)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(Drop)->Unit(benchmark::kMillisecond);
 BENCHMARK(Statistics)->Unit(benchmark::kMillisecond);
+BENCHMARK(StatisticsCold)->Unit(benchmark::kMillisecond);
 
 
 }  // namespace
@@ -214,8 +232,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 7; ++i) ratio(sort + std::to_string(i), "TitlePass", g_records >= 1000000 ? 5 : 25);
   ratio("Drop", "TitlePass", 10);
   if (reporter.seconds.count("Statistics"))
-    std::printf("Statistics, the overview and all six views: %.1f ms (target: at most 20 ms at 100,000)\n",
-                reporter.seconds["Statistics"] * 1e3);
+    std::printf("Statistics, the overview and all six views: %.1f ms, after a sort and cold %.1f ms (target: at "
+                "most 20 ms at 100,000)\n",
+                reporter.seconds["Statistics"] * 1e3, reporter.seconds["StatisticsCold"] * 1e3);
   benchmark::Shutdown();
   return 0;
 }

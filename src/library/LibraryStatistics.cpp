@@ -56,14 +56,6 @@ std::vector<std::pair<std::string, std::string>> OverviewRows(const TBGList& lib
 
 namespace {
 
-// What the statistics count a record by, gathered side by side in one visit of each
-// record (a sorted library lies scattered over memory).
-struct StatKeys {
-  const TBGItem* Item;
-  int64_t Category, SizeBand, Position, Initial;
-  int64_t Dim, Type;  // the record's texts, numbered by the gathering
-};
-
 // The hundreds of kilobytes a file size falls in; -1 above 999 KB.
 int64_t SizeBand(const TBGItem& item) {
   const uint32_t size = static_cast<uint32_t>(item.FileSize);
@@ -77,133 +69,135 @@ int64_t Initial(const TBGItem& item) {
   return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
 }
 
-std::vector<StatKeys> GatherStatKeys(const TBGList& list) {
-  std::vector<StatKeys> keys;
-  keys.reserve(static_cast<size_t>(list.Count()));
-  // The texts are numbered while the record is at hand: a second visit to compare them
-  // would find a sorted library's records scattered over memory again.
-  std::unordered_map<std::string_view, int64_t> dims, types;
-  auto number = [](std::unordered_map<std::string_view, int64_t>& seen, std::string_view text) {
-    return seen.emplace(text, static_cast<int64_t>(seen.size())).first->second;
-  };
-  // A record's dimensions text is made from its width and height, and there are a few
-  // types: both are found by cheaper keys first, the text still compared.
-  std::unordered_map<uint64_t, std::pair<std::string_view, int64_t>> bySize;
-  std::vector<std::pair<std::string_view, int64_t>> typeSeen;
-  auto dimNumber = [&](const TBGItem& i) {
-    const uint64_t size = uint64_t{static_cast<uint32_t>(i.Width)} << 32 | static_cast<uint32_t>(i.Height);
-    const auto [it, added] = bySize.emplace(size, std::pair<std::string_view, int64_t>(i.DimText, 0));
-    if (added) it->second.second = number(dims, i.DimText);
-    return it->second.first == i.DimText ? it->second.second : number(dims, i.DimText);
-  };
-  auto typeNumber = [&](const TBGItem& i) {
-    for (const auto& [text, n] : typeSeen)
-      if (text == i.TypeText) return n;
-    const int64_t n = number(types, i.TypeText);
-    if (typeSeen.size() < 16) typeSeen.emplace_back(i.TypeText, n);
-    return n;
-  };
-  VisitRecords(list, [&](const TBGItem& i) {
-    keys.push_back({&i, i.Category, SizeBand(i), i.Position, Initial(i), dimNumber(i), typeNumber(i)});
-  });
-  return keys;
-}
-
-// Counts records by a first key that is cheap to take (a number, or a text the record
-// holds), then names each different first key once and merges names that differ only in
-// ASCII case, in the order each name is first met: the counts of naming every record.
-template <class KeyOf, class NameOf>
-std::vector<std::pair<std::string, int>> CountByName(const std::vector<StatKeys>& keys, KeyOf keyOf, NameOf nameOf) {
-  std::vector<std::pair<const TBGItem*, int>> firsts;  // the first record of each key, and the count
-  auto count = [&](size_t& slot, const StatKeys& k) {
-    if (slot == SIZE_MAX) {
-      slot = firsts.size();
-      firsts.emplace_back(k.Item, 1);
+// Counts records by a key that is cheap to take, in the order keys are first met, keeping
+// the first record of each to name it. The keys of a sound library are small numbers,
+// counted in a small table; others (a damaged file's category numbers) in a map.
+class KeyCounter {
+ public:
+  void Count(int64_t key, const TBGItem& item) {
+    uint32_t& slot = key >= -1 && key < kTable - 1 ? table_[static_cast<size_t>(key + 1)]
+                                                   : others_.try_emplace(key, kNone).first->second;
+    if (slot == kNone) {
+      slot = static_cast<uint32_t>(firsts_.size());
+      firsts_.emplace_back(&item, 1);
     } else {
-      ++firsts[slot].second;
+      ++firsts_[slot].second;
     }
-  };
-  // Keys in a small range (all of them but in a damaged library) are counted in a table.
-  int64_t lo = INT64_MAX, hi = INT64_MIN;
-  for (const StatKeys& k : keys) lo = std::min(lo, keyOf(k)), hi = std::max(hi, keyOf(k));
-  if (!keys.empty() && static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) < (uint64_t{1} << 16)) {
-    std::vector<size_t> at(static_cast<size_t>(static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo)) + 1, SIZE_MAX);
-    for (const StatKeys& k : keys)
-      count(at[static_cast<size_t>(static_cast<uint64_t>(keyOf(k)) - static_cast<uint64_t>(lo))], k);
-  } else {
-    std::unordered_map<int64_t, size_t> at;
-    for (const StatKeys& k : keys) count(at.emplace(keyOf(k), SIZE_MAX).first->second, k);
   }
-  std::vector<std::pair<std::string, int>> counts;
-  std::unordered_map<std::string, size_t> index;
-  for (const auto& [item, n] : firsts) {
-    std::string name = nameOf(*item);
-    for (char& c : name)
-      if (c == '=') c = '-';
-    const auto [it, added] = index.emplace(LowerAscii(name), counts.size());
-    if (added)
-      counts.emplace_back(std::move(name), n);
-    else
-      counts[it->second].second += n;
+  // The counts under each key's name; names that differ only in ASCII case count together,
+  // in the order each name is first met, and "=" in a name reads "-".
+  template <class NameOf>
+  std::vector<std::pair<std::string, int>> Named(NameOf nameOf) const {
+    std::vector<std::pair<std::string, int>> counts;
+    std::unordered_map<std::string, size_t> index;
+    for (const auto& [item, n] : firsts_) {
+      std::string name = nameOf(*item);
+      for (char& c : name)
+        if (c == '=') c = '-';
+      const auto [it, added] = index.emplace(LowerAscii(name), counts.size());
+      if (added)
+        counts.emplace_back(std::move(name), n);
+      else
+        counts[it->second].second += n;
+    }
+    return counts;
   }
-  return counts;
-}
 
-std::vector<std::pair<std::string, int>> CountView(const std::vector<StatKeys>& keys, StatsView view,
-                                                   const TBGCategories& categories) {
-  switch (view) {
-    case StatsView::Categories:
-      return CountByName(
-          keys, [](const StatKeys& k) { return k.Category; },
-          [&categories](const TBGItem& i) { return CategoryName(categories, i.Category); });
-    case StatsView::Dimensions:
-      return CountByName(
-          keys, [](const StatKeys& k) { return k.Dim; }, [](const TBGItem& i) { return i.DimText; });
-    case StatsView::ImageTypes:
-      return CountByName(
-          keys, [](const StatKeys& k) { return k.Type; }, [](const TBGItem& i) { return i.TypeText; });
-    case StatsView::ImageSizes:
-      return CountByName(
-          keys, [](const StatKeys& k) { return k.SizeBand; },
-          [](const TBGItem& i) {
-            const int64_t band = SizeBand(i);
-            return band < 0 ? std::string(">999 KB")
-                            : Format("%u~%u KB", static_cast<unsigned>(band * 100),
-                                     static_cast<unsigned>(band * 100 + 99));
-          });
-    case StatsView::Positions:
-      return CountByName(
-          keys, [](const StatKeys& k) { return k.Position; },
-          [](const TBGItem& i) {
-            std::string name;
-            GetBGPosName(i.Position, name);
-            return name;
-          });
-    case StatsView::Titles:
-      return CountByName(
-          keys, [](const StatKeys& k) { return k.Initial; },
-          [](const TBGItem& i) {
-            const int64_t c = Initial(i);
-            return c < 0 ? std::string() : std::string(1, static_cast<char>(c));
-          });
+ private:
+  static constexpr int64_t kTable = 1024;
+  static constexpr uint32_t kNone = UINT32_MAX;
+  std::array<uint32_t, kTable> table_ = MakeEmptyTable();
+  std::unordered_map<int64_t, uint32_t> others_;
+  std::vector<std::pair<const TBGItem*, int>> firsts_;
+
+  static constexpr std::array<uint32_t, kTable> MakeEmptyTable() {
+    std::array<uint32_t, kTable> t{};
+    for (uint32_t& v : t) v = kNone;
+    return t;
   }
-  return {};
+};
+
+// Numbers texts in the order they are first met. A record's dimensions text is made from
+// its width and height, and there are a few types: both are found by cheaper keys first,
+// the text still compared (a record not yet refreshed may disagree).
+class TextNumbers {
+ public:
+  int64_t Of(std::string_view text) { return seen_.emplace(text, static_cast<int64_t>(seen_.size())).first->second; }
+  int64_t Dimensions(const TBGItem& i) {
+    const uint64_t size = uint64_t{static_cast<uint32_t>(i.Width)} << 32 | static_cast<uint32_t>(i.Height);
+    const auto [it, added] = bySize_.emplace(size, std::pair<std::string_view, int64_t>(i.DimText, 0));
+    if (added) it->second.second = Of(i.DimText);
+    return it->second.first == i.DimText ? it->second.second : Of(i.DimText);
+  }
+  int64_t Type(const TBGItem& i) {
+    for (const auto& [text, n] : few_)
+      if (text == i.TypeText) return n;
+    const int64_t n = Of(i.TypeText);
+    if (few_.size() < 16) few_.emplace_back(i.TypeText, n);
+    return n;
+  }
+
+ private:
+  std::unordered_map<std::string_view, int64_t> seen_;
+  std::unordered_map<uint64_t, std::pair<std::string_view, int64_t>> bySize_;
+  std::vector<std::pair<std::string_view, int64_t>> few_;
+};
+
+using ViewCounts = std::array<std::vector<std::pair<std::string, int>>, kStatsViewCount>;
+
+// The views asked for (flags by view, from 1), each record visited once for all of them
+// while it is at hand: a sorted library's records lie scattered over memory.
+ViewCounts CountViews(const TBGList& list, const TBGCategories& categories, std::array<bool, kStatsViewCount> wanted) {
+  std::array<KeyCounter, kStatsViewCount> counters;
+  TextNumbers dims, types;
+  auto want = [&wanted](StatsView v) { return wanted[static_cast<size_t>(v) - 1]; };
+  auto counter = [&counters](StatsView v) -> KeyCounter& { return counters[static_cast<size_t>(v) - 1]; };
+  VisitRecords(list, [&](const TBGItem& i) {
+    if (want(StatsView::Categories)) counter(StatsView::Categories).Count(i.Category, i);
+    if (want(StatsView::Dimensions)) counter(StatsView::Dimensions).Count(dims.Dimensions(i), i);
+    if (want(StatsView::ImageTypes)) counter(StatsView::ImageTypes).Count(types.Type(i), i);
+    if (want(StatsView::ImageSizes)) counter(StatsView::ImageSizes).Count(SizeBand(i), i);
+    if (want(StatsView::Positions)) counter(StatsView::Positions).Count(i.Position, i);
+    if (want(StatsView::Titles)) counter(StatsView::Titles).Count(Initial(i), i);
+  });
+  ViewCounts all;
+  auto name = [&](StatsView v, auto nameOf) {
+    if (want(v)) all[static_cast<size_t>(v) - 1] = counter(v).Named(nameOf);
+  };
+  name(StatsView::Categories, [&categories](const TBGItem& i) { return CategoryName(categories, i.Category); });
+  name(StatsView::Dimensions, [](const TBGItem& i) { return i.DimText; });
+  name(StatsView::ImageTypes, [](const TBGItem& i) { return i.TypeText; });
+  name(StatsView::ImageSizes, [](const TBGItem& i) {
+    const int64_t band = SizeBand(i);
+    return band < 0 ? std::string(">999 KB")
+                    : Format("%u~%u KB", static_cast<unsigned>(band * 100), static_cast<unsigned>(band * 100 + 99));
+  });
+  name(StatsView::Positions, [](const TBGItem& i) {
+    std::string text;
+    GetBGPosName(i.Position, text);
+    return text;
+  });
+  name(StatsView::Titles, [](const TBGItem& i) {
+    const int64_t c = Initial(i);
+    return c < 0 ? std::string() : std::string(1, static_cast<char>(c));
+  });
+  return all;
 }
 
 }  // namespace
 
 std::vector<std::pair<std::string, int>> CountByKey(const TBGList& list, StatsView view,
                                                     const TBGCategories& categories) {
-  return CountView(GatherStatKeys(list), view, categories);
+  std::array<bool, kStatsViewCount> wanted{};
+  if (static_cast<int>(view) < 1 || static_cast<int>(view) > kStatsViewCount) return {};
+  wanted[static_cast<size_t>(view) - 1] = true;
+  return CountViews(list, categories, wanted)[static_cast<size_t>(view) - 1];
 }
 
-std::array<std::vector<std::pair<std::string, int>>, kStatsViewCount> CountAllViews(const TBGList& list,
-                                                                                    const TBGCategories& categories) {
-  const std::vector<StatKeys> keys = GatherStatKeys(list);
-  std::array<std::vector<std::pair<std::string, int>>, kStatsViewCount> all;
-  for (int v = 0; v < kStatsViewCount; ++v)
-    all[static_cast<size_t>(v)] = CountView(keys, static_cast<StatsView>(v + 1), categories);
-  return all;
+ViewCounts CountAllViews(const TBGList& list, const TBGCategories& categories) {
+  std::array<bool, kStatsViewCount> wanted;
+  wanted.fill(true);
+  return CountViews(list, categories, wanted);
 }
 
 std::vector<PieSlice> PieSlices(const std::vector<std::pair<std::string, int>>& counts) {
