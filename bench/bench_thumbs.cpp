@@ -3,7 +3,7 @@
 // same pictures at the same scale with libjpeg alone; and the memory the thumbnails hold.
 //   bench_thumbs <scratch folder> [benchmark flags]
 // The folder receives 48 camera-size JPEGs (4000 x 3000, made once) and a cache file of
-// 10,000 thumbnails, as a library of 10,000 pictures leaves it.
+// 100,000 thumbnails, as a library of 100,000 pictures leaves it.
 #include <benchmark/benchmark.h>
 
 #include "RatioReporter.h"
@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int kPictures = 48;      // different camera pictures on disk
-constexpr int kLibrary = 10000;    // thumbnails in the cache file
+constexpr int kLibrary = 100000;   // thumbnails in the cache file
 constexpr int kFirstScreen = 40;   // what a maximised window shows at once
 constexpr int kEdge = 128;
 constexpr size_t kMemory = 48u << 20;
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
   tap::bench::RunBenchmarks(argc, argv, reporter);
   const double cached = reporter.seconds["FirstScreenFromCache"], cold = reporter.seconds["FirstScreenCold/real_time"],
                floor = reporter.seconds["DecodeFloor"];
-  std::printf("\nFirst screen (%d thumbnails) of a library of %d, from the cache file: %.1f ms (target: under 100 ms)\n",
+  std::printf("\nFirst screen (%d thumbnails) of a library of %d, from the cache file: %.1f ms (target: under 20 ms)\n",
               kFirstScreen, kLibrary, cached * 1e3);
   if (cold > 0 && floor > 0)
     std::printf("From cold on %d workers: %.0f ms, %.2fx the one-core decode floor (%.0f ms; target: within 1.3x), "

@@ -35,12 +35,25 @@ void SaveThumbnailView(IFileSystem& fs, const std::string& dataPath, bool thumbn
 
 namespace {
 
-// The cache file: a header, the thumbnails one after another, their index, and a trailer
-// that says where the index starts. Numbers are little-endian.
-constexpr char kMagic[8] = {'T', 'A', 'P', 'T', 'H', 'M', 'B', '1'};
+// The cache file: a header, the thumbnails one after another, then their index (the
+// paths one after another, each path's hash, sorted, an entry for each in the same order)
+// and a trailer that says where each part starts. Opening the file reads the hashes alone;
+// a thumbnail is found by a binary search of them, then its entry and path are read.
+// Numbers are little-endian.
+constexpr char kMagic[8] = {'T', 'A', 'P', 'T', 'H', 'M', 'B', '2'};
 constexpr char kEndMagic[8] = {'T', 'A', 'P', 'T', 'H', 'E', 'N', 'D'};
 constexpr size_t kHeaderSize = 16;   // magic, edge, reserved
-constexpr size_t kTrailerSize = 24;  // index offset, count, reserved, end magic
+constexpr size_t kEntrySize = 40;    // path at, path length, size, time, thumbnail at, its length
+constexpr size_t kTrailerSize = 40;  // paths at, hashes at, count, bytes of live thumbnails, end magic
+constexpr uint64_t kMostHashes = 32u << 20;  // a larger count is a damaged file
+
+// FNV-1a: the same on every machine, as the file outlives the program that wrote it.
+uint64_t PathHash(std::string_view path) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : path) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
 constexpr int kJpegQuality = 85;
 // New thumbnails are written out once they take this much memory (a long scroll through a
 // large library), not only when the window closes.
@@ -60,7 +73,7 @@ ThumbnailCache::ThumbnailCache(IFileSystem& fs, std::string file, int edge, size
 
 void ThumbnailCache::OpenFile() {
   reader_.reset();
-  stored_.clear();
+  hashes_.clear();
   dead_ = 0;
   try {
     if (!fs_.FileExists(file_)) return;
@@ -72,41 +85,78 @@ void ThumbnailCache::OpenFile() {
         reader->ReadAt(size - kTrailerSize, tail, kTrailerSize) != kTrailerSize)
       return;
     if (std::memcmp(head, kMagic, 8) != 0 || GetLe(head + 8, 4) != static_cast<uint64_t>(edge_) ||
-        std::memcmp(tail + 16, kEndMagic, 8) != 0)
+        std::memcmp(tail + 32, kEndMagic, 8) != 0)
       return;  // another program's, another edge's, or cut short: started anew at the next save
-    const uint64_t indexAt = GetLe(tail, 8), count = GetLe(tail + 8, 4);
-    const uint64_t indexEnd = size - kTrailerSize;
-    if (indexAt < kHeaderSize || indexAt > indexEnd || indexEnd - indexAt > (256u << 20)) return;
-    std::string index(static_cast<size_t>(indexEnd - indexAt), '\0');
-    if (reader->ReadAt(indexAt, index.data(), index.size()) != index.size()) return;
-    std::unordered_map<std::string, Stored> entries;
-    size_t p = 0;
-    for (uint64_t i = 0; i < count; ++i) {
-      if (index.size() - p < 4) return;
-      const size_t nameLength = static_cast<size_t>(GetLe(index.data() + p, 4));
-      p += 4;
-      if (index.size() - p < nameLength + 28) return;
-      std::string name = index.substr(p, nameLength);
-      p += nameLength;
-      Stored s;
-      s.Stamp.Size = GetLe(index.data() + p, 8);
-      s.Stamp.Time = static_cast<int64_t>(GetLe(index.data() + p + 8, 8));
-      s.Offset = GetLe(index.data() + p + 16, 8);
-      s.Length = static_cast<uint32_t>(GetLe(index.data() + p + 24, 4));
-      p += 28;
-      if (s.Offset < kHeaderSize || s.Offset > indexAt || indexAt - s.Offset < s.Length) return;
-      entries[std::move(name)] = s;
-    }
-    if (p != index.size()) return;
-    uint64_t live = 0;
-    for (const auto& [name, s] : entries) live += s.Length;
-    dead_ = size - kHeaderSize - kTrailerSize - index.size() - std::min(live, size);
-    stored_ = std::move(entries);
+    const uint64_t pathsAt = GetLe(tail, 8), hashesAt = GetLe(tail + 8, 8), count = GetLe(tail + 16, 8),
+                   live = GetLe(tail + 24, 8), indexEnd = size - kTrailerSize;
+    if (pathsAt < kHeaderSize || pathsAt > hashesAt || hashesAt > indexEnd || count > kMostHashes ||
+        indexEnd - hashesAt != count * (8 + kEntrySize) || live > pathsAt - kHeaderSize)
+      return;
+    std::vector<uint64_t> hashes(static_cast<size_t>(count));
+    std::string bytes(static_cast<size_t>(count * 8), '\0');
+    if (reader->ReadAt(hashesAt, bytes.data(), bytes.size()) != bytes.size()) return;
+    for (size_t i = 0; i < hashes.size(); ++i) hashes[i] = GetLe(bytes.data() + i * 8, 8);
+    if (!std::is_sorted(hashes.begin(), hashes.end())) return;
+    hashes_ = std::move(hashes);
+    pathsAt_ = pathsAt;
+    hashesAt_ = hashesAt;
+    entriesAt_ = hashesAt + count * 8;
+    dead_ = pathsAt - kHeaderSize - live;
     reader_ = std::move(reader);
   } catch (const std::exception&) {
-    stored_.clear();
+    hashes_.clear();
     reader_.reset();
   }
+}
+
+namespace {
+
+// An entry of the index, checked against the parts of the file it points into.
+struct IndexEntry {
+  uint64_t PathAt, PathLength;
+  FileStamp Stamp;
+  uint64_t Offset, Length;
+};
+std::optional<IndexEntry> ParseEntry(const char* at, uint64_t pathsAt, uint64_t hashesAt) {
+  const IndexEntry e{GetLe(at, 8), GetLe(at + 8, 4), {GetLe(at + 12, 8), static_cast<int64_t>(GetLe(at + 20, 8))},
+                     GetLe(at + 28, 8), GetLe(at + 36, 4)};
+  if (e.PathAt < pathsAt || e.PathAt > hashesAt || hashesAt - e.PathAt < e.PathLength) return std::nullopt;
+  if (e.Offset < kHeaderSize || e.Offset > pathsAt || pathsAt - e.Offset < e.Length) return std::nullopt;
+  return e;
+}
+
+}  // namespace
+
+std::optional<ThumbnailCache::Stored> ThumbnailCache::Lookup(const std::string& path) const {
+  if (!reader_) return std::nullopt;
+  const auto [first, last] = std::equal_range(hashes_.begin(), hashes_.end(), PathHash(path));
+  for (auto it = first; it != last; ++it) {
+    char at[kEntrySize];
+    const uint64_t k = static_cast<uint64_t>(it - hashes_.begin());
+    if (reader_->ReadAt(entriesAt_ + k * kEntrySize, at, kEntrySize) != kEntrySize) return std::nullopt;
+    const auto e = ParseEntry(at, pathsAt_, hashesAt_);
+    if (!e || e->PathLength != path.size()) continue;
+    std::string name(path.size(), '\0');
+    if (reader_->ReadAt(e->PathAt, name.data(), name.size()) != name.size()) return std::nullopt;
+    if (name == path) return Stored{e->Stamp, e->Offset, static_cast<uint32_t>(e->Length)};
+  }
+  return std::nullopt;
+}
+
+std::vector<std::pair<std::string, ThumbnailCache::Stored>> ThumbnailCache::ReadIndex() const {
+  std::vector<std::pair<std::string, Stored>> all;
+  if (!reader_) return all;
+  std::string paths(static_cast<size_t>(hashesAt_ - pathsAt_), '\0'),
+      entries(hashes_.size() * kEntrySize, '\0');
+  if (reader_->ReadAt(pathsAt_, paths.data(), paths.size()) != paths.size() ||
+      reader_->ReadAt(entriesAt_, entries.data(), entries.size()) != entries.size())
+    return all;
+  all.reserve(hashes_.size());
+  for (size_t k = 0; k < hashes_.size(); ++k)
+    if (const auto e = ParseEntry(entries.data() + k * kEntrySize, pathsAt_, hashesAt_))
+      all.emplace_back(paths.substr(static_cast<size_t>(e->PathAt - pathsAt_), static_cast<size_t>(e->PathLength)),
+                       Stored{e->Stamp, e->Offset, static_cast<uint32_t>(e->Length)});
+  return all;
 }
 
 ThumbnailPtr ThumbnailCache::Find(const std::string& path) const {
@@ -147,12 +197,12 @@ ThumbnailPtr ThumbnailCache::LoadStored(const std::string& path, const FileStamp
       jpeg = p->second.Jpeg;
       unreadable = jpeg.empty();
     } else {
-      const auto s = stored_.find(path);
-      if (s == stored_.end() || !(s->second.Stamp == stamp) || !reader_) return nullptr;
-      unreadable = s->second.Length == 0;
-      jpeg.resize(s->second.Length);
       try {
-        if (reader_->ReadAt(s->second.Offset, jpeg.data(), jpeg.size()) != jpeg.size()) return nullptr;
+        const auto s = Lookup(path);
+        if (!s || !(s->Stamp == stamp)) return nullptr;
+        unreadable = s->Length == 0;
+        jpeg.resize(s->Length);
+        if (reader_->ReadAt(s->Offset, jpeg.data(), jpeg.size()) != jpeg.size()) return nullptr;
       } catch (const std::exception&) {
         return nullptr;
       }
@@ -200,19 +250,26 @@ void ThumbnailCache::Save(const std::function<bool(const std::string&)>& keep) {
     const Stored* From = nullptr;  // in the old file
     const Pending* New = nullptr;
     uint64_t Offset = 0;  // where its bytes stand in the file written
-    bool Write = false;   // whether this pass writes its bytes
+    uint32_t Length = 0;
+    bool Write = false;  // whether this pass writes its bytes
   };
   std::vector<Entry> entries;
   uint64_t dead = dead_;
-  for (const auto& [name, s] : stored_) {
+  std::vector<std::pair<std::string, Stored>> stored;
+  try {
+    stored = ReadIndex();
+  } catch (const std::exception&) {
+    reader_.reset();  // unreadable now: written anew
+  }
+  for (const auto& [name, s] : stored) {
     if (pending_.count(name) || !keep(name)) {  // made again (the picture changed), or gone
       dead += s.Length;
       continue;
     }
-    entries.push_back({&name, s.Stamp, &s, nullptr, s.Offset, false});
+    entries.push_back({&name, s.Stamp, &s, nullptr, s.Offset, 0, false});
   }
   for (const auto& [name, p] : pending_)
-    if (keep(name)) entries.push_back({&name, p.Stamp, nullptr, &p, 0, true});
+    if (keep(name)) entries.push_back({&name, p.Stamp, nullptr, &p, 0, 0, true});
   if (pending_.empty() && dead == dead_) return;
 
   // New thumbnails go after what the file holds, with a new index, so that a save costs
@@ -227,7 +284,7 @@ void ThumbnailCache::Save(const std::function<bool(const std::string&)>& keep) {
       return a.From ? a.From->Offset < b.From->Offset : *a.Name < *b.Name;
     });
   }
-  std::string index, chunk;
+  std::string chunk;
   uint64_t offset = append ? size : kHeaderSize;
   size_t next = 0;
   bool headerDone = append, indexDone = false;
@@ -240,36 +297,52 @@ void ThumbnailCache::Save(const std::function<bool(const std::string&)>& keep) {
       AppendLe(chunk, 0, 4);
       return chunk;
     }
-    // Thumbnails in pieces of about a megabyte, each entered in the index.
+    // Thumbnails in pieces of about a megabyte.
     while (next < entries.size() && chunk.size() < (1u << 20)) {
       Entry& e = entries[next++];
-      uint32_t length = e.From ? e.From->Length : static_cast<uint32_t>(e.New->Jpeg.size());
+      e.Length = e.From ? e.From->Length : static_cast<uint32_t>(e.New->Jpeg.size());
       if (e.Write) {
         const size_t at = chunk.size();
         if (e.From) {
-          chunk.resize(at + length);
-          if (length && reader_->ReadAt(e.From->Offset, chunk.data() + at, length) != length)
+          chunk.resize(at + e.Length);
+          if (e.Length && reader_->ReadAt(e.From->Offset, chunk.data() + at, e.Length) != e.Length)
             throw EFileError("Cannot read file \"" + file_ + "\".");
         } else {
           chunk += e.New->Jpeg;
         }
         e.Offset = offset;
-        offset += length;
+        offset += e.Length;
       }
-      AppendLe(index, e.Name->size(), 4);
-      index += *e.Name;
-      AppendLe(index, e.Stamp.Size, 8);
-      AppendLe(index, static_cast<uint64_t>(e.Stamp.Time), 8);
-      AppendLe(index, e.Offset, 8);
-      AppendLe(index, length, 4);
     }
     if (!chunk.empty()) return chunk;
     if (!indexDone) {
       indexDone = true;
-      chunk = std::move(index);
-      AppendLe(chunk, offset, 8);
-      AppendLe(chunk, entries.size(), 4);
-      AppendLe(chunk, 0, 4);
+      const uint64_t pathsAt = offset;
+      std::vector<uint64_t> pathAt(entries.size());
+      uint64_t live = 0;
+      for (size_t k = 0; k < entries.size(); ++k) {
+        pathAt[k] = pathsAt + chunk.size();
+        chunk += *entries[k].Name;
+        live += entries[k].Length;
+      }
+      const uint64_t hashesAt = pathsAt + chunk.size();
+      std::vector<std::pair<uint64_t, size_t>> byHash(entries.size());
+      for (size_t k = 0; k < entries.size(); ++k) byHash[k] = {PathHash(*entries[k].Name), k};
+      std::sort(byHash.begin(), byHash.end());
+      for (const auto& [hash, k] : byHash) AppendLe(chunk, hash, 8);
+      for (const auto& [hash, k] : byHash) {
+        const Entry& e = entries[k];
+        AppendLe(chunk, pathAt[k], 8);
+        AppendLe(chunk, e.Name->size(), 4);
+        AppendLe(chunk, e.Stamp.Size, 8);
+        AppendLe(chunk, static_cast<uint64_t>(e.Stamp.Time), 8);
+        AppendLe(chunk, e.Offset, 8);
+        AppendLe(chunk, e.Length, 4);
+      }
+      AppendLe(chunk, pathsAt, 8);
+      AppendLe(chunk, hashesAt, 8);
+      AppendLe(chunk, entries.size(), 8);
+      AppendLe(chunk, live, 8);
       chunk.append(kEndMagic, 8);
       return chunk;
     }
@@ -313,7 +386,7 @@ size_t ThumbnailCache::MemoryBytes() const {
 
 size_t ThumbnailCache::StoredCount() const {
   std::lock_guard lock(fileMutex_);
-  return stored_.size();
+  return hashes_.size();
 }
 
 size_t ThumbnailCache::PendingCount() const {

@@ -11,10 +11,12 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/Definitions.h"
@@ -77,6 +79,11 @@ class ThumbnailCache {
     std::list<std::string>::iterator Use;
   };
   void OpenFile();
+  // The file's entry for the path, read from the file; nothing when it has none or the
+  // entry is damaged. Under fileMutex_.
+  std::optional<Stored> Lookup(const std::string& path) const;
+  // Every sound entry of the file's index. Under fileMutex_.
+  std::vector<std::pair<std::string, Stored>> ReadIndex() const;
   ThumbnailPtr Remember(const std::string& path, ThumbnailPtr thumb);
 
   IFileSystem& fs_;
@@ -91,7 +98,10 @@ class ThumbnailCache {
 
   mutable std::mutex fileMutex_;
   std::unique_ptr<IFileReader> reader_;
-  std::unordered_map<std::string, Stored> stored_;
+  // Of the file's index, only the paths' hashes are held (sorted); an entry is read when
+  // it is looked up.
+  std::vector<uint64_t> hashes_;
+  uint64_t pathsAt_ = 0, hashesAt_ = 0, entriesAt_ = 0;
   std::unordered_map<std::string, Pending> pending_;
   size_t pendingBytes_ = 0;
   uint64_t dead_ = 0;  // bytes of the file no entry of its index points into

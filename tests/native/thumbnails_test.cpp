@@ -7,6 +7,7 @@
 #include "MemoryFileSystem.h"
 #include "Pictures.h"
 #include "library/Thumbnails.h"
+#include "model/Endian.h"
 #include "render/BmpFile.h"
 
 namespace tap {
@@ -105,9 +106,15 @@ TEST(ThumbnailCache, DamagedFilesAreStartedAnew) {
     cache.Save([](const std::string&) { return true; });
   }
   const std::string whole = fs.Get(kCache);
+  const size_t trailer = whole.size() - 40;  // paths at, hashes at, count, live bytes, end magic
+  const size_t hashesAt = static_cast<size_t>(GetLe(whole.data() + trailer + 8, 8));
+  const std::string huge("\xFF\xFF\xFF\xFF\x00\x00\x00\x00", 8);
   for (const std::string& bad : {whole.substr(0, whole.size() - 1), whole.substr(0, 20), std::string("garbage"),
-                                 whole.substr(0, whole.size() - 30) + whole.substr(whole.size() - 24),
-                                 std::string(whole).replace(whole.size() - 24, 8, "\xFF\xFF\xFF\xFF\x00\x00\x00\x00")}) {
+                                 whole.substr(0, trailer - 6) + whole.substr(trailer),  // an entry cut short
+                                 std::string(whole).replace(trailer, 8, huge),          // where the paths start
+                                 std::string(whole).replace(trailer + 16, 8, huge),     // the count
+                                 std::string(whole).replace(hashesAt, 16, whole.substr(hashesAt + 8, 8) +
+                                                                              whole.substr(hashesAt, 8))}) {  // unsorted
     fs.Put(kCache, bad);
     ThumbnailCache cache(fs, kCache, 64, 1 << 20);
     EXPECT_EQ(cache.StoredCount(), 0u) << bad.size();
@@ -116,6 +123,35 @@ TEST(ThumbnailCache, DamagedFilesAreStartedAnew) {
     cache.Save([](const std::string&) { return true; });
     EXPECT_EQ(ThumbnailCache(fs, kCache, 64, 1 << 20).StoredCount(), 1u);
   }
+}
+
+// A damaged entry of the index costs its own thumbnail only, which is made again; the
+// next save leaves it out.
+TEST(ThumbnailCache, ADamagedEntryLosesOnlyItsThumbnail) {
+  MemoryFileSystem fs;
+  {
+    ThumbnailCache cache(fs, kCache, 64, 1 << 20);
+    for (int i = 0; i < 300; ++i)
+      cache.Put("C:\\P\\" + std::to_string(i) + ".png", FileStamp{uint64_t(i), 1}, Solid(8, 8, 0xFF808080u), false);
+    cache.Save([](const std::string&) { return true; });
+  }
+  std::string file = fs.Get(kCache);
+  const size_t trailer = file.size() - 40, count = 300;
+  const size_t entriesAt = static_cast<size_t>(GetLe(file.data() + trailer + 8, 8)) + count * 8;
+  const size_t damaged = entriesAt + 7 * 40;  // the eighth entry: where its thumbnail is, past the thumbnails
+  const std::string name = file.substr(static_cast<size_t>(GetLe(file.data() + damaged, 8)),
+                                       static_cast<size_t>(GetLe(file.data() + damaged + 8, 4)));
+  file.replace(damaged + 28, 8, std::string("\xFF\xFF\xFF\x7F\x00\x00\x00\x00", 8));
+  fs.Put(kCache, file);
+  ThumbnailCache cache(fs, kCache, 64, 1 << 20);
+  EXPECT_EQ(cache.StoredCount(), count);
+  for (int i = 0; i < 300; ++i) {
+    const std::string path = "C:\\P\\" + std::to_string(i) + ".png";
+    EXPECT_EQ(cache.LoadStored(path, FileStamp{uint64_t(i), 1}) != nullptr, path != name) << path;
+  }
+  cache.Put("C:\\P\\new.png", FileStamp{1, 2}, Solid(8, 8, 0xFF000000u), false);
+  cache.Save([](const std::string&) { return true; });
+  EXPECT_EQ(ThumbnailCache(fs, kCache, 64, 1 << 20).StoredCount(), count);  // one dropped, one added
 }
 
 // A thumbnail in the file is never larger than the thumbnail's edge: one that says it is (a
