@@ -81,6 +81,28 @@ echo "Target: 8 MB over the smallest tray program with an empty library."
 # The library window open on 100,000 backgrounds, in the list of details and in thumbnail
 # view (the first screen of camera-size pictures made, then the last screen after End).
 kb_of() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+# When the process stops using the processor (its first screen drawn, its thumbnails
+# made): the time at which its CPU time last grew, watched until it stays for a second.
+cpu_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+settled_after() { # pid
+  local last now still=0 at
+  last=$(cpu_of "$1")
+  at=$(date +%s.%N)
+  for _ in $(seq 1500); do
+    sleep 0.2
+    now=$(cpu_of "$1")
+    if [ "$now" = "$last" ]; then
+      still=$((still + 1))
+      [ "$still" -ge 5 ] && break
+    else
+      still=0
+      last=$now
+      at=$(date +%s.%N)
+    fi
+  done
+  echo "$at"
+}
+declare -A seconds filled
 pictures=$work/pictures
 mkdir -p "$pictures"
 for i in $(seq 0 7); do
@@ -103,13 +125,17 @@ for view in 0 1; do
   # at 96 dpi on this desktop).
   xdotool mousemove 1268 786 click 3
   sleep 1
+  clicked=$(date +%s.%N)
   xdotool mousemove 1180 619 click 1
-  sleep 12
-  if ! xdotool search --name "Background Library" >/dev/null; then
+  if ! timeout 300 xdotool search --sync --name "Background Library" >/dev/null; then
     echo "The library window did not open; no figure for this view." >&2
     kill "$pid" 2>/dev/null || true
     continue
   fi
+  shown=$(date +%s.%N)
+  settled=$(settled_after "$pid")
+  seconds[$view]=$(awk -v a="$shown" -v b="$clicked" 'BEGIN { printf "%.2f", a - b }')
+  filled[$view]=$(awk -v a="$settled" -v b="$clicked" 'BEGIN { printf "%.2f", a - b }')
   first=$(kb_of "$pid")
   xdotool key End
   sleep 8
@@ -120,3 +146,10 @@ for view in 0 1; do
   sleep 1
 done
 echo "Thumbnails in memory are bounded at 48 MB of pixels, whatever the library's size."
+if [ -n "${filled[0]:-}" ] && [ -n "${filled[1]:-}" ]; then
+  printf '\nOpening the library window from the tray menu, to the window / to its first screen drawn (s):\n'
+  printf '%-22s %8s %8s\n' "list of details" "${seconds[0]}" "${filled[0]}"
+  printf '%-22s %8s %8s\n' "thumbnails" "${seconds[1]}" "${filled[1]}"
+  awk -v a="${filled[1]}" -v b="${filled[0]}" \
+    'BEGIN { printf "Thumbnails: %.2fx the list of details (target: within 1.5x)\n", a / b }'
+fi

@@ -130,6 +130,7 @@ void TFrmBGLib::OnDpiChanged(int oldDpi, int newDpi) {
     StopThumbnails();
     StartThumbnails();
     GiveThumbnailsRoom();
+    RestoreColumnWidths();
   }
   ShowPreview();
 }
@@ -290,8 +291,7 @@ bool TFrmBGLib::OnNotify(NMHDR& header, INT_PTR& result) {
       auto lock = LockRecords();
       const TBGItem& record = *(*env_.Current)[item.iItem];
       if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-        // A thumbnail's label is its title, whichever column comes first in the details.
-        const ColumnKind column = thumbView_ ? ColumnKind::Title : ColumnKindAt(item.iSubItem);
+        const ColumnKind column = ColumnKindAt(item.iSubItem);
         const std::wstring text = win::ToWide(ColumnText(record, column, *env_.Categories));
         size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
         if (n < text.size() && n > 0 && IS_HIGH_SURROGATE(text[n - 1])) --n;  // not half a character
@@ -299,7 +299,7 @@ bool TFrmBGLib::OnNotify(NMHDR& header, INT_PTR& result) {
         item.pszText[n] = L'\0';
       }
       if (item.mask & LVIF_IMAGE)
-        item.iImage = thumbView_ ? -1 : item.iSubItem == 0 ? FormatIcon(record.FileName) : -1;  // thumbnails: drawn here
+        item.iImage = thumbView_ || item.iSubItem != 0 ? -1 : FormatIcon(record.FileName);  // thumbnails: drawn here
       return true;
     }
     case NM_CUSTOMDRAW: {
@@ -442,6 +442,7 @@ bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
 void TFrmBGLib::FormDestroy() {
   KillTimer(Handle(), kPreviewTimer);
   try {
+    SaveColumnWidths();  // while the thumbnails' room is known
     StopThumbnails();
   } catch (...) {
   }
@@ -451,10 +452,6 @@ void TFrmBGLib::FormDestroy() {
   // hears of the closing whatever fails before.
   try {
     FilterByCategory(*env_.Library, *env_.Current, env_.Categories->Current);
-  } catch (...) {
-  }
-  try {
-    SaveColumnWidths();
   } catch (...) {
   }
   if (env_.MainWindow) SendMessageW(env_.MainWindow, kWmBGLibClosed, 0, 0);

@@ -146,6 +146,8 @@ class TFrmBGLib : public win::Dialog {
   void StartThumbnails();
   void StopThumbnails();
   void GiveThumbnailsRoom();
+  // What the first column gains in thumbnail view: a thumbnail's room beyond a type icon's.
+  int ThumbnailRoom() const;
   void DrawThumbnail(const NMLVCUSTOMDRAW& cd);
 
   LibraryEnv env_;

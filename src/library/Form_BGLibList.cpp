@@ -53,7 +53,7 @@ void TFrmBGLib::SetupColumns() {
     LVCOLUMNW col{};
     col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     col.pszText = wide.data();
-    col.cx = MulDiv(ShownColumnWidth(c), Dpi(), 96);  // stored at 96 dpi, shown at the screen's
+    col.cx = MulDiv(ShownColumnWidth(c), Dpi(), 96) + (k == 0 ? ThumbnailRoom() : 0);  // stored at 96 dpi
     const ColumnKind kind = ColumnKindOf(caption);
     col.fmt = LibraryColumnOf(kind).AlignRight ? LVCFMT_RIGHT : LVCFMT_LEFT;
     if (k < existing)
@@ -75,8 +75,8 @@ void TFrmBGLib::SetupColumns() {
   }
 }
 
-// The widths the user gave the columns of the list of details. The thumbnail view has no
-// columns to read (the list says 0 for each): the widths stay those of the last list.
+// The widths the user gave the columns; in thumbnail view the first column also holds the
+// thumbnails' room, which is not the user's.
 namespace {
 // Calls f(column, k) for each column the list shows, k its place in the list.
 template <class F>
@@ -91,16 +91,19 @@ void ForShownColumns(TLibOption& options, int shown, F f) {
 }  // namespace
 
 void TFrmBGLib::SaveColumnWidths() {
-  if (thumbView_) return;
+  const int room = ThumbnailRoom();
   ForShownColumns(*env_.Options, ColumnCount(), [&](TLibColumn& c, int k) {
-    const int width = static_cast<int>(SendMessageW(List(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(k), 0));
+    const int width = static_cast<int>(SendMessageW(List(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(k), 0)) -
+                      (k == 0 ? room : 0);
     if (width > 0) c.Width = MulDiv(width, 96, Dpi());
   });
 }
 
 void TFrmBGLib::RestoreColumnWidths() {
+  const int room = ThumbnailRoom();
   ForShownColumns(*env_.Options, ColumnCount(), [&](const TLibColumn& c, int k) {
-    SendMessageW(List(), LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(k), MulDiv(ShownColumnWidth(c), Dpi(), 96));
+    SendMessageW(List(), LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(k),
+                 MulDiv(ShownColumnWidth(c), Dpi(), 96) + (k == 0 ? room : 0));
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "library/Form_AddBG.h"
@@ -44,21 +45,19 @@ using namespace bglib;
 void TFrmBGLib::SetThumbnailView(bool on) {
   CheckDlgButton(Handle(), IDC_LIB_THUMBS, on ? BST_CHECKED : BST_UNCHECKED);
   if (on == thumbView_) return;
-  SaveColumnWidths();  // those of the list being left
+  SaveColumnWidths();  // those of the view being left
   thumbView_ = on;
-  HWND list = List();
-  const LONG_PTR style = GetWindowLongPtrW(list, GWL_STYLE);
   if (on) {
     StartThumbnails();
   } else {
     StopThumbnails();
   }
-  // The room first, so the icon view is laid out with it from the start.
+  // The thumbnails are the rows' pictures: each row as tall as a thumbnail, its details
+  // beside it. The list of details costs only the rows in sight, whatever the library's
+  // size (an icon view places every item, one by one).
   GiveThumbnailsRoom();
-  SetWindowLongPtrW(list, GWL_STYLE, (style & ~LONG_PTR{LVS_TYPEMASK}) | (on ? LVS_ICON : LVS_REPORT));
-  GiveThumbnailsRoom();
-  if (!on) RestoreColumnWidths();
-  SendMessageW(list, LVM_ARRANGE, LVA_DEFAULT, 0);
+  RestoreColumnWidths();
+  HWND list = List();
   // The focused row stays in sight across the change.
   const int focused = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
   if (focused >= 0) SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(focused), FALSE);
@@ -67,8 +66,8 @@ void TFrmBGLib::SetThumbnailView(bool on) {
 }
 
 void TFrmBGLib::StartThumbnails() {
-  const int edge = MulDiv(kThumbnailEdge, Dpi(), 96);
-  thumbSpace_ = ImageList_Create(edge, edge, ILC_COLOR32, 1, 0);
+  const int edge = MulDiv(kThumbnailEdge, Dpi(), 96), margin = MulDiv(kThumbnailMargin, Dpi(), 96);
+  thumbSpace_ = ImageList_Create(edge + 2 * margin, edge + 2 * margin, ILC_COLOR32, 1, 0);
   if (!env_.FileSystem) return;
   thumbs_ = std::make_unique<ThumbnailCache>(*env_.FileSystem, env_.DataPath + kThumbnailFileName, edge,
                                              kThumbnailMemory);
@@ -84,11 +83,17 @@ void TFrmBGLib::StartThumbnails() {
 }
 
 void TFrmBGLib::GiveThumbnailsRoom() {
-  SendMessageW(List(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(thumbSpace_));
-  if (!thumbSpace_) return;
-  int edge = 0, unused = 0;
-  ImageList_GetIconSize(thumbSpace_, &edge, &unused);
-  SendMessageW(List(), LVM_SETICONSPACING, 0, MAKELPARAM(edge + MulDiv(24, Dpi(), 96), edge + MulDiv(44, Dpi(), 96)));
+  // The rows' pictures: a row is as tall as its picture's room.
+  SendMessageW(List(), LVM_SETIMAGELIST, LVSIL_SMALL,
+               reinterpret_cast<LPARAM>(thumbView_ && thumbSpace_ ? thumbSpace_ : env_.Images));
+}
+
+int TFrmBGLib::ThumbnailRoom() const {
+  if (!thumbView_ || !thumbSpace_) return 0;
+  int thumbW = 0, thumbH = 0, iconW = 0, iconH = 0;
+  ImageList_GetIconSize(thumbSpace_, &thumbW, &thumbH);
+  if (env_.Images) ImageList_GetIconSize(env_.Images, &iconW, &iconH);
+  return thumbW - iconW;
 }
 
 void TFrmBGLib::StopThumbnails() {
@@ -96,7 +101,7 @@ void TFrmBGLib::StopThumbnails() {
   loader_.reset();
   if (thumbs_) SaveLibraryThumbnails(*thumbs_, *env_.Library);
   thumbs_.reset();
-  SendMessageW(List(), LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
+  SendMessageW(List(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.Images));
   if (thumbSpace_) ImageList_Destroy(thumbSpace_);
   thumbSpace_ = nullptr;
 }
@@ -106,10 +111,13 @@ void TFrmBGLib::DrawThumbnail(const NMLVCUSTOMDRAW& cd) {
   if (row < 0 || row >= env_.Current->Count() || !thumbs_) return;
   std::string path;
   int icon;
+  std::optional<uint32_t> colour;
   {
     auto lock = LockRecords();
-    path = (*env_.Current)[row]->FileName;
+    const TBGItem& record = *(*env_.Current)[row];
+    path = record.FileName;
     icon = FormatIcon(path);
+    colour = RowColour(record, row, env_.Options->AltColor);
   }
   RECT box{};
   box.left = LVIR_ICON;
@@ -117,10 +125,12 @@ void TFrmBGLib::DrawThumbnail(const NMLVCUSTOMDRAW& cd) {
   const int edge = thumbs_->Edge();
   const int x = box.left + (box.right - box.left - edge) / 2, y = box.top + (box.bottom - box.top - edge) / 2;
   HDC dc = cd.nmcd.hdc;
-  // The list paints the picture's room itself (black, with no picture of its own to put
-  // there); the thumbnail and its selection ring replace that.
-  RECT ring{x - 3, y - 3, x + edge + 3, y + edge + 3};
-  FillRect(dc, &ring, GetSysColorBrush(COLOR_WINDOW));
+  // On the row's colour, as its text is; a selected row's picture on the selection.
+  if (colour && !(cd.nmcd.uItemState & CDIS_SELECTED) && row != dropTarget_) {
+    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(*colour));
+    FillRect(dc, &box, brush);
+    DeleteObject(brush);
+  }
   const ThumbnailPtr thumb = thumbs_->Find(path);
   if (!thumb) wanted_.push_back(path);
   if (thumb && !thumb->Unreadable) {
@@ -135,10 +145,6 @@ void TFrmBGLib::DrawThumbnail(const NMLVCUSTOMDRAW& cd) {
     int iconW = 0, iconH = 0;
     if (env_.Images && icon >= 0 && ImageList_GetIconSize(env_.Images, &iconW, &iconH))
       ImageList_Draw(env_.Images, icon, dc, x + (edge - iconW) / 2, y + (edge - iconH) / 2, ILD_TRANSPARENT);
-  }
-  if (cd.nmcd.uItemState & CDIS_SELECTED) {
-    HBRUSH b = GetSysColorBrush(COLOR_HIGHLIGHT);
-    for (int i = 0; i < 3; ++i, InflateRect(&ring, -1, -1)) FrameRect(dc, &ring, b);
   }
 }
 

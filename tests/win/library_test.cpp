@@ -910,8 +910,15 @@ TEST_F(LibraryTest, ThumbnailView) {
     CheckDlgButton(w.Handle(), IDC_LIB_THUMBS, BST_CHECKED);
     SendMessageA(w.Handle(), WM_COMMAND, MAKEWPARAM(IDC_LIB_THUMBS, BN_CLICKED), 0);
     ASSERT_TRUE(w.ThumbnailView());
-    EXPECT_EQ(GetWindowLongPtrA(w.List(), GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
+    // The list of details with rows as tall as a thumbnail, and the first column wider by
+    // the thumbnail's room.
+    EXPECT_EQ(GetWindowLongPtrA(w.List(), GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
     ThumbnailCache& cache = *w.Thumbnails();
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageA(w.List(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+    EXPECT_GE(row.bottom - row.top, cache.Edge());
+    EXPECT_GE(SendMessageA(w.List(), LVM_GETCOLUMNWIDTH, 0, 0), cache.Edge());
     const std::string first = form->CurList[0]->FileName, broken = form->CurList[1]->FileName;
     for (int i = 0; i < 300 && !(cache.Find(first) && cache.Find(broken) && w.ThumbnailWorkers()->Idle()); ++i)
       PumpMessages(20);

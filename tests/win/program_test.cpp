@@ -195,6 +195,35 @@ TEST(RealProgram, TheListOfDetailsKeepsItsColumnsAcrossTheThumbnailView) {
   EXPECT_EQ(widths(library), before);
 }
 
+// The thumbnail view of a library of 100,000 backgrounds opens from the tray as the list
+// of details does (what it costs is the rows in sight), and End reaches the last one.
+TEST(RealProgram, TheThumbnailViewOfAHundredThousandBackgrounds) {
+  TempDir pictures;
+  WriteAll(pictures.Path() + "a.jpg", MakeJpeg(Pattern(64, 48)));
+  constexpr int kRecords = 100000;
+  std::string records;
+  for (int i = 0; i < kRecords; ++i)  // the first a picture, the rest files that are gone
+    records += "<fn>" + pictures.Path() + (i == 0 ? std::string("a") : "gone " + std::to_string(i)) +
+               ".jpg</fn><ctg>0</ctg><w>64</w><h>48</h><sz>1</sz><pos>0</pos>\r\n";
+  records += "<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n";
+  RunningProgram program({{"bglib.cfg", records}, {"libview.cfg", "[View]\r\nThumbnails=1\r\n"}});
+  program.ChooseFromTrayMenu("Open Background Library");
+  const HWND library = program.WaitForWindow("#32770", "Background Library");
+  ASSERT_NE(library, nullptr);
+  program.Settle();
+  EXPECT_EQ(IsDlgButtonChecked(library, IDC_LIB_THUMBS), BST_CHECKED);
+  const HWND list = GetDlgItem(library, IDC_LIB_LIST);
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), kRecords);
+  PressKey(list, VK_END);
+  program.Settle();
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), kRecords - 1);
+  ClickButton(library, IDC_LIB_CLOSE);
+  ASSERT_TRUE(program.WaitUntilGone(library));
+  ASSERT_TRUE(program.LogOff(30000));
+  // The picture in sight at the start had its thumbnail made and kept.
+  EXPECT_NE(ReadAll(program.DataPath() + "thumbs.cache").find("a.jpg"), std::string::npos);
+}
+
 // A picture saved into a watched folder while the program was not running joins at the
 // start; one copied in while it runs joins within seconds, shown by the open library
 // window; both are in the library file after the session, with the folder's position.
