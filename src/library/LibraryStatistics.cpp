@@ -23,8 +23,13 @@ void ReverseBackgrounds(TBGList& library, TBGList& current) {
 namespace {
 int64_t TotalSize(const TBGList& list) {
   int64_t total = 0;
-  // Sizes are unsigned on disk.
-  VisitRecords(list, [&total](const TBGItem& item) { total += static_cast<uint32_t>(item.FileSize); });
+  // Only the line holding the size is asked for ahead: a sorted list's records lie
+  // scattered, and the rest of each is not read.
+  const int n = list.Count(), ahead = static_cast<int>(kAhead);
+  for (int i = 0; i < n; ++i) {
+    if (i + ahead < n) Prefetch(&list[i + ahead]->FileSize);
+    total += static_cast<uint32_t>(list[i]->FileSize);  // sizes are unsigned on disk
+  }
   return total;
 }
 
@@ -40,7 +45,10 @@ std::string Thousands(int64_t n) {
 
 std::vector<std::pair<std::string, std::string>> OverviewRows(const TBGList& library, const TBGList& current,
                                                               int categoryCount) {
-  const int64_t libSize = TotalSize(library), curSize = TotalSize(current);
+  // The current list is most often the whole library in its order, and then adds up the same.
+  const int64_t libSize = TotalSize(library);
+  const bool whole = current.Count() == library.Count() && std::equal(current.begin(), current.end(), library.begin());
+  const int64_t curSize = whole ? libSize : TotalSize(current);
   const int n = library.Count();
   const int64_t average = n > 0 ? DivRoundHalfEven(libSize, int64_t{n} * 1024) : 0;
   return {{"Total backgrounds", std::to_string(n)},
@@ -122,10 +130,11 @@ class KeyCounter {
 // the text still compared (a record not yet refreshed may disagree).
 class TextNumbers {
  public:
-  int64_t Of(std::string_view text) { return seen_.emplace(text, static_cast<int64_t>(seen_.size())).first->second; }
+  // (try_emplace: a map's emplace makes a node even for a key it holds, a heap allocation a record.)
+  int64_t Of(std::string_view text) { return seen_.try_emplace(text, static_cast<int64_t>(seen_.size())).first->second; }
   int64_t Dimensions(const TBGItem& i) {
     const uint64_t size = uint64_t{static_cast<uint32_t>(i.Width)} << 32 | static_cast<uint32_t>(i.Height);
-    const auto [it, added] = bySize_.emplace(size, std::pair<std::string_view, int64_t>(i.DimText, 0));
+    const auto [it, added] = bySize_.try_emplace(size, i.DimText, 0);
     if (added) it->second.second = Of(i.DimText);
     return it->second.first == i.DimText ? it->second.second : Of(i.DimText);
   }
