@@ -122,11 +122,12 @@ for view in 0 1; do
   sleep 10
   pid=$(pgrep -f "^$folder/tapestrel.exe" | head -1)
   # The tray menu from its icon, then "Open Background Library" (where the menu shows it
-  # at 96 dpi on this desktop).
+  # at 96 dpi on this desktop: it opens upwards from the taskbar, so an item added to the
+  # menu moves the ones above it).
   xdotool mousemove 1268 786 click 3
   sleep 1
   clicked=$(date +%s.%N)
-  xdotool mousemove 1180 619 click 1
+  xdotool mousemove 1180 593 click 1
   if ! timeout 300 xdotool search --sync --name "Background Library" >/dev/null; then
     echo "The library window did not open; no figure for this view." >&2
     kill "$pid" 2>/dev/null || true
@@ -143,6 +144,9 @@ for view in 0 1; do
   label=$([ "$view" = 1 ] && echo "thumbnails" || echo "list of details")
   printf '%-22s first screen %8d   after End %8d\n' "$label" "$first" "$last"
   kill "$pid" 2>/dev/null || true
+  # A fresh desktop for the next view: a killed program's icon stays in the tray until
+  # the mouse passes over it, and the next one's would stand beside it.
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
   sleep 1
 done
 echo "Thumbnails in memory are bounded at 48 MB of pixels, whatever the library's size."

@@ -125,8 +125,10 @@ void TFrmBGLib::DrawThumbnail(const NMLVCUSTOMDRAW& cd) {
   const int edge = thumbs_->Edge();
   const int x = box.left + (box.right - box.left - edge) / 2, y = box.top + (box.bottom - box.top - edge) / 2;
   HDC dc = cd.nmcd.hdc;
-  // On the row's colour, as its text is; a selected row's picture on the selection.
-  if (colour && !(cd.nmcd.uItemState & CDIS_SELECTED) && row != dropTarget_) {
+  // On the row's colour, as its text is; a selected row's picture on the selection. (The
+  // list is asked: what custom drawing says of the selection differs between versions.)
+  const bool selected = SendMessageW(List(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) != 0;
+  if (colour && !selected && row != dropTarget_) {
     HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(*colour));
     FillRect(dc, &box, brush);
     DeleteObject(brush);
