@@ -231,10 +231,10 @@ int main(int argc, char** argv) {
   for (const char* sort : {"Sort/", "SortCold/"})
     for (int i = 0; i < 7; ++i) ratio(sort + std::to_string(i), "TitlePass", g_records >= 1000000 ? 5 : 25);
   ratio("Drop", "TitlePass", 10);
-  if (reporter.seconds.count("Statistics"))
-    std::printf("Statistics, the overview and all six views: %.1f ms, after a sort and cold %.1f ms (target: at "
-                "most 20 ms at 100,000)\n",
-                reporter.seconds["Statistics"] * 1e3, reporter.seconds["StatisticsCold"] * 1e3);
+  for (const char* run : {"Statistics", "StatisticsCold"})
+    if (reporter.seconds.count(run))
+      std::printf("%s, the overview and all six views%s: %.1f ms (target: at most 20 ms at 100,000)\n", run,
+                  std::strcmp(run, "Statistics") == 0 ? "" : " right after a sort", reporter.seconds[run] * 1e3);
   benchmark::Shutdown();
   return 0;
 }

@@ -443,6 +443,9 @@ void TFrmBGLib::FormDestroy() {
   KillTimer(Handle(), kPreviewTimer);
   try {
     SaveColumnWidths();  // while the thumbnails' room is known
+  } catch (...) {
+  }
+  try {
     StopThumbnails();
   } catch (...) {
   }
