@@ -104,37 +104,34 @@ T Head(const std::string& t, size_t from) {
 
 // Texts are entered as they come, each with the 12 bytes after the part all texts share
 // so far (a folder all the paths share decides nothing); a text that shrinks the shared
-// part has those read again for every text before it, once, at the end.
+// part has those read again for every text before it, once, at the end. The texts are
+// read where they are held (textOf: a row's text), never copied.
+template <class TextOf>
 class TextEntries {
  public:
-  explicit TextEntries(SortScratch& s) : s_(s) {
-    s_.Entries.clear();
-    s_.Texts.clear();
-  }
+  TextEntries(SortScratch& s, TextOf textOf) : s_(s), textOf_(textOf) { s_.Entries.clear(); }
   void Add(const std::string& t) {
-    const uint32_t row = static_cast<uint32_t>(s_.Texts.size());
+    const uint32_t row = static_cast<uint32_t>(s_.Entries.size());
     if (row == 0) {
       shared_ = t.size();
-    } else if (t.size() < shared_ || std::memcmp(t.data(), s_.Texts[0]->data(), shared_) != 0) {
-      const std::string& first = *s_.Texts[0];
+    } else if (t.size() < shared_ || std::memcmp(t.data(), textOf_(0).data(), shared_) != 0) {
+      const std::string& first = textOf_(0);
       size_t same = 0;
       while (same < shared_ && same < t.size() && t[same] == first[same]) ++same;
       shared_ = same;
       settled_ = row;
     }
-    s_.Texts.push_back(&t);
     s_.Entries.push_back({Head<uint64_t>(t, shared_), Head<uint32_t>(t, shared_ + 8), row});
   }
   // Sorts the texts and ranks them into s.Rank.
   void Rank() {
     std::vector<SortScratch::TextEntry>& entries = s_.Entries;
     for (uint32_t i = 0; i < settled_; ++i)
-      entries[i] = {Head<uint64_t>(*s_.Texts[i], shared_), Head<uint32_t>(*s_.Texts[i], shared_ + 8), i};
-    const std::vector<const std::string*>& texts = s_.Texts;
-    auto less = [&texts, shared = shared_](const SortScratch::TextEntry& a, const SortScratch::TextEntry& b) {
+      entries[i] = {Head<uint64_t>(textOf_(i), shared_), Head<uint32_t>(textOf_(i), shared_ + 8), i};
+    auto less = [this, shared = shared_](const SortScratch::TextEntry& a, const SortScratch::TextEntry& b) {
       if (a.Hi != b.Hi) return a.Hi < b.Hi;
       if (a.Lo != b.Lo) return a.Lo < b.Lo;
-      return std::string_view(*texts[a.Row]).substr(shared) < std::string_view(*texts[b.Row]).substr(shared);
+      return std::string_view(textOf_(a.Row)).substr(shared) < std::string_view(textOf_(b.Row)).substr(shared);
     };
     // Many texts are first spread over buckets by their first two bytes, in place; each
     // bucket is then small enough to be sorted where the caches hold it.
@@ -171,6 +168,7 @@ class TextEntries {
 
  private:
   SortScratch& s_;
+  TextOf textOf_;
   size_t shared_ = 0;
   uint32_t settled_ = 0;
 };
@@ -178,15 +176,14 @@ class TextEntries {
 }  // namespace
 
 void TextRanks(const TBGList& list, const std::string& (*key)(const TBGItem&), SortScratch& s) {
-  TextEntries entries(s);
+  TextEntries entries(s, [&list, key](uint32_t row) -> const std::string& { return key(*list[static_cast<int>(row)]); });
   s.Entries.reserve(static_cast<size_t>(list.Count()));
-  s.Texts.reserve(static_cast<size_t>(list.Count()));
   VisitRecords(list, [&](const TBGItem& item) { entries.Add(key(item)); });
   entries.Rank();
 }
 
 void TextRanks(const std::vector<std::string>& texts, SortScratch& s) {
-  TextEntries entries(s);
+  TextEntries entries(s, [&texts](uint32_t row) -> const std::string& { return texts[row]; });
   for (const std::string& t : texts) entries.Add(t);
   entries.Rank();
 }

@@ -17,7 +17,6 @@ namespace tap {
 struct SortScratch {
   std::vector<int> Rank;              // each row's rank: what a ranking gives
   std::vector<uint64_t> Keys, Spare;  // integer keys; a radix pass's other half
-  std::vector<const std::string*> Texts;  // where the records hold them
   struct TextEntry {
     uint64_t Hi;  // 12 bytes of the text, read as big-endian numbers
     uint32_t Lo;
