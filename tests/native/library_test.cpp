@@ -256,6 +256,39 @@ TEST(Library, SortMatchesTheSelectionSort) {
   EXPECT_EQ(Titles(list), (std::vector<std::string>{"b", "a", "A"}));
 }
 
+// Many texts are spread over buckets by their first bytes before each bucket is sorted:
+// the order is still the selection sort's, ties and the shared folder included.
+TEST(Library, SortOfManyTextsMatchesTheSelectionSort) {
+  const TBGCategories cats = Categories({"Zoo"});
+  std::mt19937 rng(11);
+  TBGList lib(TBGList::Ownership::Owns);
+  for (int i = 0; i < 4200; ++i) {  // more than the bucketing starts at
+    const std::string folder = rng() % 8 ? "C:\\Pictures\\" : "C:\\Pictures\\Old\\";
+    std::string name = std::to_string(rng() % 3000);  // ties, and names of every length
+    if (rng() % 3 == 0) name = "IMG_2024_" + name;    // a long shared start after the folder
+    if (rng() % 3 == 0) name = std::string{char('a' + rng() % 26), char('a' + rng() % 26)} + name;  // few a bucket
+    lib.Add(Record(folder + name + ".jpg"));
+  }
+  for (const ColumnKind column : {ColumnKind::Title, ColumnKind::FileName})
+    for (bool ascending : {true, false}) {
+      auto key = [column](const TBGItem* i) -> const std::string& {
+        return column == ColumnKind::Title ? i->Title : i->FileName;
+      };
+      std::vector<TBGItem*> literal(lib.begin(), lib.end());
+      for (size_t i = 0; i + 1 < literal.size(); ++i) {
+        size_t m = i;
+        for (size_t j = i + 1; j < literal.size(); ++j) {
+          const bool aGreater = key(literal[m]) > key(literal[j]);
+          if (ascending ? aGreater : !aGreater) m = j;
+        }
+        std::swap(literal[i], literal[m]);
+      }
+      const std::vector<int> order = SortOrder(lib, column, cats, ascending);
+      for (size_t k = 0; k < literal.size(); ++k)
+        ASSERT_EQ(lib[order[k]], literal[k]) << static_cast<int>(column) << (ascending ? " up" : " down") << " row " << k;
+    }
+}
+
 // A shown category or found list is rearranged among the library places its records
 // hold; every other record stays where it was.
 TEST(Library, OrderOfAShownSubset) {
