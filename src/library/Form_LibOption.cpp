@@ -188,24 +188,40 @@ void TFrmLibOption::UpdateStats() {
 
 // --- Messages ---
 
-bool TFrmLibOption::PageMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
-  if (msg == WM_NOTIFY) {
-    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-    // The Title column cannot be hidden: its tick stays.
-    if (hdr->idFrom == IDC_OPT_COLUMNS && hdr->code == LVN_ITEMCHANGING && !filling_) {
-      const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-      const bool tickChange = (change->uChanged & LVIF_STATE) &&
-                              ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK);
-      if (tickChange && ColumnKindOf(RowCaption(change->iItem)) == ColumnKind::Title) {
-        result = TRUE;  // refused
-        return true;
-      }
-    }
-    return false;
+// The pages' commands and notifications come here too.
+bool TFrmLibOption::OnNotify(NMHDR& header, INT_PTR& result) {
+  if (header.idFrom == IDC_OPT_TABS && header.code == TCN_SELCHANGE) {
+    ShowPage(pages_.Current());
+    return true;
   }
-  if (msg != WM_COMMAND) return false;
-  const int id = LOWORD(wParam), code = HIWORD(wParam);
+  // The Title column cannot be hidden: its tick stays.
+  if (header.idFrom == IDC_OPT_COLUMNS && header.code == LVN_ITEMCHANGING && !filling_) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    const bool tickChange =
+        (change.uChanged & LVIF_STATE) && ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK);
+    if (tickChange && ColumnKindOf(RowCaption(change.iItem)) == ColumnKind::Title) {
+      result = TRUE;  // refused
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TFrmLibOption::OnCommand(int id, int code) {
   switch (id) {
+    case IDOK:
+      for (int i = 0; i < kLibColumnCount; ++i) {
+        TLibColumn& c = options_.Columns[static_cast<size_t>(i)];
+        c.Caption = RowCaption(i);
+        c.Visible = RowTicked(i);
+        c.Width = widths_[static_cast<size_t>(i)];
+      }
+      options_.AltColor = IsDlgButtonChecked(pages_.PageWindow(pgCustomize), IDC_OPT_ALTCOLOR) == BST_CHECKED;
+      if (newPosition_)
+        *newPosition_ = static_cast<TBGPos>(
+            std::clamp<LRESULT>(SendMessageW(Control(IDC_OPT_NEWPOS), CB_GETCURSEL, 0, 0), 0, kBGPosCount - 1));
+      EndModal(IDOK);
+      return true;
     case IDC_OPT_UP:
     case IDC_OPT_DOWN:
       BtnMoveClick(id == IDC_OPT_UP);
@@ -227,30 +243,6 @@ bool TFrmLibOption::PageMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR&
   return false;
 }
 
-bool TFrmLibOption::OnNotify(NMHDR& header, INT_PTR& /*result*/) {
-  const NMHDR* hdr = &header;
-  if (hdr->idFrom == IDC_OPT_TABS && hdr->code == TCN_SELCHANGE) ShowPage(pages_.Current());
-  return true;
-}
-
-bool TFrmLibOption::OnCommand(int id, int /*code*/) {
-  if (id == IDOK) {
-    for (int i = 0; i < kLibColumnCount; ++i) {
-      TLibColumn& c = options_.Columns[static_cast<size_t>(i)];
-      c.Caption = RowCaption(i);
-      c.Visible = RowTicked(i);
-      c.Width = widths_[static_cast<size_t>(i)];
-    }
-    options_.AltColor = IsDlgButtonChecked(pages_.PageWindow(pgCustomize), IDC_OPT_ALTCOLOR) == BST_CHECKED;
-    if (newPosition_)
-      *newPosition_ = static_cast<TBGPos>(
-          std::clamp<LRESULT>(SendMessageW(Control(IDC_OPT_NEWPOS), CB_GETCURSEL, 0, 0), 0, kBGPosCount - 1));
-    EndModal(IDOK);
-    return true;
-  }
-  return false;
-}
-
 bool TFrmLibOption::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG: {
@@ -258,7 +250,7 @@ bool TFrmLibOption::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
                     {{"Customize", IDD_OPTPAGE_CUSTOMIZE},
                      {"Utilities", IDD_OPTPAGE_UTILITIES},
                      {"Statistics", IDD_OPTPAGE_STATISTICS}},
-                    [this](UINT m, WPARAM w, LPARAM l, INT_PTR& r) { return PageMessage(m, w, l, r); });
+                    *this);
       FillColumns();
       CheckDlgButton(pages_.PageWindow(pgCustomize), IDC_OPT_ALTCOLOR, options_.AltColor ? BST_CHECKED : BST_UNCHECKED);
       FillBGPosCombo(Control(IDC_OPT_NEWPOS), newPosition_ ? *newPosition_ : TBGPos{bgpAuto});

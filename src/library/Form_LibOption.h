@@ -44,7 +44,6 @@ class TFrmLibOption : public win::Dialog {
   bool OnCommand(int id, int code) override;
 
  private:
-  bool PageMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result);
   void FillColumns();
   void SetColumnRow(int row, const std::string& caption, bool ticked);
   int SelectedColumn() const;

@@ -76,10 +76,7 @@ void TFrmSetting::SetSpin(int spinId, int lo, int hi, int value) {
 void TFrmSetting::CreatePages() {
   std::vector<win::TabPages::Page> pages;
   for (int i = 0; i < kPageCount; ++i) pages.push_back({kPageCaptions[i], IDD_SETPAGE_GENERAL + i});
-  pages_.Create(GetDlgItem(Handle(), IDC_SET_TABS), pages,
-                [this](UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
-                  return PageMessage(msg, wParam, lParam, result);
-                });
+  pages_.Create(GetDlgItem(Handle(), IDC_SET_TABS), pages, *this);
   // The calendar preview has the size of its picture, in the screen's pixels.
   HWND cal = Control(IDC_SET_CAL_IMG);
   SetWindowPos(cal, nullptr, 0, 0, MulDiv(kCalPreviewWidth, Dpi(), 96), MulDiv(kCalPreviewHeight, Dpi(), 96),
@@ -437,17 +434,6 @@ void TFrmSetting::Notify(const NMHDR& hdr, INT_PTR& result) {
       result = TRUE;  // captions are changed in the editor only
       return;
   }
-}
-
-// The pages' commands and notifications are the dialog's own.
-bool TFrmSetting::PageMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
-  switch (msg) {
-    case WM_COMMAND:
-      return OnCommand(LOWORD(wParam), HIWORD(wParam));
-    case WM_NOTIFY:
-      return OnNotify(*reinterpret_cast<NMHDR*>(lParam), result);
-  }
-  return false;
 }
 
 bool TFrmSetting::HandleMessage(UINT msg, WPARAM, LPARAM lParam, INT_PTR& result) {

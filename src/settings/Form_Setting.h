@@ -90,7 +90,6 @@ class TFrmSetting : public win::Dialog {
  private:
   void CreatePages();
   void Fill(const std::vector<std::string>& styleNames);
-  bool PageMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result);
   void Command(int id, int code);
   void Notify(const NMHDR& hdr, INT_PTR& result);
   bool OnCommand(int id, int code) override {

@@ -59,6 +59,7 @@ class Dialog {
   virtual void OnDestroyed() {}
 
  private:
+  friend class TabPages;  // a page's commands and notifications are its dialog's
   static INT_PTR CALLBACK StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result);
   void ChangeDpi(int newDpi, const RECT& suggested);

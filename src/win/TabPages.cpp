@@ -11,28 +11,29 @@ namespace tap::win {
 
 class TabPages::PageDialog : public Dialog {
  public:
-  explicit PageDialog(Handler& handler) : handler_(handler) {}
+  explicit PageDialog(Dialog& owner) : owner_(owner) {}
 
  protected:
-  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override {
+  bool HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) override {
     if (msg == WM_INITDIALOG) {
       EnableThemeDialogTexture(Handle(), ETDT_ENABLETAB);  // the tab's own background
       result = FALSE;
       return true;
     }
-    return handler_ && handler_(msg, wParam, lParam, result);
+    return false;
   }
+  bool OnCommand(int id, int code) override { return owner_.OnCommand(id, code); }
+  bool OnNotify(NMHDR& header, INT_PTR& result) override { return owner_.OnNotify(header, result); }
 
  private:
-  Handler& handler_;
+  Dialog& owner_;
 };
 
 TabPages::TabPages() = default;
 TabPages::~TabPages() = default;
 
-void TabPages::Create(HWND tabs, const std::vector<Page>& pages, Handler handler) {
+void TabPages::Create(HWND tabs, const std::vector<Page>& pages, Dialog& owner) {
   tabs_ = tabs;
-  handler_ = std::move(handler);
   // The pages are children of the tab control, so they sit on it and Tab walks into them.
   SetWindowLongPtrW(tabs, GWL_EXSTYLE, GetWindowLongPtrW(tabs, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
   SetWindowLongPtrW(tabs, GWL_STYLE, GetWindowLongPtrW(tabs, GWL_STYLE) | WS_CLIPCHILDREN);
@@ -47,7 +48,7 @@ void TabPages::Create(HWND tabs, const std::vector<Page>& pages, Handler handler
   GetClientRect(tabs, &area);
   SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
   for (const Page& p : pages) {
-    pages_.push_back(std::make_unique<PageDialog>(handler_));
+    pages_.push_back(std::make_unique<PageDialog>(owner));
     pages_.back()->CreateChild(p.TemplateId, tabs);
     SetWindowPos(pages_.back()->Handle(), nullptr, area.left, area.top, area.right - area.left,
                  area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -1,11 +1,10 @@
 // The pages of a tabbed dialog: child dialogs made from templates, laid on a tab control
 // (so that Tab walks into them) with the tab's own background, one shown at a time. Their
-// controls' messages go to one handler, the owning dialog's.
+// controls' commands and notifications are the owning dialog's (its OnCommand, OnNotify).
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,14 +14,13 @@ namespace tap::win {
 
 class TabPages {
  public:
-  using Handler = std::function<bool(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result)>;
   struct Page {
     const char* Caption;
     int TemplateId;
   };
   TabPages();
   ~TabPages();
-  void Create(HWND tabs, const std::vector<Page>& pages, Handler handler);
+  void Create(HWND tabs, const std::vector<Page>& pages, Dialog& owner);
   void Show(int page);
   int Current() const;
   int Count() const { return static_cast<int>(pages_.size()); }
@@ -36,7 +34,6 @@ class TabPages {
  private:
   class PageDialog;
   HWND tabs_ = nullptr;
-  Handler handler_;
   std::vector<std::unique_ptr<PageDialog>> pages_;
 };
 
