@@ -128,11 +128,7 @@ void TFrmBGLib::DrawThumbnail(const NMLVCUSTOMDRAW& cd) {
   // On the row's colour, as its text is; a selected row's picture on the selection. (The
   // list is asked: what custom drawing says of the selection differs between versions.)
   const bool selected = SendMessageW(List(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) != 0;
-  if (colour && !selected && row != dropTarget_) {
-    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(*colour));
-    FillRect(dc, &box, brush);
-    DeleteObject(brush);
-  }
+  if (colour && !selected && row != dropTarget_) win::FillSolid(dc, box, static_cast<COLORREF>(*colour));
   const ThumbnailPtr thumb = thumbs_->Find(path);
   if (!thumb) wanted_.push_back(path);
   if (thumb && !thumb->Unreadable) {

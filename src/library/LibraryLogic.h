@@ -120,6 +120,8 @@ class ColumnSorter {
  private:
   std::unique_ptr<SortScratch> scratch_;
 };
+// Whether the shown list is the whole library in its own order (the library window's "All").
+bool ShowsWholeLibrary(const TBGList& library, const TBGList& current);
 // Puts the shown records into the order: entry k of current becomes the record that was at
 // order[k], and the library's places that current's records held take them in the same
 // order, so the library changes as if the contents had moved between those places and

@@ -108,12 +108,16 @@ std::vector<int> SortOrder(const TBGList& current, ColumnKind column, const TBGC
   return sorter.Order(current, column, categories, ascending);
 }
 
+bool ShowsWholeLibrary(const TBGList& library, const TBGList& current) {
+  return current.Count() == library.Count() && std::equal(current.begin(), current.end(), library.begin());
+}
+
 void ApplyOrder(TBGList& library, TBGList& current, const std::vector<int>& order) {
   const int n = current.Count();
   // The library places of the shown records: none to find when the library is shown whole
   // in its own order; else the shown list keeps library order, so one walk finds them; a
   // map does when it does not.
-  const bool whole = library.Count() == n && std::equal(current.begin(), current.end(), library.begin());
+  const bool whole = ShowsWholeLibrary(library, current);
   std::vector<int> place;
   if (!whole) {
     place.reserve(static_cast<size_t>(n));

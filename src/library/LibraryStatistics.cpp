@@ -47,8 +47,7 @@ std::vector<std::pair<std::string, std::string>> OverviewRows(const TBGList& lib
                                                               int categoryCount) {
   // The current list is most often the whole library in its order, and then adds up the same.
   const int64_t libSize = TotalSize(library);
-  const bool whole = current.Count() == library.Count() && std::equal(current.begin(), current.end(), library.begin());
-  const int64_t curSize = whole ? libSize : TotalSize(current);
+  const int64_t curSize = ShowsWholeLibrary(library, current) ? libSize : TotalSize(current);
   const int n = library.Count();
   const int64_t average = n > 0 ? DivRoundHalfEven(libSize, int64_t{n} * 1024) : 0;
   return {{"Total backgrounds", std::to_string(n)},

@@ -4,16 +4,11 @@
 
 #include "resources/resource.h"
 #include "win/ControlState.h"
+#include "win/PicturePreview.h"
 
 namespace tap {
 
 namespace {
-
-void FillSolid(HDC dc, const RECT& r, COLORREF color) {
-  HBRUSH brush = CreateSolidBrush(color);
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
 
 // The picture standing for the desktop: a dark blue area with a taskbar strip. A press
 // on it moves the mark there.
@@ -26,8 +21,8 @@ LRESULT CALLBACK ScreenProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       GetClientRect(hwnd, &r);
       const int h = r.bottom - r.top;
       for (int y = 0; y < h; ++y)  // a gentle vertical gradient
-        FillSolid(dc, {r.left, y, r.right, y + 1}, RGB(16, 40 + 30 * y / (h ? h : 1), 110 + 40 * y / (h ? h : 1)));
-      FillSolid(dc, {r.left, r.bottom - h / 14, r.right, r.bottom}, RGB(24, 28, 40));  // the taskbar
+        win::FillSolid(dc, {r.left, y, r.right, y + 1}, RGB(16, 40 + 30 * y / (h ? h : 1), 110 + 40 * y / (h ? h : 1)));
+      win::FillSolid(dc, {r.left, r.bottom - h / 14, r.right, r.bottom}, RGB(24, 28, 40));  // the taskbar
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -51,7 +46,7 @@ LRESULT CALLBACK MarkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       HDC dc = BeginPaint(hwnd, &ps);
       RECT r;
       GetClientRect(hwnd, &r);
-      FillSolid(dc, r, RGB(220, 30, 30));
+      win::FillSolid(dc, r, RGB(220, 30, 30));
       EndPaint(hwnd, &ps);
       return 0;
     }

@@ -86,6 +86,12 @@ const TBitmap* PreviewPicture(HWND control) {
   return s ? &s->Picture : nullptr;
 }
 
+void FillSolid(HDC dc, const RECT& r, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
 void PaintBitmap(HDC dc, const TBitmap& bmp, int x, int y) {
   if (bmp.Width <= 0 || bmp.Height <= 0) return;
   BITMAPINFO bi{};

@@ -23,5 +23,7 @@ const TBitmap* PreviewPicture(HWND control);
 
 // A TBitmap painted onto a device context with its top-left corner at (x, y), unscaled.
 void PaintBitmap(HDC dc, const TBitmap& bmp, int x, int y);
+// Fills a rectangle with one colour.
+void FillSolid(HDC dc, const RECT& r, COLORREF color);
 
 }  // namespace tap::win
