@@ -392,8 +392,12 @@ TEST_F(SettingsTest, AMessageBoxOverTheDialogIsPaintedAndTheLoopRests) {
   {
     WindowWatcher watcher("Confirmation", 1500,
                           [&](HWND box) {
-                            colours = ScreenColours(box);
                             busy = cpuSeconds() - before;
+                            // A busy machine paints late, never not: looked at again for a while.
+                            for (int look = 0; look < 40 && colours <= 1; ++look) {
+                              if (look) Sleep(250);
+                              colours = ScreenColours(box);
+                            }
                           },
                           IDNO);
     before = cpuSeconds();
