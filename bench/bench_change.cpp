@@ -51,7 +51,8 @@ void Prepared(benchmark::State& state, const std::string& file, tap::TBGPos posi
   const std::string next = g_work + tap::kNextWallpaperFileName, shown = g_work + tap::kWallpaperFileName;
   for (auto _ : state) {
     state.PauseTiming();
-    const tap::WallpaperKey made = tap::MakeWallpaperKey({&record}, setting, monitors, desktop, 0xFF000000u, 96, g_work, fs);
+    const tap::WallpaperKey made =
+        tap::MakeWallpaperKey({&record}, setting, monitors, desktop, 0xFF000000u, 96, g_work, fs);
     if (!tap::ComposeWallpaperFile({&record}, setting, monitors, next, fs, desk, {}).Written)
       state.SkipWithError("picture not readable");
     state.ResumeTiming();
@@ -108,9 +109,10 @@ int main(int argc, char** argv) {
                   prepared / composed);
   }
   const auto size = tap::StdFileSystem().FileSize(g_work + tap::kWallpaperFileName);
-  std::printf("Disk: one more screen-sized bitmap, %.1f MB at 1920 x 1080. Memory between changes: none (the\n"
-              "prepared wallpaper is only a file); the worker's peak is a composition's (bench/compose.sh).\n",
-              size ? static_cast<double>(*size) / 1e6 : 0.0);
+  std::printf(
+      "Disk: one more screen-sized bitmap, %.1f MB at 1920 x 1080. Memory between changes: none (the\n"
+      "prepared wallpaper is only a file); the worker's peak is a composition's (bench/compose.sh).\n",
+      size ? static_cast<double>(*size) / 1e6 : 0.0);
   benchmark::Shutdown();
   return 0;
 }

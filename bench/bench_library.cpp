@@ -198,7 +198,6 @@ BENCHMARK(Drop)->Unit(benchmark::kMillisecond);
 BENCHMARK(Statistics)->Unit(benchmark::kMillisecond);
 BENCHMARK(StatisticsCold)->Unit(benchmark::kMillisecond);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -48,7 +48,6 @@ BENCHMARK(ReadInfo)->Unit(benchmark::kMillisecond);
 BENCHMARK(FavoritePreview)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullDecode)->Unit(benchmark::kMillisecond);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,8 +56,9 @@ int main(int argc, char** argv) {
   tap::bench::RunBenchmarks(argc, argv, reporter);
   const double info = reporter.seconds["ReadInfo"], full = reporter.seconds["FullDecode"];
   if (info > 0 && full > 0)
-    std::printf("\nReadBGInfo (the wizard's preparation) %.3f ms, full decode %.1f ms: %.0fx faster (target: at least 100x)\n", info * 1e3,
-                full * 1e3, full / info);
+    std::printf(
+        "\nReadBGInfo (the wizard's preparation) %.3f ms, full decode %.1f ms: %.0fx faster (target: at least 100x)\n",
+        info * 1e3, full * 1e3, full / info);
   const double preview = reporter.seconds["FavoritePreview"];
   if (preview > 0 && full > 0)
     std::printf("Preview (favorite, library, wizard) %.1f ms: %.2fx the full decode's time\n", preview * 1e3,

@@ -63,7 +63,11 @@ void Composed(benchmark::State& state) {
 }
 
 BENCHMARK(BareLibpng)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Composed)->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Composed)
+    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

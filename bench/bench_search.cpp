@@ -35,10 +35,9 @@ std::string Tree() {
     tap::TBitmap pattern = tap::test::Pattern(24, 24);
     std::vector<uint32_t> rgba;
     for (uint32_t px : pattern.Pixels) rgba.push_back((px << 8) | 0xFF);
-    const std::string kinds[] = {tap::EncodeBmp(pattern), tap::test::MakePng(24, 24, rgba),
-                                 tap::test::MakeJpeg(pattern),
-                                 tap::test::MakeGif(24, 24, {0xFF000000u, 0xFFFF8000u},
-                                                    {{0, 0, 24, 24, std::vector<uint8_t>(24 * 24, 1)}})};
+    const std::string kinds[] = {
+        tap::EncodeBmp(pattern), tap::test::MakePng(24, 24, rgba), tap::test::MakeJpeg(pattern),
+        tap::test::MakeGif(24, 24, {0xFF000000u, 0xFFFF8000u}, {{0, 0, 24, 24, std::vector<uint8_t>(24 * 24, 1)}})};
     const char* exts[] = {".bmp", ".png", ".jpg", ".gif"};
     for (int i = 0; i < kPictures; ++i) {
       // Folders ten deep for one picture in eight, else two levels.
@@ -175,7 +174,8 @@ int main(int argc, char** argv) {
     if (floor > 0 && t > 0) std::printf("%-20s %8.1f ms = %4.2fx (target: at most 2x)\n", name, t * 1e3, t / floor);
   }
   const double listing = reporter.seconds["PlainListing"];
-  const double startNew = reporter.seconds["WatchedFolderStartNew"], startKnown = reporter.seconds["WatchedFolderStartKnown"];
+  const double startNew = reporter.seconds["WatchedFolderStartNew"],
+               startKnown = reporter.seconds["WatchedFolderStartKnown"];
   if (floor > 0 && startNew > 0)
     std::printf("%-24s %8.1f ms = %4.2fx the reading walk (target: at most 2x)\n", "WatchedFolderStartNew",
                 startNew * 1e3, startNew / floor);

@@ -26,9 +26,9 @@
 
 namespace {
 
-constexpr int kPictures = 48;      // different camera pictures on disk
-constexpr int kLibrary = 100000;   // thumbnails in the cache file
-constexpr int kFirstScreen = 40;   // what a maximised window shows at once
+constexpr int kPictures = 48;     // different camera pictures on disk
+constexpr int kLibrary = 100000;  // thumbnails in the cache file
+constexpr int kFirstScreen = 40;  // what a maximised window shows at once
 constexpr int kEdge = 128;
 constexpr size_t kMemory = 48u << 20;
 
@@ -174,9 +174,10 @@ int main(int argc, char** argv) {
   std::printf("\nFirst screen (%d thumbnails) of a library of %d, from the cache file: %.1f ms (target: under 20 ms)\n",
               kFirstScreen, kLibrary, cached * 1e3);
   if (cold > 0 && floor > 0)
-    std::printf("From cold on %d workers: %.0f ms, %.2fx the one-core decode floor (%.0f ms; target: within 1.3x), "
-                "%.2fx the floor shared by %d cores\n",
-                Workers(), cold * 1e3, cold / floor, floor * 1e3, cold / (floor / Workers()), Workers());
+    std::printf(
+        "From cold on %d workers: %.0f ms, %.2fx the one-core decode floor (%.0f ms; target: within 1.3x), "
+        "%.2fx the floor shared by %d cores\n",
+        Workers(), cold * 1e3, cold / floor, floor * 1e3, cold / (floor / Workers()), Workers());
   for (int made : {1000, 10000, 100000})
     std::printf("Thumbnails held in memory after %d were made: %.1f MB (bound %.0f MB)\n", made,
                 HeldAfterScroll(fs, made) / 1048576.0, kMemory / 1048576.0);

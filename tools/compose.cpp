@@ -36,8 +36,8 @@ std::vector<tap::MonitorRect> ParseDesktop(const std::string& text) {
     int n = 0;
     const std::string part = text.substr(start, end - start);
     if (std::sscanf(part.c_str(), "%dx%d%c%d%c%d%n", &m.W, &m.H, &sx, &m.X, &sy, &m.Y, &n) != 6 ||
-        static_cast<size_t>(n) != part.size() || (sx != '+' && sx != '-') || (sy != '+' && sy != '-') ||
-        m.W <= 0 || m.H <= 0 || m.W > 30000 || m.H > 30000)
+        static_cast<size_t>(n) != part.size() || (sx != '+' && sx != '-') || (sy != '+' && sy != '-') || m.W <= 0 ||
+        m.H <= 0 || m.W > 30000 || m.H > 30000)
       return {};
     if (sx == '-') m.X = -m.X;
     if (sy == '-') m.Y = -m.Y;
@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
   }
   tap::SetDecodeThreads(threads);
   if (argc != 6) {
-    std::fprintf(stderr, "usage: %s [--full-decode] [--threads=N] <picture> <position> <width>x<height> <RRGGBB> <out.bmp>\n",
+    std::fprintf(stderr,
+                 "usage: %s [--full-decode] [--threads=N] <picture> <position> <width>x<height> <RRGGBB> <out.bmp>\n",
                  self);
     return 2;
   }

@@ -19,7 +19,8 @@ const char* const kEmptyLibraryText =
     "Tapestrel has no pictures to show yet.\rClick here to search your Pictures folder for backgrounds.";
 const char* const kSearchPicturesItem = "Search Your Pictures for Backgrounds...";
 const char* const kNoFavoriteTitle = "No Favorite Background";
-const char* const kNoFavoriteText = "There is no favorite background chosen by you.\rPlease choose one in Settings dialog.";
+const char* const kNoFavoriteText =
+    "There is no favorite background chosen by you.\rPlease choose one in Settings dialog.";
 
 int ChooseNextBackground(const TBGList& current, const TBGItem& currentBG, int32_t sequence, std::mt19937& random) {
   const int n = current.Count();
@@ -85,8 +86,8 @@ int BackgroundsPerChange(const TMonitorSetting& setting, const std::vector<Monit
   return std::max<int>(1, static_cast<int>(LayOutDesktop(monitors).Monitors.size()));
 }
 
-void FillOtherBackgrounds(const TBGList& current, const TBGItem& shown, std::vector<TBGItem>& others,
-                          int monitorCount, int32_t sequence, std::mt19937& random, TShuffleRound* round) {
+void FillOtherBackgrounds(const TBGList& current, const TBGItem& shown, std::vector<TBGItem>& others, int monitorCount,
+                          int32_t sequence, std::mt19937& random, TShuffleRound* round) {
   const int missing = monitorCount - 1 - static_cast<int>(others.size());
   if (missing <= 0) return;
   auto lock = LockRecords();
@@ -101,8 +102,8 @@ std::optional<WrittenFile> LookAtWrittenFile(IFileSystem& fs, const std::string&
   return WrittenFile{*stamp, info.Width, info.Height};
 }
 
-bool InstallPrepared(std::optional<PreparedWallpaper>& prepared, const WallpaperKey& now,
-                     const std::string& dataPath, IFileSystem& fs, IDesktop& desktop, std::vector<Notice>& notices) {
+bool InstallPrepared(std::optional<PreparedWallpaper>& prepared, const WallpaperKey& now, const std::string& dataPath,
+                     IFileSystem& fs, IDesktop& desktop, std::vector<Notice>& notices) {
   std::optional<PreparedWallpaper> taken;
   taken.swap(prepared);
   const std::string next = dataPath + kNextWallpaperFileName;
@@ -172,7 +173,8 @@ uint64_t SampleOf(IFileSystem& fs, const std::string& path) {
     std::string bytes(static_cast<size_t>(std::min<uint64_t>(size, 2 * kPart)), '\0');
     const size_t head = std::min(bytes.size(), kPart);
     size_t got = file->ReadAt(0, bytes.data(), head);
-    if (bytes.size() > head) got += file->ReadAt(size - (bytes.size() - head), bytes.data() + head, bytes.size() - head);
+    if (bytes.size() > head)
+      got += file->ReadAt(size - (bytes.size() - head), bytes.data() + head, bytes.size() - head);
     return std::hash<std::string_view>{}(std::string_view(bytes.data(), got));
   } catch (const EFileError&) {
     return 0;
@@ -254,8 +256,7 @@ std::string TrayTipText(const TBGSetting& setting, const TrayTipState& state, TD
                                              : "\nNext background when battery saver is off");
   const int64_t today = static_cast<int64_t>(std::floor(now));
   switch (setting.ChangerMode) {
-    case cmOnStartup:
-      return title + "\nNext background at the next start";
+    case cmOnStartup: return title + "\nNext background at the next start";
     case cmInterval: {
       if (!state.NextAt) return title;
       const int64_t day = static_cast<int64_t>(std::floor(*state.NextAt));
@@ -265,16 +266,14 @@ std::string TrayTipText(const TBGSetting& setting, const TrayTipState& state, TD
     case cmEveryNDays: {
       // The change comes with the first start on the day it is due.
       const double last = setting.LastChangeDate;
-      const int64_t due = std::isfinite(last) && std::fabs(last) < 1e12
-                              ? RoundHalfEven(last) + setting.DayInterval
-                              : today;
+      const int64_t due =
+          std::isfinite(last) && std::fabs(last) < 1e12 ? RoundHalfEven(last) + setting.DayInterval : today;
       const int64_t days = due - today;
       if (days <= 0) return title + "\nNext background at the next start";
       if (days == 1) return title + "\nNext background tomorrow";
       return title + Format("\nNext background in %d days", static_cast<int>(std::min<int64_t>(days, 99999)));
     }
-    default:
-      return title;
+    default: return title;
   }
 }
 
@@ -305,8 +304,7 @@ bool NeedsRecompose(const std::optional<DesktopState>& composed, const DesktopSt
                     bool haveBackground) {
   if (!haveBackground) return false;
   if (!composed) return true;
-  if (composed->Width != now.Width || composed->Height != now.Height || composed->Monitors != now.Monitors)
-    return true;
+  if (composed->Width != now.Width || composed->Height != now.Height || composed->Monitors != now.Monitors) return true;
   return calendarOn && (composed->Day != now.Day || composed->BitsPerPixel != now.BitsPerPixel);
 }
 

@@ -46,8 +46,8 @@ int BackgroundsPerChange(const TMonitorSetting& setting, const std::vector<Monit
 // Monitors that have shown nothing of their own yet (after the start, one added, the
 // favorite shown) take the backgrounds that follow the last one shown, until there is one
 // for each monitor besides the primary's. Under the records' lock.
-void FillOtherBackgrounds(const TBGList& current, const TBGItem& shown, std::vector<TBGItem>& others,
-                          int monitorCount, int32_t sequence, std::mt19937& random, TShuffleRound* round = nullptr);
+void FillOtherBackgrounds(const TBGList& current, const TBGItem& shown, std::vector<TBGItem>& others, int monitorCount,
+                          int32_t sequence, std::mt19937& random, TShuffleRound* round = nullptr);
 
 // After the record at removedRow of current was taken out: the background the next change
 // goes on from, so that it shows the one that followed (an empty record starts the list).
@@ -179,8 +179,8 @@ unsigned MillisecondsToNextDay(TDateTime now);
 // The backgrounds the next change will show, chosen before it is asked for (a shuffle's
 // draw made then and kept), so that the change can install a wallpaper composed ahead.
 struct NextChangePlan {
-  std::string After;               // the background it goes on from (the last one shown)
-  int ListCount = 0;               // of the current list then
+  std::string After;  // the background it goes on from (the last one shown)
+  int ListCount = 0;  // of the current list then
   int32_t Sequence = 0;
   int MonitorCount = 1;
   std::vector<int> Indexes;        // into the current list, the primary's first
@@ -216,7 +216,7 @@ struct WallpaperKey {
   };
   std::vector<Picture> Pictures;  // the primary monitor's first
   TMonitorSetting Monitors;
-  DesktopState Desktop;           // its day and colour depth only count with the calendar on
+  DesktopState Desktop;  // its day and colour depth only count with the calendar on
   uint32_t DesktopColor = 0;
   // The calendar: what the settings choose and the style's files.
   bool CalOn = false;
@@ -252,8 +252,8 @@ struct PreparedWallpaper {
 // composed now and its file is still as it was written, adding its notices; otherwise, or
 // when its file cannot be moved, removes its file and returns false, for the wallpaper to
 // be composed as usual.
-bool InstallPrepared(std::optional<PreparedWallpaper>& prepared, const WallpaperKey& now,
-                     const std::string& dataPath, IFileSystem& fs, IDesktop& desktop, std::vector<Notice>& notices);
+bool InstallPrepared(std::optional<PreparedWallpaper>& prepared, const WallpaperKey& now, const std::string& dataPath,
+                     IFileSystem& fs, IDesktop& desktop, std::vector<Notice>& notices);
 
 // The favorite, or nothing when none is chosen ("nil") or its name is one no file can have.
 std::optional<std::string> FavoriteFile(const TBGSetting& setting);

@@ -44,7 +44,8 @@ bool TFrmAbout::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) 
   switch (msg) {
     case WM_INITDIALOG: {
       white_ = CreateSolidBrush(RGB(255, 255, 255));
-      logo_ = static_cast<HICON>(LoadImageA(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 48, 48, 0));
+      logo_ =
+          static_cast<HICON>(LoadImageA(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 48, 48, 0));
       SendDlgItemMessageW(Handle(), IDC_ABOUT_LOGO, STM_SETICON, reinterpret_cast<WPARAM>(logo_), 0);
       win::SetItemText(Handle(), IDC_ABOUT_VERSION, AboutVersionText());
       const std::string link = std::string("<a>") + kProductHomeUrl + "</a>";
@@ -66,8 +67,7 @@ bool TFrmAbout::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) 
       SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
       result = reinterpret_cast<INT_PTR>(white_);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

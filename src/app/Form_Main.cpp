@@ -56,8 +56,7 @@ TFrmMain::~TFrmMain() {
 bool TFrmMain::FormCreate() {
   HICON appIcon = LoadIconA(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDI_APP));
   // The tool-window style keeps the program off the taskbar.
-  if (!CreateWindowOf(kMainWindowClass, kMainWindowCaption, WS_POPUP, WS_EX_TOOLWINDOW, nullptr, appIcon))
-    return false;
+  if (!CreateWindowOf(kMainWindowClass, kMainWindowCaption, WS_POPUP, WS_EX_TOOLWINDOW, nullptr, appIcon)) return false;
   win::SetApplicationWindow(Handle());
 
   HICON smallIcon = static_cast<HICON>(LoadImageA(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
@@ -68,7 +67,7 @@ bool TFrmMain::FormCreate() {
   TrayIconMain.OnClick = [this] { TrayIconMain.PopupAtCursor(Handle()); };
   TrayIconMain.OnBalloonClick = [this] {
     if (!emptyLibraryOffered_ || TrayIconMain.LastBalloon().Title != kEmptyLibraryTitle) return;
-    emptyLibraryOffered_ = false;  // once a session
+    emptyLibraryOffered_ = false;                         // once a session
     PostMessageW(Handle(), kWmOpenPicturesSearch, 0, 0);  // the icon's message is answered first
   };
   TrayIconMain.SetVisible(true);
@@ -204,17 +203,22 @@ void TFrmMain::PerformArguments(const CommandLine& line) {
                                    win::BalloonIcon::Info);
         break;
       case Switch::Previous: PopTray_PreviousBGClick(); break;
-      case Switch::Pause: if (TimerBG.Enabled()) Click(PopTray_Pause); break;
-      case Switch::Resume: if (!TimerBG.Enabled()) Click(PopTray_Pause); break;
+      case Switch::Pause:
+        if (TimerBG.Enabled()) Click(PopTray_Pause);
+        break;
+      case Switch::Resume:
+        if (!TimerBG.Enabled()) Click(PopTray_Pause);
+        break;
       case Switch::Settings: PopTray_SettingClick(); break;
       case Switch::Library: PopTray_BGLibClick(); break;
       case Switch::Add: {
         PopTray_BGLibClick();
         const std::optional<int> added = Library && Library->Handle() ? Library->TakeDropped(line.Files) : std::nullopt;
         if (!added)
-          TrayIconMain.ShowBalloon("Pictures Not Added",
-                                   "A dialog of the Background Library is open.\rClose it, then add the pictures again.",
-                                   win::BalloonIcon::Info);
+          TrayIconMain.ShowBalloon(
+              "Pictures Not Added",
+              "A dialog of the Background Library is open.\rClose it, then add the pictures again.",
+              win::BalloonIcon::Info);
         else if (*added > 0)
           TrayIconMain.ShowBalloon("Pictures Added", AddedPicturesText(*added), win::BalloonIcon::Info);
         break;
@@ -241,8 +245,8 @@ DesktopState TFrmMain::CurrentDesktop() {
   HDC screen = GetDC(nullptr);
   const int bits = screen ? GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) : 0;
   if (screen) ReleaseDC(nullptr, screen);
-  return {desktop_->ScreenWidth(), desktop_->ScreenHeight(), bits,
-          static_cast<int64_t>(std::floor(options_.Clock())), desktop_->Monitors()};
+  return {desktop_->ScreenWidth(), desktop_->ScreenHeight(), bits, static_cast<int64_t>(std::floor(options_.Clock())),
+          desktop_->Monitors()};
 }
 
 void TFrmMain::ArmMidnightTimer() {
@@ -333,9 +337,7 @@ void TFrmMain::FormDestroy() {
 
 LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_CLOSE:
-      Close();
-      return 0;
+    case WM_CLOSE: Close(); return 0;
     case WM_QUERYENDSESSION:
       // The session may end while the tray menu is open: its loop ends first, or it would
       // outlive this window and keep the program from ending.
@@ -351,19 +353,21 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_HOTKEY: {
       const int id = static_cast<int>(wParam);
-      if (id == HotKeyIds[0]) Click(PopTray_ChangeBG);
-      else if (id == HotKeyIds[1]) Click(PopTray_FavBG);
-      else if (id == HotKeyIds[2]) Click(PopTray_ClearBG);
-      else if (id == HotKeyIds[3]) Click(PopTray_PreviousBG);
+      if (id == HotKeyIds[0])
+        Click(PopTray_ChangeBG);
+      else if (id == HotKeyIds[1])
+        Click(PopTray_FavBG);
+      else if (id == HotKeyIds[2])
+        Click(PopTray_ClearBG);
+      else if (id == HotKeyIds[3])
+        Click(PopTray_PreviousBG);
       return 0;
     }
     case WM_TIMECHANGE:
       ArmMidnightTimer();
       RefreshDesktop();
       return 0;
-    case WM_DISPLAYCHANGE:
-      RefreshDesktop();
-      return 0;
+    case WM_DISPLAYCHANGE: RefreshDesktop(); return 0;
     case WM_POWERBROADCAST:
       if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
         ArmMidnightTimer();
@@ -379,18 +383,10 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       BuildCategoryMenu();
       emptyList_.ListMayHaveChanged();
       return 0;
-    case kWmWatchArrived:
-      WatchArrived();
-      return 0;
-    case kWmOpenPicturesSearch:
-      OpenPicturesSearch();
-      return 0;
-    case kWmPrepared:
-      preparer_.Take();
-      return 0;
-    case kWmUpdateResult:
-      UpdateCheckArrived();
-      return 0;
+    case kWmWatchArrived: WatchArrived(); return 0;
+    case kWmOpenPicturesSearch: OpenPicturesSearch(); return 0;
+    case kWmPrepared: preparer_.Take(); return 0;
+    case kWmUpdateResult: UpdateCheckArrived(); return 0;
     case kWmUpdateChecked:
       TrayIconUpdate.SetVisible(UpdateAnnounced(Setting));
       if (UpdateAnnounced(Setting)) PopUpdate_ShowInfoClick();
@@ -412,17 +408,14 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       TakeArguments(UnpackArguments(std::string_view(static_cast<const char*>(data->lpData), data->cbData)));
       return TRUE;
     }
-    case kWmPerformArguments:
-      PerformArguments();
-      return 0;
+    case kWmPerformArguments: PerformArguments(); return 0;
     case kWmAlreadyRunning:
-      TrayIconMain.ShowBalloon("Tapestrel Already Loaded",
-                               std::string(kAppTitle) + " is already loaded.\rYou can only run " +
-                                   "one instance of this program.",
-                               win::BalloonIcon::Info);
+      TrayIconMain.ShowBalloon(
+          "Tapestrel Already Loaded",
+          std::string(kAppTitle) + " is already loaded.\rYou can only run " + "one instance of this program.",
+          win::BalloonIcon::Info);
       return 0;
-    default:
-      return Window::HandleMessage(msg, wParam, lParam);
+    default: return Window::HandleMessage(msg, wParam, lParam);
   }
 }
 
@@ -465,10 +458,10 @@ void TFrmMain::WatchFoldersClick(HWND owner) {
   const std::vector<std::string> states = watcher_->States();
   TFrmWatchFolders dialog(Categories, Paths.DataPath, Side.Options.NewPosition,
                           [this, &states](const std::string& folder) -> std::string {
-    for (size_t i = 0; i < Side.Folders.Folders.size() && i < states.size(); ++i)
-      if (SameTextAscii(Side.Folders.Folders[i].Path, folder)) return states[i];
-    return fs_->DirectoryExists(folder) ? std::string() : std::string(kFolderNotAvailable);
-  });
+                            for (size_t i = 0; i < Side.Folders.Folders.size() && i < states.size(); ++i)
+                              if (SameTextAscii(Side.Folders.Folders[i].Path, folder)) return states[i];
+                            return fs_->DirectoryExists(folder) ? std::string() : std::string(kFolderNotAvailable);
+                          });
   const bool changed = dialog.Execute(owner, Side.Folders);
   watchDialog_ = false;
   if (changed && !destroyed_) watcher_->Start(Side.Folders, Paths.DataPath, BGList);

@@ -40,14 +40,14 @@
 namespace tap {
 
 struct MainFormOptions {
-  std::string ExeFileName;                 // full path of the program
-  std::vector<std::string> Args;           // command-line arguments without the program
-  std::optional<std::string> UserName;     // nothing: the system could not tell
+  std::string ExeFileName;              // full path of the program
+  std::vector<std::string> Args;        // command-line arguments without the program
+  std::optional<std::string> UserName;  // nothing: the system could not tell
   // Where the data goes when the program's folder cannot be written; none: beside it always.
   std::string AppDataFolder;
-  IFileSystem* FileSystem = nullptr;       // the Win32 one unless a test gives another
-  std::function<TDateTime()> Clock;        // local date and time; the system's by default
-  std::unique_ptr<IDesktop> Desktop;       // the screen and wallpaper; the system's by default
+  IFileSystem* FileSystem = nullptr;  // the Win32 one unless a test gives another
+  std::function<TDateTime()> Clock;   // local date and time; the system's by default
+  std::unique_ptr<IDesktop> Desktop;  // the screen and wallpaper; the system's by default
   // Where the update check asks, and how long it waits; the build's addresses by default
   // (tests give a server of their own).
   std::optional<UpdateCheckSite> UpdateSite;
@@ -92,12 +92,12 @@ class TFrmMain : public win::Window {
   win::PopupMenu PopUpdate;
   win::Timer TimerBG;
   win::Timer TimerUpdate;
-  win::Timer TimerMidnight;  // the calendar's date changes
-  win::Timer TimerAutoExit;  // "autoexit" waits for a balloon of the start
-  win::Timer TimerArguments;  // files to add wait a moment for the rest of their selection
-  win::Timer TimerPrepare;   // the next change is composed ahead once the program is idle
-  win::Timer TimerHeld;      // while a change is held, the user's state is asked again
-  win::Timer TimerWatch;     // what the folder watch found waits for the library's dialogs
+  win::Timer TimerMidnight;             // the calendar's date changes
+  win::Timer TimerAutoExit;             // "autoexit" waits for a balloon of the start
+  win::Timer TimerArguments;            // files to add wait a moment for the rest of their selection
+  win::Timer TimerPrepare;              // the next change is composed ahead once the program is idle
+  win::Timer TimerHeld;                 // while a change is held, the user's state is asked again
+  win::Timer TimerWatch;                // what the folder watch found waits for the library's dialogs
   int HotKeyIds[4] = {-1, -1, -1, -1};  // change, favorite, clear, previous; -1: no atom
   std::mt19937 Random;
 
@@ -138,8 +138,8 @@ class TFrmMain : public win::Window {
   std::function<void(std::string)> DeleteFiles;
   // Runs a shell verb on a file; the shell's own by default (tests replace it).
   std::function<void(const std::string& verb, const std::string& file)> ShellVerb;
-  std::unique_ptr<TFrmSetting> Settings;  // while the Settings dialog is open
-  std::function<void(const std::string&)> OpenWithShell;  // the shell's; replaceable for tests
+  std::unique_ptr<TFrmSetting> Settings;                     // while the Settings dialog is open
+  std::function<void(const std::string&)> OpenWithShell;     // the shell's; replaceable for tests
   std::function<bool(const std::string&)> ShowFileInFolder;  // the same
 
   // The items the program reaches by name.
@@ -241,7 +241,7 @@ class TFrmMain : public win::Window {
   // The library file was damaged and no backup of it could be made yet: it must not be
   // overwritten until one is.
   bool libraryNeedsBackup_ = false;
-  std::optional<DesktopState> composed_;   // the desktop when the wallpaper was last composed
+  std::optional<DesktopState> composed_;  // the desktop when the wallpaper was last composed
   // The next change as chosen ahead, and its wallpaper in bgnext.bmp once composed.
   WallpaperKey KeyFor(const std::vector<const TBGItem*>& records);
   CalendarEnv MakeCalendarEnv(ITextPainter* painter);
@@ -253,8 +253,8 @@ class TFrmMain : public win::Window {
   bool emptyLibraryOffered_ = false;
   EmptyListNotice emptyList_;
   HeldChange held_;
-  std::optional<UserState> heldBy_;  // what the held change waits on
-  TThdDelBG deleting_;  // deleted backgrounds' files on their way to the Recycle Bin
+  std::optional<UserState> heldBy_;           // what the held change waits on
+  TThdDelBG deleting_;                        // deleted backgrounds' files on their way to the Recycle Bin
   std::unique_ptr<TThdFolderWatch> watcher_;  // the watched folders
   bool watchDialog_ = false;                  // the Watched Folders dialog is open
   // Switches to perform, from this start or later ones, in the order they came.

@@ -67,8 +67,10 @@ void TFrmMain::StartupChangeRule() {
   if (d.StoreDate) Setting.LastChangeDate = d.Today;
   if (!d.Change) return;
   // A start that changes and ends at once cannot wait.
-  if (IsAutoExitRequest(options_.Args)) Click(PopTray_ChangeBG);
-  else ChangeFallsDue();
+  if (IsAutoExitRequest(options_.Args))
+    Click(PopTray_ChangeBG);
+  else
+    ChangeFallsDue();
 }
 
 UserState TFrmMain::CurrentUserState() {
@@ -96,8 +98,7 @@ void TFrmMain::ChangeFallsDue() {
 void TFrmMain::UpdateTrayTip() {
   TrayTipState state;
   state.TimerEnabled = TimerBG.Enabled();
-  if (TimerBG.Running())
-    state.NextAt = options_.Clock() + static_cast<double>(TimerBG.MillisecondsLeft()) / 86400000.0;
+  if (TimerBG.Running()) state.NextAt = options_.Clock() + static_cast<double>(TimerBG.MillisecondsLeft()) / 86400000.0;
   if (held_.Held()) state.HeldBy = heldBy_;
   TrayIconMain.SetHint(TrayTipText(Setting, state, options_.Clock(), win::ShortTimeText));
 }

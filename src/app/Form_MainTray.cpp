@@ -111,8 +111,8 @@ void TFrmMain::BuildResolutionMenu() {
   DEVMODEA dm{};
   dm.dmSize = sizeof dm;
   for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &dm); ++i)
-    modes.push_back({static_cast<int>(dm.dmPelsWidth), static_cast<int>(dm.dmPelsHeight),
-                     static_cast<int>(dm.dmBitsPerPel)});
+    modes.push_back(
+        {static_cast<int>(dm.dmPelsWidth), static_cast<int>(dm.dmPelsHeight), static_cast<int>(dm.dmBitsPerPel)});
   win::PopupMenu& menu = *PopTray_Screen->Submenu;
   menu.Clear();
   const std::vector<std::string> captions = ResolutionCaptions(modes, startupMode_);
@@ -219,7 +219,8 @@ void TFrmMain::PopTray_ChangeBGClick() {
   if (count == 1) OtherBGs.clear();
   std::optional<NextChangePlan> plan;
   plan.swap(nextPlan_);  // a plan is for one change
-  if (!TakeNextBackgrounds(CurList, CurBG, OtherBGs, count, Setting.Sequence, Random, Round(), plan ? &*plan : nullptr)) {
+  if (!TakeNextBackgrounds(CurList, CurBG, OtherBGs, count, Setting.Sequence, Random, Round(),
+                           plan ? &*plan : nullptr)) {
     if (emptyList_.Found())
       TrayIconMain.ShowBalloon(kNoBackgroundFileTitle, NoBackgroundFileText(CurrentCategoryCaption()),
                                win::BalloonIcon::Info);

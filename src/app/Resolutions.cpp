@@ -15,8 +15,8 @@ std::vector<std::string> ResolutionCaptions(const std::vector<DisplayMode>& mode
   std::vector<std::string> captions;
   bool startupListed = false;
   for (const DisplayMode& m : modes) {
-    const bool isStartup = startup && m.Width == startup->Width && m.Height == startup->Height &&
-                           m.BitsPerPixel == startup->BitsPerPixel;
+    const bool isStartup =
+        startup && m.Width == startup->Width && m.Height == startup->Height && m.BitsPerPixel == startup->BitsPerPixel;
     startupListed = startupListed || isStartup;
     if (!isStartup) {
       if (m.Width < 640 || m.BitsPerPixel < 8 || m.Height <= 0) continue;
@@ -28,7 +28,8 @@ std::vector<std::string> ResolutionCaptions(const std::vector<DisplayMode>& mode
     if (!listed) captions.push_back(caption);
   }
   // A start-up mode the display no longer lists is offered last.
-  if (startup && !startupListed && startup->Width > 0 && startup->Height > 0) captions.push_back(ResolutionCaption(*startup));
+  if (startup && !startupListed && startup->Width > 0 && startup->Height > 0)
+    captions.push_back(ResolutionCaption(*startup));
   return captions;
 }
 

@@ -13,10 +13,10 @@
 namespace tap {
 
 std::vector<std::string> DataFilePaths(const TPaths& paths) {
-  return {paths.DataPath + TLibOption::kFileName, paths.DataPath + TBGCategories::kFileName,
-          paths.DataPath + TBGSetting::kFileName, paths.DataPath + kLibraryFileName,
+  return {paths.DataPath + TLibOption::kFileName,      paths.DataPath + TBGCategories::kFileName,
+          paths.DataPath + TBGSetting::kFileName,      paths.DataPath + kLibraryFileName,
           paths.DataPath + TMonitorSetting::kFileName, paths.DataPath + TOptions::kFileName,
-          paths.DataPath + TShuffleRound::kFileName, paths.DataPath + TWatchedFolders::kFileName};
+          paths.DataPath + TShuffleRound::kFileName,   paths.DataPath + TWatchedFolders::kFileName};
 }
 
 namespace {
@@ -50,8 +50,7 @@ std::string TakeUnsaved(IFileSystem& fs, const TPaths& paths, const UnsavedQuest
 std::string UnsavedQuestionText(const std::vector<std::string>& copies) {
   std::string text = Format("%s could not save what was changed when it last ran, and kept it in:\r\r", kAppTitle);
   for (const std::string& c : copies) text += c + "\r";
-  return text +
-         "\rUse those changes now? \"No\" keeps the data as it was before them, and the copies are removed.";
+  return text + "\rUse those changes now? \"No\" keeps the data as it was before them, and the copies are removed.";
 }
 
 LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
@@ -118,9 +117,9 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
       out.LibraryNeedsBackup = true;
       kept = "It will not be overwritten until a copy of it can be kept.";
     }
-    const std::string text = Format(
-        "%d line(s) of the background library could not be read and were left out (first: line %d, %s).\r%s",
-        lib.SkippedLines, lib.FirstBadLine, lib.FirstError.c_str(), kept.c_str());
+    const std::string text =
+        Format("%d line(s) of the background library could not be read and were left out (first: line %d, %s).\r%s",
+               lib.SkippedLines, lib.FirstBadLine, lib.FirstError.c_str(), kept.c_str());
     // Both at once share one balloon, as a second would hide the first.
     out.Damaged = out.Damaged ? Notice{"Data Damaged", text + "\r" + out.Damaged->Text}
                               : Notice{"Background Library Damaged", text};
@@ -140,22 +139,21 @@ std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& 
     libraryText = BGLibText(library, current);
   }
   const std::vector<std::string> names = DataFilePaths(paths);
-  const SaveTogetherOutcome out = SaveFilesTogether(
-      fs, dir + kSaveCommitFileName,
-      {{names[0], RecordToBytes(libOption)},
-       {names[1], RecordToBytes(categories)},
-       {names[2], RecordToBytes(setting)},
-       {names[3], std::move(libraryText)},
-       {names[4], MonitorSettingText(side.Monitors)},
-       {names[5], OptionsText(side.Options)},
-       {names[6], ShuffleRoundText(side.Shuffle)},
-       {names[7], WatchedFoldersText(side.Folders)}},
-      [&] {
-        if (libraryNeedsBackup) BackupBGLib(fs, dir);
-      });
+  const SaveTogetherOutcome out = SaveFilesTogether(fs, dir + kSaveCommitFileName,
+                                                    {{names[0], RecordToBytes(libOption)},
+                                                     {names[1], RecordToBytes(categories)},
+                                                     {names[2], RecordToBytes(setting)},
+                                                     {names[3], std::move(libraryText)},
+                                                     {names[4], MonitorSettingText(side.Monitors)},
+                                                     {names[5], OptionsText(side.Options)},
+                                                     {names[6], ShuffleRoundText(side.Shuffle)},
+                                                     {names[7], WatchedFoldersText(side.Folders)}},
+                                                    [&] {
+                                                      if (libraryNeedsBackup) BackupBGLib(fs, dir);
+                                                    });
   if (out.Ok()) return std::string();
   std::string text = Format(out.AnyReplaced ? "%s could not save all of its data.\r\r"
-                                             : "%s could not save its data, so none of its files were changed.\r\r",
+                                            : "%s could not save its data, so none of its files were changed.\r\r",
                             kAppTitle);
   for (const std::string& e : out.Errors) text += e + "\r";
   if (!out.Unsaved.empty()) {
@@ -189,9 +187,7 @@ StartupChange DecideStartupChange(const TBGSetting& setting, TDateTime now) {
   d.Today = std::floor(now);
   switch (setting.ChangerMode) {
     case cmOnStartup:
-    case cmInterval:
-      d.Change = true;
-      break;
+    case cmInterval: d.Change = true; break;
     case cmEveryNDays: {
       // A damaged date (not a number, or far out of range) counts as long ago.
       const double stored = setting.LastChangeDate;
@@ -199,8 +195,7 @@ StartupChange DecideStartupChange(const TBGSetting& setting, TDateTime now) {
       if (static_cast<long double>(d.Today) >= last + setting.DayInterval) d.Change = d.StoreDate = true;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return d;
 }

@@ -27,9 +27,9 @@ constexpr const char* kSaveCommitFileName = "save.commit";
 
 // Loads the three records and the library at start-up.
 struct LoadAllOutcome {
-  bool Loaded = false;           // false: the program must end without writing anything
-  std::string Error;             // why, for a message box
-  std::optional<Notice> Damaged; // lines of the library file left out, record files replaced
+  bool Loaded = false;              // false: the program must end without writing anything
+  std::string Error;                // why, for a message box
+  std::optional<Notice> Damaged;    // lines of the library file left out, record files replaced
   bool LibraryNeedsBackup = false;  // the damaged file could not be copied yet
 };
 // A save that failed kept the session's data beside the files ("<file>.unsaved"); when
@@ -57,8 +57,8 @@ bool IsAutoExitRequest(const std::vector<std::string>& args);
 void PurgeExpiredReminders(TBGSetting& setting, const Date& today);
 
 struct StartupChange {
-  bool Change = false;         // run "Change Background"
-  bool StoreDate = false;      // set LastChangeDate to Today
+  bool Change = false;     // run "Change Background"
+  bool StoreDate = false;  // set LastChangeDate to Today
   TDateTime Today = 0;
 };
 StartupChange DecideStartupChange(const TBGSetting& setting, TDateTime now);

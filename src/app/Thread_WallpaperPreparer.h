@@ -29,8 +29,8 @@ class WallpaperPreparer {
     TBGSetting Setting;
     TMonitorSetting Monitors;
     FixedDesktop Desktop{{}, 0};  // the desktop as it was when the job was made
-    CalendarEnv Calendar;  // its file system and painter are the worker's own
-    std::string Path;      // the file written
+    CalendarEnv Calendar;         // its file system and painter are the worker's own
+    std::string Path;             // the file written
   };
 
   WallpaperPreparer() = default;

@@ -57,15 +57,9 @@ void FolderWatchRules::Take(const WatchEvent& event, uint64_t nowMs) {
   if (event.What != WatchEvent::RenamedTo && !renameFrom_.empty()) mark(std::exchange(renameFrom_, {}), true, {});
   switch (event.What) {
     case WatchEvent::Added:
-    case WatchEvent::Modified:
-      mark(event.Path, false, {});
-      break;
-    case WatchEvent::Removed:
-      mark(event.Path, true, {});
-      break;
-    case WatchEvent::RenamedFrom:
-      renameFrom_ = event.Path;
-      break;
+    case WatchEvent::Modified: mark(event.Path, false, {}); break;
+    case WatchEvent::Removed: mark(event.Path, true, {}); break;
+    case WatchEvent::RenamedFrom: renameFrom_ = event.Path; break;
     case WatchEvent::RenamedTo: {
       std::string from = std::exchange(renameFrom_, {});
       if (FolderOf(event.Path) < 0) {
@@ -127,7 +121,8 @@ WatchOutcome FolderWatchRules::Settle(uint64_t nowMs, IFileSystem& fs, const Lib
     bool retry = false;
     try {
       if (p.Removed && !fs.FileExists(name)) {
-        if (folders_.Folders[static_cast<size_t>(p.Folder)].RemoveDeleted && library.Has(name)) out.Remove.push_back(name);
+        if (folders_.Folders[static_cast<size_t>(p.Folder)].RemoveDeleted && library.Has(name))
+          out.Remove.push_back(name);
       } else if (!p.RenamedFrom.empty() && library.Has(p.RenamedFrom) && !library.Has(name) && fs.FileExists(name)) {
         out.Rename.emplace_back(p.RenamedFrom, name);
       } else if (fs.FileExists(name)) {

@@ -32,8 +32,8 @@ struct WatchOutcome {
     std::string Category;  // the folder's, by name
   };
   std::vector<NewPicture> Add;
-  std::vector<std::string> Remove;                           // records of these files go
-  std::vector<std::pair<std::string, std::string>> Rename;   // a record's file renamed
+  std::vector<std::string> Remove;                          // records of these files go
+  std::vector<std::pair<std::string, std::string>> Rename;  // a record's file renamed
   bool Empty() const { return Add.empty() && Remove.empty() && Rename.empty(); }
 };
 
@@ -94,15 +94,15 @@ class FolderWatchRules {
 
  private:
   int FolderOf(const std::string& path) const;
-  void Consider(int folder, const std::string& path, IFileSystem& fs, const LibraryNames& library,
-                WatchOutcome& out, bool* retry);
+  void Consider(int folder, const std::string& path, IFileSystem& fs, const LibraryNames& library, WatchOutcome& out,
+                bool* retry);
 
   struct Pending {
     std::string Path;
     int Folder = 0;
     uint64_t LastChange = 0;
-    bool Removed = false;          // the last word was that it went
-    std::string RenamedFrom;       // the name it had before, when it was renamed
+    bool Removed = false;     // the last word was that it went
+    std::string RenamedFrom;  // the name it had before, when it was renamed
     int Tries = 0;
   };
   TWatchedFolders folders_;

@@ -49,9 +49,11 @@ int32_t TFrmAddBG::ChosenCategory() const {
 }
 
 void TFrmAddBG::ShowControls(bool pages) {
-  for (int id = IDC_ADD_PREP1; id <= IDC_ADD_PROGRESS; ++id) ShowWindow(GetDlgItem(Handle(), id), pages ? SW_HIDE : SW_SHOW);
+  for (int id = IDC_ADD_PREP1; id <= IDC_ADD_PROGRESS; ++id)
+    ShowWindow(GetDlgItem(Handle(), id), pages ? SW_HIDE : SW_SHOW);
   for (int id : {IDOK, IDCANCEL}) ShowWindow(GetDlgItem(Handle(), id), pages ? SW_SHOW : SW_HIDE);
-  for (int id = IDC_ADD_IMAGE; id <= IDC_ADD_NEXT; ++id) ShowWindow(GetDlgItem(Handle(), id), pages ? SW_SHOW : SW_HIDE);
+  for (int id = IDC_ADD_IMAGE; id <= IDC_ADD_NEXT; ++id)
+    ShowWindow(GetDlgItem(Handle(), id), pages ? SW_SHOW : SW_HIDE);
 }
 
 void TFrmAddBG::Prepare() {
@@ -128,15 +130,9 @@ bool TFrmAddBG::OnCommand(int id, int code) {
       FinishWizard(*working_, highest_, ChosenPosition(), ChosenCategory());
       EndModal(IDOK);
       return true;
-    case IDCANCEL:
-      CancelClick();
-      return true;
-    case IDC_ADD_PREV:
-      ShowPage(page_ - 1);
-      return true;
-    case IDC_ADD_NEXT:
-      ShowPage(page_ + 1);
-      return true;
+    case IDCANCEL: CancelClick(); return true;
+    case IDC_ADD_PREV: ShowPage(page_ - 1); return true;
+    case IDC_ADD_NEXT: ShowPage(page_ + 1); return true;
     case IDC_ADD_POS:
       if (code == CBN_SELCHANGE && page_ < working_->Count()) {
         (*working_)[page_]->Position = ChosenPosition();
@@ -158,11 +154,11 @@ bool TFrmAddBG::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
     case WM_INITDIALOG: {
       FillBGPosCombo(GetDlgItem(Handle(), IDC_ADD_POS), newPosition_);
       FillCategoryBox(GetDlgItem(Handle(), IDC_ADD_CATEG), categories_, false, images_);
-      SendDlgItemMessageW(Handle(), IDC_ADD_ICON, STM_SETICON,
-                          reinterpret_cast<WPARAM>(LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION),
-                                                              IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                              GetSystemMetrics(SM_CYSMICON), LR_SHARED)),
-                          0);
+      SendDlgItemMessageW(
+          Handle(), IDC_ADD_ICON, STM_SETICON,
+          reinterpret_cast<WPARAM>(LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION), IMAGE_ICON,
+                                              GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED)),
+          0);
       LOGFONTW lf{};
       GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
       lf.lfWeight = FW_BOLD;
@@ -174,15 +170,9 @@ bool TFrmAddBG::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
       result = TRUE;
       return true;
     }
-    case kWmPrepare:
-      Prepare();
-      return true;
-    case WM_CLOSE:
-      CancelClick();
-      return true;
-    case WM_DESTROY:
-      tooltip_.Destroy();
-      return false;
+    case kWmPrepare: Prepare(); return true;
+    case WM_CLOSE: CancelClick(); return true;
+    case WM_DESTROY: tooltip_.Destroy(); return false;
   }
   return false;
 }

@@ -42,9 +42,9 @@ namespace {
 constexpr UINT kPreviewDelayMs = 60;  // arrowing through the list decodes only where it stops
 
 // Columns to the right of the list keep their distance to the window's right edge.
-constexpr int kRightColumn[] = {IDC_LIB_FIND_LABEL, IDC_LIB_FIND,   IDC_LIB_FIND_NOW, IDC_LIB_CATEG,
-                                IDC_LIB_PREVIEW,    IDC_LIB_MANCATEG, IDC_LIB_ADD,    IDC_LIB_DELETE,
-                                IDC_LIB_SEARCH,     IDC_LIB_OPTIONS, IDC_LIB_WATCH,  IDC_LIB_THUMBS};
+constexpr int kRightColumn[] = {IDC_LIB_FIND_LABEL, IDC_LIB_FIND,     IDC_LIB_FIND_NOW, IDC_LIB_CATEG,
+                                IDC_LIB_PREVIEW,    IDC_LIB_MANCATEG, IDC_LIB_ADD,      IDC_LIB_DELETE,
+                                IDC_LIB_SEARCH,     IDC_LIB_OPTIONS,  IDC_LIB_WATCH,    IDC_LIB_THUMBS};
 }  // namespace
 
 TFrmBGLib::TFrmBGLib(LibraryEnv env) : env_(std::move(env)) { win::RegisterPicturePreview(); }
@@ -217,18 +217,10 @@ void TFrmBGLib::ListKeyDown(WORD key) {
     case 'A':
       if (ctrl && !shift && !alt) ListView_SetItemState(List(), -1, LVIS_SELECTED, LVIS_SELECTED);
       break;
-    case VK_F8:
-      win::ClickIfEnabled(*PopLib_SetBG);
-      break;
-    case VK_F2:
-      win::ClickIfEnabled(*PopLib_Rename);
-      break;
-    case VK_DELETE:
-      win::ClickIfEnabled(*PopLib_Del);
-      break;
-    case VK_F5:
-      win::ClickIfEnabled(*PopLib_Update);
-      break;
+    case VK_F8: win::ClickIfEnabled(*PopLib_SetBG); break;
+    case VK_F2: win::ClickIfEnabled(*PopLib_Rename); break;
+    case VK_DELETE: win::ClickIfEnabled(*PopLib_Del); break;
+    case VK_F5: win::ClickIfEnabled(*PopLib_Update); break;
   }
 }
 
@@ -242,30 +234,18 @@ bool TFrmBGLib::OnCommand(int id, int code) {
         win::ClickIfEnabled(*PopLib_ShellOpen);
       }
       return true;
-    case IDC_LIB_FIND_NOW:
-      Find();
-      return true;
+    case IDC_LIB_FIND_NOW: Find(); return true;
     case IDC_LIB_CATEG:
       if (code == CBN_SELCHANGE) ChooseCategoryItem(CategoryItem());
       return true;
-    case IDC_LIB_ADD:
-      BtnAddBGClick();
-      return true;
-    case IDC_LIB_MANCATEG:
-      BtnManCategClick();
-      return true;
-    case IDC_LIB_SEARCH:
-      BtnSearchClick();
-      return true;
-    case IDC_LIB_OPTIONS:
-      BtnLibOptionClick();
-      return true;
+    case IDC_LIB_ADD: BtnAddBGClick(); return true;
+    case IDC_LIB_MANCATEG: BtnManCategClick(); return true;
+    case IDC_LIB_SEARCH: BtnSearchClick(); return true;
+    case IDC_LIB_OPTIONS: BtnLibOptionClick(); return true;
     case IDC_LIB_WATCH:
       if (env_.WatchFolders) env_.WatchFolders(Handle());
       return true;
-    case IDC_LIB_DELETE:
-      BtnDelBGClick();
-      return true;
+    case IDC_LIB_DELETE: BtnDelBGClick(); return true;
     case IDC_LIB_THUMBS:
       if (code == BN_CLICKED) SetThumbnailView(IsDlgButtonChecked(Handle(), IDC_LIB_THUMBS) == BST_CHECKED);
       return true;
@@ -346,16 +326,12 @@ bool TFrmBGLib::OnNotify(NMHDR& header, INT_PTR& result) {
         SelectionChanged((change->uNewState & LVIS_SELECTED) != 0);
       return true;
     }
-    case LVN_KEYDOWN:
-      ListKeyDown(reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey);
-      return true;
+    case LVN_KEYDOWN: ListKeyDown(reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey); return true;
     case NM_DBLCLK:
       UpdateStatus();
       win::ClickIfEnabled(*PopLib_ShellOpen);
       return true;
-    case LVN_COLUMNCLICK:
-      LVColumnClick(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem);
-      return true;
+    case LVN_COLUMNCLICK: LVColumnClick(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem); return true;
     case LVN_BEGINDRAG:
       dragging_ = true;
       dropTarget_ = -1;
@@ -376,12 +352,8 @@ bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
       FormCreate();
       result = TRUE;
       return true;
-    case WM_SIZE:
-      Layout();
-      return true;
-    case WM_DROPFILES:
-      DropFiles(reinterpret_cast<HDROP>(wParam));
-      return true;
+    case WM_SIZE: Layout(); return true;
+    case WM_DROPFILES: DropFiles(reinterpret_cast<HDROP>(wParam)); return true;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
       info->ptMinTrackSize = win::HeldToWorkArea(Handle(), minSize_);
@@ -393,7 +365,8 @@ bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         if (at.x == -1 && at.y == -1) {  // from the keyboard: at the focused row
           RECT r{};
-          const int row = static_cast<int>(SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+          const int row =
+              static_cast<int>(SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
           r.left = LVIR_BOUNDS;
           if (row < 0 || !SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)))
             GetClientRect(List(), &r);
@@ -429,12 +402,8 @@ bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
       if (wParam) FillCategoryBox();
       RebuildCurrentList();
       return true;
-    case WM_CLOSE:
-      Close();
-      return true;
-    case WM_DESTROY:
-      FormDestroy();
-      return false;
+    case WM_CLOSE: Close(); return true;
+    case WM_DESTROY: FormDestroy(); return false;
   }
   return false;
 }

@@ -46,7 +46,7 @@ struct LibraryEnv {
   std::function<void(const std::string&)> ShowHelpTopic;
   // Moves the files of a NUL-separated list to the Recycle Bin, on a worker.
   std::function<void(std::string)> DeleteFiles;
-  std::function<void()> OnClosed;  // posted-style notice that the window is gone
+  std::function<void()> OnClosed;                // posted-style notice that the window is gone
   std::function<void(HWND owner)> WatchFolders;  // the Watched Folders dialog
 };
 
@@ -154,9 +154,9 @@ class TFrmBGLib : public win::Dialog {
   win::Anchors anchors_;
   HWND status_ = nullptr;
   int idleId_ = 0;
-  SIZE minSize_{};  // the window's least size, its template's
-  std::vector<int> sortMark_;  // per shown column
-  ColumnSorter sorter_;        // its memory kept while the window is open
+  SIZE minSize_{};                   // the window's least size, its template's
+  std::vector<int> sortMark_;        // per shown column
+  ColumnSorter sorter_;              // its memory kept while the window is open
   std::vector<ColumnKind> columns_;  // per shown column, from its stored caption
   bool suppressPreview_ = false;
   bool dragging_ = false;
@@ -167,7 +167,7 @@ class TFrmBGLib : public win::Dialog {
   std::unique_ptr<ThumbnailCache> thumbs_;
   std::unique_ptr<ThumbnailLoader> loader_;  // after the cache it works on, so it stops first
   std::vector<std::string> wanted_;          // missing thumbnails of the rows just painted
-  std::atomic<bool> readyPosted_{false};  // a kWmThumbnailsReady waits in the queue
+  std::atomic<bool> readyPosted_{false};     // a kWmThumbnailsReady waits in the queue
 };
 
 }  // namespace tap

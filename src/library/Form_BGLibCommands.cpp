@@ -41,9 +41,7 @@ using namespace bglib;
 
 // --- Commands ---
 
-void TFrmBGLib::BtnAddBGClick() {
-  AddFiles(win::OpenPictureFiles(Handle(), true));
-}
+void TFrmBGLib::BtnAddBGClick() { AddFiles(win::OpenPictureFiles(Handle(), true)); }
 
 void TFrmBGLib::DropFiles(HDROP drop) {
   // A drop while a dialog of the window is up is not taken (the window is disabled then).
@@ -94,9 +92,9 @@ int TFrmBGLib::AddFiles(const std::vector<std::string>& files) {
 void TFrmBGLib::BtnDelBGClick() {
   const std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
-  const std::string subject =
-      rows.size() == 1 ? Format("\"%s\"", FileNameOnly((*env_.Current)[rows[0]]->FileName).c_str())
-                       : Format("the %d selected backgrounds", static_cast<int>(rows.size()));
+  const std::string subject = rows.size() == 1
+                                  ? Format("\"%s\"", FileNameOnly((*env_.Current)[rows[0]]->FileName).c_str())
+                                  : Format("the %d selected backgrounds", static_cast<int>(rows.size()));
   TFrmDelBG dialog;
   const int answer = dialog.Execute(Handle(), subject);
   if (answer == 2) return;

@@ -93,8 +93,8 @@ void ForShownColumns(TLibOption& options, int shown, F f) {
 void TFrmBGLib::SaveColumnWidths() {
   const int room = ThumbnailRoom();
   ForShownColumns(*env_.Options, ColumnCount(), [&](TLibColumn& c, int k) {
-    const int width = static_cast<int>(SendMessageW(List(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(k), 0)) -
-                      (k == 0 ? room : 0);
+    const int width =
+        static_cast<int>(SendMessageW(List(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(k), 0)) - (k == 0 ? room : 0);
     if (width > 0) c.Width = MulDiv(width, 96, Dpi());
   });
 }

@@ -69,14 +69,15 @@ void TFrmBGLib::StartThumbnails() {
   const int edge = MulDiv(kThumbnailEdge, Dpi(), 96), margin = MulDiv(kThumbnailMargin, Dpi(), 96);
   thumbSpace_ = ImageList_Create(edge + 2 * margin, edge + 2 * margin, ILC_COLOR32, 1, 0);
   if (!env_.FileSystem) return;
-  thumbs_ = std::make_unique<ThumbnailCache>(*env_.FileSystem, env_.DataPath + kThumbnailFileName, edge,
-                                             kThumbnailMemory);
+  thumbs_ =
+      std::make_unique<ThumbnailCache>(*env_.FileSystem, env_.DataPath + kThumbnailFileName, edge, kThumbnailMemory);
   // One worker per core, each below the user's work (its reads too); a worker's news is
   // one posted message at a time, however many thumbnails it brings. The workers are
   // stopped and waited for before the window goes (StopThumbnails).
   loader_ = std::make_unique<ThumbnailLoader>(
       *env_.FileSystem, *thumbs_, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
-      0xFF000000u | GetSysColor(COLOR_WINDOW), [] { SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN); },
+      0xFF000000u | GetSysColor(COLOR_WINDOW),
+      [] { SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN); },
       [this] {
         if (!readyPosted_.exchange(true)) PostMessageW(Handle(), kWmThumbnailsReady, 0, 0);
       });

@@ -24,8 +24,8 @@ bool TFrmChgBGPos::OnNotify(NMHDR& header, INT_PTR& /*result*/) {
 
 bool TFrmChgBGPos::OnCommand(int id, int /*code*/) {
   if (id == IDOK) {
-    position_ = static_cast<TBGPos>(
-        std::max<LRESULT>(0, SendDlgItemMessageW(Handle(), IDC_CHG_POS, CB_GETCURSEL, 0, 0)));
+    position_ =
+        static_cast<TBGPos>(std::max<LRESULT>(0, SendDlgItemMessageW(Handle(), IDC_CHG_POS, CB_GETCURSEL, 0, 0)));
     EndModal(IDOK);
     return true;
   }

@@ -19,7 +19,8 @@ bool TFrmChgCateg::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
   if (msg == WM_INITDIALOG) {
     HWND box = GetDlgItem(Handle(), IDC_CHG_CATEG);
     FillCategoryBox(box, categories_, false, images_);
-    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(category_, 0, std::max(categories_.Count, 1) - 1)), 0);
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(category_, 0, std::max(categories_.Count, 1) - 1)),
+                 0);
     result = TRUE;
     return true;
   }
@@ -29,7 +30,8 @@ bool TFrmChgCateg::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
 bool TFrmChgCateg::OnCommand(int id, int /*code*/) {
   switch (id) {
     case IDOK:
-      category_ = static_cast<int32_t>(std::max<LRESULT>(0, SendDlgItemMessageW(Handle(), IDC_CHG_CATEG, CB_GETCURSEL, 0, 0)));
+      category_ =
+          static_cast<int32_t>(std::max<LRESULT>(0, SendDlgItemMessageW(Handle(), IDC_CHG_CATEG, CB_GETCURSEL, 0, 0)));
       switch_ = IsDlgButtonChecked(Handle(), IDC_CHG_SWITCH) == BST_CHECKED;
       EndModal(IDOK);
       return true;

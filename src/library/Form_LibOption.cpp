@@ -19,9 +19,8 @@ constexpr const char* kViews[] = {"overview",    "categories",           "dimens
 constexpr const char* kScopes[] = {"backgrounds in the current list", "all backgrounds in the Library"};
 }  // namespace
 
-TFrmLibOption::TFrmLibOption(TLibOption& options, const TBGCategories& categories, HWND libraryWindow,
-                             TBGList& current, TBGList& library, IFileSystem& fs, HIMAGELIST images,
-                             TBGPos* newPosition)
+TFrmLibOption::TFrmLibOption(TLibOption& options, const TBGCategories& categories, HWND libraryWindow, TBGList& current,
+                             TBGList& library, IFileSystem& fs, HIMAGELIST images, TBGPos* newPosition)
     : options_(options),
       categories_(categories),
       libraryWindow_(libraryWindow),
@@ -30,8 +29,7 @@ TFrmLibOption::TFrmLibOption(TLibOption& options, const TBGCategories& categorie
       fs_(fs),
       images_(images),
       newPosition_(newPosition),
-      random_(static_cast<std::mt19937::result_type>(
-          std::chrono::steady_clock::now().time_since_epoch().count())) {
+      random_(static_cast<std::mt19937::result_type>(std::chrono::steady_clock::now().time_since_epoch().count())) {
   win::RegisterPieChart();
 }
 
@@ -79,9 +77,7 @@ void TFrmLibOption::SetColumnRow(int row, const std::string& caption, bool ticke
   filling_ = false;
 }
 
-std::string TFrmLibOption::RowCaption(int row) const {
-  return win::ListCellText(Control(IDC_OPT_COLUMNS), row, 0);
-}
+std::string TFrmLibOption::RowCaption(int row) const { return win::ListCellText(Control(IDC_OPT_COLUMNS), row, 0); }
 
 bool TFrmLibOption::RowTicked(int row) const { return ListView_GetCheckState(Control(IDC_OPT_COLUMNS), row) != 0; }
 
@@ -223,18 +219,10 @@ bool TFrmLibOption::OnCommand(int id, int code) {
       EndModal(IDOK);
       return true;
     case IDC_OPT_UP:
-    case IDC_OPT_DOWN:
-      BtnMoveClick(id == IDC_OPT_UP);
-      return true;
-    case IDC_OPT_REVERSE:
-      BtnReverseClick();
-      return true;
-    case IDC_OPT_RANDOMIZE:
-      BtnRandomizeClick();
-      return true;
-    case IDC_OPT_UPDATE:
-      BtnUpdateClick();
-      return true;
+    case IDC_OPT_DOWN: BtnMoveClick(id == IDC_OPT_UP); return true;
+    case IDC_OPT_REVERSE: BtnReverseClick(); return true;
+    case IDC_OPT_RANDOMIZE: BtnRandomizeClick(); return true;
+    case IDC_OPT_UPDATE: BtnUpdateClick(); return true;
     case IDC_OPT_APPLY_STATS:
     case IDC_OPT_VIEW:
       if (code == CBN_SELCHANGE) UpdateStats();

@@ -12,8 +12,8 @@ namespace tap {
 
 namespace {
 HICON SmallSystemIcon(LPCSTR id) {
-  return static_cast<HICON>(LoadImageA(nullptr, id, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  return static_cast<HICON>(
+      LoadImageA(nullptr, id, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
 }
 }  // namespace
 
@@ -60,9 +60,7 @@ void TFrmRename::BtnRenameClick() {
 
 bool TFrmRename::OnCommand(int id, int code) {
   switch (id) {
-    case IDOK:
-      BtnRenameClick();
-      return true;
+    case IDOK: BtnRenameClick(); return true;
     case IDC_REN_BASE:
     case IDC_REN_START:
     case IDC_REN_DIGITS:

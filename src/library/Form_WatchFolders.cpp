@@ -114,8 +114,12 @@ bool TFrmWatchFolders::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) 
     case WM_INITDIALOG: {
       HWND list = GetDlgItem(Handle(), IDC_WF_LIST);
       SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-      win::AddListColumns(list, {{"Folder", 160}, {"Category", 76}, {"Position", 64}, {"Subfolders", 78},
-                                 {"Remove deleted", 110}, {"State", 150}});
+      win::AddListColumns(list, {{"Folder", 160},
+                                 {"Category", 76},
+                                 {"Position", 64},
+                                 {"Subfolders", 78},
+                                 {"Remove deleted", 110},
+                                 {"State", 150}});
       Fill();
       result = TRUE;
       return true;

@@ -24,8 +24,8 @@ constexpr UINT kProgressEveryMs = 100;  // the worker's progress reaches the con
 constexpr size_t kMaxCategoryName = decltype(TBGCategories::Names)::value_type::kCapacity;
 
 HICON SmallIcon(LPCSTR id) {
-  return static_cast<HICON>(LoadImageA(nullptr, id, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  return static_cast<HICON>(
+      LoadImageA(nullptr, id, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
 }
 }  // namespace
 
@@ -155,18 +155,10 @@ bool TFrmSearchBG::OnTimer(UINT_PTR id) {
 
 bool TFrmSearchBG::OnCommand(int id, int /*code*/) {
   switch (id) {
-    case IDC_SRCH_SEARCH:
-      BtnSearchClick();
-      return true;
-    case IDC_SRCH_STOP:
-      BtnStopClick();
-      return true;
-    case IDC_SRCH_NEW:
-      BtnNewClick();
-      return true;
-    case IDC_SRCH_BROWSE:
-      BtnBrowseClick();
-      return true;
+    case IDC_SRCH_SEARCH: BtnSearchClick(); return true;
+    case IDC_SRCH_STOP: BtnStopClick(); return true;
+    case IDC_SRCH_NEW: BtnNewClick(); return true;
+    case IDC_SRCH_BROWSE: BtnBrowseClick(); return true;
     case IDOK:  // Enter: the visible default
       if (IsWindowVisible(GetDlgItem(Handle(), IDC_SRCH_SEARCH))) BtnSearchClick();
       return true;
@@ -191,15 +183,11 @@ bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
       if (startAtOnce_) PostMessageW(Handle(), WM_COMMAND, IDC_SRCH_SEARCH, 0);  // once the dialog is up
       result = TRUE;
       return true;
-    case kWmSearchDone:
-      SearchDone(wParam != 0);
-      return true;
+    case kWmSearchDone: SearchDone(wParam != 0); return true;
     case WM_CLOSE:
       if (!searching_) EndModal(IDCANCEL);
       return true;
-    case WM_DESTROY:
-      StopWorker();
-      return false;
+    case WM_DESTROY: StopWorker(); return false;
   }
   return false;
 }
@@ -268,8 +256,7 @@ bool TFrmUpdateBG::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
       SetTimer(Handle(), kProgressTimer, kProgressEveryMs, nullptr);
       result = TRUE;
       return true;
-    case WM_CLOSE:
-      return true;  // only Stop ends a run
+    case WM_CLOSE: return true;  // only Stop ends a run
     case WM_DESTROY:
       // The session ends (or the window below goes): the worker stops at its next record
       // and is waited for, so that it never outlives the records it rewrites.
@@ -394,22 +381,12 @@ void TFrmManCateg::BtnMoveClick(bool up) {
 bool TFrmManCateg::OnCommand(int id, int /*code*/) {
   switch (id) {
     case IDOK:
-    case IDCANCEL:
-      EndModal(IDOK);
-      return true;
-    case IDC_MAN_CREATE:
-      BtnCreateClick();
-      return true;
-    case IDC_MAN_DELETE:
-      BtnDelClick();
-      return true;
-    case IDC_MAN_RENAME:
-      BtnRenameClick();
-      return true;
+    case IDCANCEL: EndModal(IDOK); return true;
+    case IDC_MAN_CREATE: BtnCreateClick(); return true;
+    case IDC_MAN_DELETE: BtnDelClick(); return true;
+    case IDC_MAN_RENAME: BtnRenameClick(); return true;
     case IDC_MAN_UP:
-    case IDC_MAN_DOWN:
-      BtnMoveClick(id == IDC_MAN_UP);
-      return true;
+    case IDC_MAN_DOWN: BtnMoveClick(id == IDC_MAN_UP); return true;
   }
   return false;
 }

@@ -28,8 +28,8 @@ CategoryNaming CheckCategoryName(const TBGCategories& categories, std::string_vi
   // Thirty characters of the code page fit; letters it lacks take more room.
   if (!decltype(TBGCategories::Names)::value_type::Holds(c.Name)) {
     c.Result = CategoryNaming::Refused;
-    c.Message = Format("Cannot name the category \"%s\". The name is too long; please use fewer letters.",
-                       c.Name.c_str());
+    c.Message =
+        Format("Cannot name the category \"%s\". The name is too long; please use fewer letters.", c.Name.c_str());
     return c;
   }
   c.Result = CategoryNaming::Accepted;
@@ -51,7 +51,8 @@ bool CreateCategory(TBGCategories& categories, std::string_view name) {
 void DeleteCategory(TBGCategories& categories, TBGList& library, int k) {
   const int n = std::clamp(categories.Count, 0, kMaxCategories);
   if (k < 1 || k >= n) return;
-  for (int i = k; i + 1 < n; ++i) categories.Names[static_cast<size_t>(i)] = categories.Names[static_cast<size_t>(i + 1)];
+  for (int i = k; i + 1 < n; ++i)
+    categories.Names[static_cast<size_t>(i)] = categories.Names[static_cast<size_t>(i + 1)];
   categories.Count = n - 1;
   {
     auto lock = LockRecords();

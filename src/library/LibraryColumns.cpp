@@ -14,15 +14,18 @@ namespace tap {
 namespace {
 
 void TitleRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
-  TextRanks(list, [](const TBGItem& i) -> const std::string& { return i.Title; }, s);
+  TextRanks(
+      list, [](const TBGItem& i) -> const std::string& { return i.Title; }, s);
 }
 
 void FileNameRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
-  TextRanks(list, [](const TBGItem& i) -> const std::string& { return i.FileName; }, s);
+  TextRanks(
+      list, [](const TBGItem& i) -> const std::string& { return i.FileName; }, s);
 }
 
 void TypeRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
-  FewTextRanks(list, [](const TBGItem& i) -> const std::string& { return i.TypeText; }, s);
+  FewTextRanks(
+      list, [](const TBGItem& i) -> const std::string& { return i.TypeText; }, s);
 }
 
 // A signed number as an unsigned one of the same order.
@@ -32,7 +35,8 @@ uint64_t Ordered(int32_t v) { return static_cast<uint32_t>(v) ^ 0x80000000u; }
 // and heights span, which keeps it narrow enough to be ranked by a table or packed with
 // its row for the radix passes.
 void DimensionRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
-  GatherKeys(list, [](const TBGItem& i) { return Ordered(i.Width) << 32 | Ordered(i.Height); }, s.Keys);
+  GatherKeys(
+      list, [](const TBGItem& i) { return Ordered(i.Width) << 32 | Ordered(i.Height); }, s.Keys);
   if (!s.Keys.empty()) {
     uint64_t wLo = UINT64_MAX, wHi = 0, hLo = UINT64_MAX, hHi = 0;
     for (uint64_t k : s.Keys) {
@@ -47,12 +51,14 @@ void DimensionRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
 }
 
 void SizeRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
-  GatherKeys(list, [](const TBGItem& i) { return Ordered(i.FileSize); }, s.Keys);
+  GatherKeys(
+      list, [](const TBGItem& i) { return Ordered(i.FileSize); }, s.Keys);
   IntegerRanks(s);
 }
 
 void PositionRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
-  GatherKeys(list, [](const TBGItem& i) { return uint64_t{i.Position}; }, s.Keys);
+  GatherKeys(
+      list, [](const TBGItem& i) { return uint64_t{i.Position}; }, s.Keys);
   IntegerRanks(s);
 }
 
@@ -62,10 +68,13 @@ void CategoryRanks(const TBGList& list, const TBGCategories& categories, SortScr
   std::vector<std::string> texts(kMaxCategories + 1);  // the last: no such category
   for (int c = 0; c < kMaxCategories; ++c) texts[static_cast<size_t>(c)] = CategoryName(categories, c);
   TextRanks(texts, names);
-  GatherKeys(list, [&names](const TBGItem& item) {
-      const bool known = item.Category >= 0 && item.Category < kMaxCategories;
-      return names.Rank[static_cast<size_t>(known ? item.Category : kMaxCategories)];
-    }, s.Rank);
+  GatherKeys(
+      list,
+      [&names](const TBGItem& item) {
+        const bool known = item.Category >= 0 && item.Category < kMaxCategories;
+        return names.Rank[static_cast<size_t>(known ? item.Category : kMaxCategories)];
+      },
+      s.Rank);
 }
 
 std::string PositionText(const TBGItem& item, const TBGCategories&) {

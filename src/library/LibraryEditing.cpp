@@ -28,8 +28,7 @@ DroppedItems SortDropped(const std::vector<DroppedItem>& items) {
 
 std::string IgnoredDropText(int ignored) {
   if (ignored <= 0) return {};
-  return Format("%d dropped file(s) were not added: only %s pictures can be.", ignored,
-                PictureFormatNames().c_str());
+  return Format("%d dropped file(s) were not added: only %s pictures can be.", ignored, PictureFormatNames().c_str());
 }
 
 std::string AddedPicturesText(int added) {

@@ -31,8 +31,7 @@ bool MatchesFind(std::string_view text, std::string_view where);
 // The category's name, or empty for an index outside the table.
 std::string CategoryName(const TBGCategories& categories, int32_t index);
 // Points found at every record whose title or category name matches, in library order.
-void FindBackgrounds(const TBGList& library, const TBGCategories& categories, std::string_view text,
-                     TBGList& found);
+void FindBackgrounds(const TBGList& library, const TBGCategories& categories, std::string_view text, TBGList& found);
 // A cell's text.
 std::string ColumnText(const TBGItem& item, ColumnKind column, const TBGCategories& categories);
 
@@ -52,8 +51,8 @@ std::optional<uint32_t> RowColour(const TBGItem& item, int row, bool altColor);
 struct LibraryStatus {
   std::string Totals;     // first panel
   std::string Selection;  // second panel
-  bool Delete = false, SetBG = false, Shell = false, ChangeCategory = false, ChangePosition = false,
-       Rename = false, Update = false;
+  bool Delete = false, SetBG = false, Shell = false, ChangeCategory = false, ChangePosition = false, Rename = false,
+       Update = false;
   std::string RenameCaption;
 };
 LibraryStatus StatusFor(int libraryCount, int currentCount, int selected);
@@ -101,8 +100,7 @@ void RemoveRecords(TBGList& library, TBGList& current, const std::unordered_set<
 // The order a selection sort by the column gives (ascending: the first smallest of the rest
 // comes next; descending: the last largest), ties included, found in O(n log n): entry k
 // of the result is the row whose record ends at row k.
-std::vector<int> SortOrder(const TBGList& current, ColumnKind column, const TBGCategories& categories,
-                           bool ascending);
+std::vector<int> SortOrder(const TBGList& current, ColumnKind column, const TBGCategories& categories, bool ascending);
 struct SortScratch;
 // Sorts as SortOrder does, keeping its working memory for the next sort: a sort of a
 // million rows works in tens of megabytes, which fresh from the system each time cost as

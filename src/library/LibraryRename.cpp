@@ -12,7 +12,9 @@ namespace tap {
 
 const char* const kForbiddenNameChars = "\\/:*?\"<>|";
 
-bool IsValidFileName(std::string_view name) { return name.find_first_of(kForbiddenNameChars) == std::string_view::npos; }
+bool IsValidFileName(std::string_view name) {
+  return name.find_first_of(kForbiddenNameChars) == std::string_view::npos;
+}
 
 std::string NumberedName(int64_t number, int digits, std::string_view base) {
   std::string num = std::to_string(number);
@@ -42,8 +44,9 @@ bool RenameBackground(TBGItem& item, std::string_view answer, IFileSystem& fs, s
     return false;
   }
   if (!fs.RenameNoReplace(old, target)) {
-    error = Format("Cannot rename \"%s\".\r\rReasons may include: \r  - The file is in use;\r  - The file does not exist on disk.",
-                   old.c_str());
+    error = Format(
+        "Cannot rename \"%s\".\r\rReasons may include: \r  - The file is in use;\r  - The file does not exist on disk.",
+        old.c_str());
     return false;
   }
   auto lock = LockRecords();

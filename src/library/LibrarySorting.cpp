@@ -44,7 +44,7 @@ void ReplaySelectionSort(SortScratch& s, bool ascending) {
   who.resize(n);
   std::iota(who.begin(), who.end(), 0);
   int r = ascending ? -1 : top + 1;  // the rank being chosen
-  size_t lo = 0, hi = 0;            // its positions not yet settled: bucket[lo, hi)
+  size_t lo = 0, hi = 0;             // its positions not yet settled: bucket[lo, hi)
   for (size_t i = 0; i + 1 < n; ++i) {
     while (lo == hi) {  // the next rank's turn: its positions sorted
       r += ascending ? 1 : -1;
@@ -77,8 +77,8 @@ void ReplaySelectionSort(SortScratch& s, bool ascending) {
 ColumnSorter::ColumnSorter() : scratch_(std::make_unique<SortScratch>()) {}
 ColumnSorter::~ColumnSorter() = default;
 
-const std::vector<int>& ColumnSorter::Order(const TBGList& current, ColumnKind column,
-                                            const TBGCategories& categories, bool ascending) {
+const std::vector<int>& ColumnSorter::Order(const TBGList& current, ColumnKind column, const TBGCategories& categories,
+                                            bool ascending) {
   SortScratch& s = *scratch_;
   const int n = current.Count();
   std::vector<int>& who = s.Order;
@@ -102,8 +102,7 @@ const std::vector<int>& ColumnSorter::Order(const TBGList& current, ColumnKind c
   return who;
 }
 
-std::vector<int> SortOrder(const TBGList& current, ColumnKind column, const TBGCategories& categories,
-                           bool ascending) {
+std::vector<int> SortOrder(const TBGList& current, ColumnKind column, const TBGCategories& categories, bool ascending) {
   ColumnSorter sorter;
   return sorter.Order(current, column, categories, ascending);
 }

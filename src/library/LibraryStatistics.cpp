@@ -130,7 +130,9 @@ class KeyCounter {
 class TextNumbers {
  public:
   // (try_emplace: a map's emplace makes a node even for a key it holds, a heap allocation a record.)
-  int64_t Of(std::string_view text) { return seen_.try_emplace(text, static_cast<int64_t>(seen_.size())).first->second; }
+  int64_t Of(std::string_view text) {
+    return seen_.try_emplace(text, static_cast<int64_t>(seen_.size())).first->second;
+  }
   int64_t Dimensions(const TBGItem& i) {
     const uint64_t size = uint64_t{static_cast<uint32_t>(i.Width)} << 32 | static_cast<uint32_t>(i.Height);
     const auto [it, added] = bySize_.try_emplace(size, i.DimText, 0);
@@ -224,7 +226,8 @@ std::vector<PieSlice> PieSlices(const std::vector<std::pair<std::string, int>>& 
     others.Percent = others.Value * 100.0 / static_cast<double>(total);
     slices.push_back(others);
   }
-  std::stable_sort(slices.begin(), slices.end(), [](const PieSlice& a, const PieSlice& b) { return a.Value < b.Value; });
+  std::stable_sort(slices.begin(), slices.end(),
+                   [](const PieSlice& a, const PieSlice& b) { return a.Value < b.Value; });
   return slices;
 }
 

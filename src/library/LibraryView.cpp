@@ -23,19 +23,19 @@ std::string CategoryName(const TBGCategories& categories, int32_t index) {
   return categories.Names[static_cast<size_t>(index)].Text();
 }
 
-void FindBackgrounds(const TBGList& library, const TBGCategories& categories, std::string_view text,
-                     TBGList& found) {
+void FindBackgrounds(const TBGList& library, const TBGCategories& categories, std::string_view text, TBGList& found) {
   found.Clear();
   const std::string t = LowerAscii(TrimBlanks(text));
   if (t.empty()) return;
   // Each category's verdict once, not once per record.
   std::array<bool, kMaxCategories> categoryMatches{};
-  for (int i = 0; i < kMaxCategories; ++i) categoryMatches[static_cast<size_t>(i)] = MatchesFind(t, CategoryName(categories, i));
+  for (int i = 0; i < kMaxCategories; ++i)
+    categoryMatches[static_cast<size_t>(i)] = MatchesFind(t, CategoryName(categories, i));
   std::string title;
   for (TBGItem* item : library) {
     title = LowerAscii(TrimBlanks(item->Title));
-    const bool byCategory = item->Category >= 0 && item->Category < kMaxCategories &&
-                            categoryMatches[static_cast<size_t>(item->Category)];
+    const bool byCategory =
+        item->Category >= 0 && item->Category < kMaxCategories && categoryMatches[static_cast<size_t>(item->Category)];
     if (byCategory || title.find(t) != std::string::npos) found.Add(item);
   }
 }

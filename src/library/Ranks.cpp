@@ -153,8 +153,7 @@ class TextEntries {
             std::swap(entries[next[b]], entries[next[d]++]);
         }
       for (size_t b = 0; b < kBuckets; ++b)
-        if (start[b + 1] - start[b] > 1)
-          std::sort(entries.begin() + start[b], entries.begin() + start[b + 1], less);
+        if (start[b + 1] - start[b] > 1) std::sort(entries.begin() + start[b], entries.begin() + start[b + 1], less);
     } else {
       std::sort(entries.begin(), entries.end(), less);
     }
@@ -176,7 +175,8 @@ class TextEntries {
 }  // namespace
 
 void TextRanks(const TBGList& list, const std::string& (*key)(const TBGItem&), SortScratch& s) {
-  TextEntries entries(s, [&list, key](uint32_t row) -> const std::string& { return key(*list[static_cast<int>(row)]); });
+  TextEntries entries(s,
+                      [&list, key](uint32_t row) -> const std::string& { return key(*list[static_cast<int>(row)]); });
   s.Entries.reserve(static_cast<size_t>(list.Count()));
   VisitRecords(list, [&](const TBGItem& item) { entries.Add(key(item)); });
   entries.Rank();

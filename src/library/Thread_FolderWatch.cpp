@@ -136,8 +136,8 @@ void TThdFolderWatch::Run(TWatchedFolders folders, std::string dataPath) {
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     if (w.Handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
-      const bool away = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-                        error == ERROR_BAD_NETPATH || error == ERROR_NOT_READY || error == ERROR_BAD_NET_NAME;
+      const bool away = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_NETPATH ||
+                        error == ERROR_NOT_READY || error == ERROR_BAD_NET_NAME;
       SetState(i, away ? kFolderNotAvailable : "cannot be watched: " + win::ErrorText(error));
       return false;
     }
@@ -151,8 +151,10 @@ void TThdFolderWatch::Run(TWatchedFolders folders, std::string dataPath) {
   };
   std::vector<int> rescans;
   for (size_t i = 0; i < watches.size(); ++i) {
-    if (open(i)) rescans.push_back(static_cast<int>(i));  // what changed while nothing watched
-    else rules.Take({WatchEvent::Gone, folders.Folders[i].Path}, GetTickCount64());
+    if (open(i))
+      rescans.push_back(static_cast<int>(i));  // what changed while nothing watched
+    else
+      rules.Take({WatchEvent::Gone, folders.Folders[i].Path}, GetTickCount64());
   }
   ULONGLONG lastRetry = GetTickCount64();
   while (!stop_) {
@@ -204,7 +206,8 @@ void TThdFolderWatch::Run(TWatchedFolders folders, std::string dataPath) {
     if (away && now - lastRetry >= kRetryAwayMs) {
       lastRetry = now;
       for (size_t i = 0; i < watches.size(); ++i)
-        if (watches[i].Handle == INVALID_HANDLE_VALUE && open(i)) rules.Take({WatchEvent::Back, folders.Folders[i].Path}, now);
+        if (watches[i].Handle == INVALID_HANDLE_VALUE && open(i))
+          rules.Take({WatchEvent::Back, folders.Folders[i].Path}, now);
     }
     if (rules.Waiting()) Hand(rules.Settle(now, fs, freshNames(false)));
     for (int i : rules.TakeRescans()) rescans.push_back(i);

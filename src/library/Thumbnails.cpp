@@ -42,9 +42,9 @@ namespace {
 // Numbers are little-endian.
 constexpr char kMagic[8] = {'T', 'A', 'P', 'T', 'H', 'M', 'B', '2'};
 constexpr char kEndMagic[8] = {'T', 'A', 'P', 'T', 'H', 'E', 'N', 'D'};
-constexpr size_t kHeaderSize = 16;   // magic, edge, reserved
-constexpr size_t kEntrySize = 40;    // path at, path length, size, time, thumbnail at, its length
-constexpr size_t kTrailerSize = 40;  // paths at, hashes at, count, bytes of live thumbnails, end magic
+constexpr size_t kHeaderSize = 16;           // magic, edge, reserved
+constexpr size_t kEntrySize = 40;            // path at, path length, size, time, thumbnail at, its length
+constexpr size_t kTrailerSize = 40;          // paths at, hashes at, count, bytes of live thumbnails, end magic
 constexpr uint64_t kMostHashes = 32u << 20;  // a larger count is a damaged file
 
 // FNV-1a: the same on every machine, as the file outlives the program that wrote it.
@@ -118,8 +118,11 @@ struct IndexEntry {
   uint64_t Offset, Length;
 };
 std::optional<IndexEntry> ParseEntry(const char* at, uint64_t pathsAt, uint64_t hashesAt) {
-  const IndexEntry e{GetLe(at, 8), GetLe(at + 8, 4), {GetLe(at + 12, 8), static_cast<int64_t>(GetLe(at + 20, 8))},
-                     GetLe(at + 28, 8), GetLe(at + 36, 4)};
+  const IndexEntry e{GetLe(at, 8),
+                     GetLe(at + 8, 4),
+                     {GetLe(at + 12, 8), static_cast<int64_t>(GetLe(at + 20, 8))},
+                     GetLe(at + 28, 8),
+                     GetLe(at + 36, 4)};
   if (e.PathAt < pathsAt || e.PathAt > hashesAt || hashesAt - e.PathAt < e.PathLength) return std::nullopt;
   if (e.Offset < kHeaderSize || e.Offset > pathsAt || pathsAt - e.Offset < e.Length) return std::nullopt;
   return e;
@@ -146,8 +149,7 @@ std::optional<ThumbnailCache::Stored> ThumbnailCache::Lookup(const std::string& 
 std::vector<std::pair<std::string, ThumbnailCache::Stored>> ThumbnailCache::ReadIndex() const {
   std::vector<std::pair<std::string, Stored>> all;
   if (!reader_) return all;
-  std::string paths(static_cast<size_t>(hashesAt_ - pathsAt_), '\0'),
-      entries(hashes_.size() * kEntrySize, '\0');
+  std::string paths(static_cast<size_t>(hashesAt_ - pathsAt_), '\0'), entries(hashes_.size() * kEntrySize, '\0');
   if (reader_->ReadAt(pathsAt_, paths.data(), paths.size()) != paths.size() ||
       reader_->ReadAt(entriesAt_, entries.data(), entries.size()) != entries.size())
     return all;

@@ -26,16 +26,16 @@ std::string ShortenForDisplay(const std::string& folder) {
 
 std::string NamesLostText(const SearchProgress& progress) {
   if (progress.NamesLost <= 0) return {};
-  return Format("%lld picture(s) left out: their names are not valid text. "
-                "Rename them to add them.",
-                static_cast<long long>(progress.NamesLost));
+  return Format(
+      "%lld picture(s) left out: their names are not valid text. "
+      "Rename them to add them.",
+      static_cast<long long>(progress.NamesLost));
 }
 
 bool IsSearchableFolder(const DirEntry& entry) {
   if (!entry.IsDirectory || entry.IsReparsePoint || entry.NameLost) return false;
   const std::string name = LowerAscii(entry.Name);
-  return name != "." && name != ".." && name != "recycled" && name != "recycler" &&
-         name != "system volume information";
+  return name != "." && name != ".." && name != "recycled" && name != "recycler" && name != "system volume information";
 }
 
 namespace {
@@ -91,8 +91,7 @@ class Search {
         continue;
       }
       if (e.NameLost) {
-        if (!e.IsDirectory && GetBGType(e.Name) != bgtOther)
-          monitor_.Update([](SearchProgress& p) { ++p.NamesLost; });
+        if (!e.IsDirectory && GetBGType(e.Name) != bgtOther) monitor_.Update([](SearchProgress& p) { ++p.NamesLost; });
         continue;
       }
       // One file that cannot be handled is left out; the rest of its folder is not.

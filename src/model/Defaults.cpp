@@ -54,7 +54,7 @@ TLibOption MakeDefaultLibOption() {
     bool visible;
   } columns[kLibColumnCount] = {
       // Wide enough for each caption with the sort mark beside it.
-      {"Title", 180, true},    {"Type", 60, true},       {"Dimensions", 105, true}, {"Size", 70, true},
+      {"Title", 180, true},    {"Type", 60, true},     {"Dimensions", 105, true}, {"Size", 70, true},
       {"Category", 100, true}, {"Position", 90, true}, {"File Name", 320, false},
   };
   for (int i = 0; i < kLibColumnCount; ++i) {

@@ -43,7 +43,9 @@ std::unique_ptr<IFileReader> MakeMemoryFileReader(std::string data) {
   return std::make_unique<OwningFileReader>(std::move(data));
 }
 
-std::unique_ptr<IFileReader> IFileSystem::OpenRead(const std::string& path) { return MakeMemoryFileReader(ReadFile(path)); }
+std::unique_ptr<IFileReader> IFileSystem::OpenRead(const std::string& path) {
+  return MakeMemoryFileReader(ReadFile(path));
+}
 
 void IFileSystem::AppendFile(const std::string& path, const ChunkSource& chunks) {
   std::string data = FileExists(path) ? ReadFile(path) : std::string();

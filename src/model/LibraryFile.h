@@ -28,9 +28,9 @@ std::string BGItemToLine(const TBGItem& item);
 
 struct LoadBGLibResult {
   bool FileFound = false;
-  int SkippedLines = 0;     // lines that could not be read and were left out
-  int FirstBadLine = 0;     // 1-based number of the first of them
-  std::string FirstError;   // why it could not be read
+  int SkippedLines = 0;    // lines that could not be read and were left out
+  int FirstBadLine = 0;    // 1-based number of the first of them
+  std::string FirstError;  // why it could not be read
 };
 
 // Reads DataPath + "bglib.cfg" into list (expected empty) and current. A line that

@@ -6,8 +6,8 @@
 namespace tap {
 
 const char* const kMonitorModeNames[kMonitorModeCount] = {"the same background on every monitor",
-                                                           "a different background on each monitor",
-                                                           "one background spanning all monitors"};
+                                                          "a different background on each monitor",
+                                                          "one background spanning all monitors"};
 
 namespace {
 constexpr const char* kSection = "Monitors";

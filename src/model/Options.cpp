@@ -40,10 +40,11 @@ TOptions ParseOptions(std::string_view text) {
 }
 
 std::string OptionsText(const TOptions& o) {
-  return Format("[%s]\r\nWaitFullScreen=%d\r\nWaitBatterySaver=%d\r\nShuffleRound=%d\r\n[%s]\r\nPrevious=%u\r\n"
-                "[%s]\r\nNewPosition=%u\r\n",
-                kChanger, o.WaitFullScreen ? 1 : 0, o.WaitBatterySaver ? 1 : 0, o.ShuffleRound ? 1 : 0, kHotkeys,
-                static_cast<unsigned>(o.HotKeyPrevious), kLibrary, static_cast<unsigned>(o.NewPosition));
+  return Format(
+      "[%s]\r\nWaitFullScreen=%d\r\nWaitBatterySaver=%d\r\nShuffleRound=%d\r\n[%s]\r\nPrevious=%u\r\n"
+      "[%s]\r\nNewPosition=%u\r\n",
+      kChanger, o.WaitFullScreen ? 1 : 0, o.WaitBatterySaver ? 1 : 0, o.ShuffleRound ? 1 : 0, kHotkeys,
+      static_cast<unsigned>(o.HotKeyPrevious), kLibrary, static_cast<unsigned>(o.NewPosition));
 }
 
 TShuffleRound ParseShuffleRound(std::string_view text) {

@@ -38,10 +38,10 @@ TOptions FirstOptions(bool newUser);
 struct TShuffleRound {
   static constexpr const char* kFileName = "shuffle.cfg";
   uint32_t Seed = 0;
-  int32_t Count = 0;      // 0: no round yet
-  uint64_t List = 0;      // digest of the list's names
-  int32_t Position = 0;   // backgrounds of the round already shown
-  int32_t Avoid = -1;     // the index the round may not begin with (the last one shown)
+  int32_t Count = 0;     // 0: no round yet
+  uint64_t List = 0;     // digest of the list's names
+  int32_t Position = 0;  // backgrounds of the round already shown
+  int32_t Avoid = -1;    // the index the round may not begin with (the last one shown)
   bool operator==(const TShuffleRound&) const = default;
 };
 TShuffleRound ParseShuffleRound(std::string_view text);

@@ -29,7 +29,8 @@ TPaths InitPaths(IFileSystem& fs, const std::string& exeFileName, const std::opt
   const size_t sep = exeFileName.find_last_of("\\:");
   paths.AppPath = sep == std::string::npos ? std::string() : exeFileName.substr(0, sep + 1);
   const bool beside = appDataFolder.empty() || FolderIsWritable(fs, paths.AppPath);
-  paths.DataPath = (beside ? paths.AppPath : IncludeBackslash(appDataFolder) + kAppDataSubfolder) + GetUserFolder(userName);
+  paths.DataPath =
+      (beside ? paths.AppPath : IncludeBackslash(appDataFolder) + kAppDataSubfolder) + GetUserFolder(userName);
   try {
     if (!fs.DirectoryExists(paths.DataPath)) fs.CreateDirectories(paths.DataPath);
   } catch (const EFileError&) {
@@ -108,7 +109,8 @@ void SaveConfig(IFileSystem& fs, const TPaths& paths, const TLibOption& libOptio
 CategoryComboModel FillCategoryCombo(const TBGCategories& categories, bool extras) {
   CategoryComboModel m;
   const int count = categories.Count < 0 ? 0 : (categories.Count > kMaxCategories ? kMaxCategories : categories.Count);
-  for (int i = 0; i < count; ++i) m.Entries.push_back({categories.Names[static_cast<size_t>(i)].Text(), i == 0 ? 4 : 7});
+  for (int i = 0; i < count; ++i)
+    m.Entries.push_back({categories.Names[static_cast<size_t>(i)].Text(), i == 0 ? 4 : 7});
   if (extras) {
     m.Entries.push_back({"All Backgrounds", 5});
     m.Entries.push_back({"Found List", 6});

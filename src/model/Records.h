@@ -34,9 +34,10 @@ struct ShortString {
     const std::string stored = StoredName(text);
     std::string_view cut = stored;
     if (cut.size() > N)
-      cut = cut.starts_with(kUtf8Marker) ? cut.substr(0, kUtf8Marker.size() + CutUtf8(cut.substr(kUtf8Marker.size()),
-                                                                                     N - kUtf8Marker.size()).size())
-                                         : cut.substr(0, N);
+      cut = cut.starts_with(kUtf8Marker)
+                ? cut.substr(
+                      0, kUtf8Marker.size() + CutUtf8(cut.substr(kUtf8Marker.size()), N - kUtf8Marker.size()).size())
+                : cut.substr(0, N);
     Bytes[0] = static_cast<uint8_t>(cut.size());
     for (size_t i = 0; i < cut.size(); ++i) Bytes[1 + i] = static_cast<uint8_t>(cut[i]);
   }

@@ -63,7 +63,8 @@ bool FolderHolds(const TWatchedFolder& folder, std::string_view path) {
 std::string WatchProblem(const std::string& path, bool subfolders, const TWatchedFolders& folders,
                          const std::string& dataPath, int skip) {
   const std::string p = NormalizeFolder(path);
-  if (p.size() < 3 || (p[1] != ':' && !(p[0] == '\\' && p[1] == '\\'))) return "Choose a whole folder path, such as C:\\Pictures.";
+  if (p.size() < 3 || (p[1] != ':' && !(p[0] == '\\' && p[1] == '\\')))
+    return "Choose a whole folder path, such as C:\\Pictures.";
   if (!dataPath.empty() && StartsWithIgnoringCase(p, NormalizeFolder(dataPath)))
     return "Tapestrel keeps its own data in this folder, so it cannot be watched.";
   for (int i = 0; i < static_cast<int>(folders.Folders.size()); ++i) {

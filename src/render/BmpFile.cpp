@@ -113,8 +113,7 @@ bool ParseHeader(std::string_view data, uint64_t fileSize, Header& h) {
     case kAlphaBitfields:
       if (h.bpp != 16 && h.bpp != 32) return false;
       break;
-    default:
-      return false;
+    default: return false;
   }
 
   if (h.bpp <= 8) {
@@ -225,35 +224,29 @@ class BmpRows : public RowSource {
       std::fill(row_.begin(), row_.end(), background_);
       const RleState& start = rowCodes_[static_cast<size_t>(h_.height - 1 - y)];
       if (start.i != SIZE_MAX)
-        WalkRle(Codes(), CodeBytes(), h_.bpp, h_.width, h_.height, start, true,
-                [this](int x, int, uint32_t index) {
-                  if (x >= 0 && x < h_.width) row_[static_cast<size_t>(x)] = PaletteColor(h_, index);
-                },
-                &NoRow);
+        WalkRle(
+            Codes(), CodeBytes(), h_.bpp, h_.width, h_.height, start, true,
+            [this](int x, int, uint32_t index) {
+              if (x >= 0 && x < h_.width) row_[static_cast<size_t>(x)] = PaletteColor(h_, index);
+            },
+            &NoRow);
       return row_.data();
     }
     const int fileRow = h_.topDown ? y : h_.height - 1 - y;
-    const auto* in = reinterpret_cast<const uint8_t*>(data_.data()) + h_.offBits + h_.stride * static_cast<uint64_t>(fileRow);
+    const auto* in =
+        reinterpret_cast<const uint8_t*>(data_.data()) + h_.offBits + h_.stride * static_cast<uint64_t>(fileRow);
     uint32_t* row = row_.data();
     for (int x = 0; x < h_.width; ++x) {
       switch (h_.bpp) {
-        case 1:
-          row[x] = PaletteColor(h_, (in[x / 8] >> (7 - x % 8)) & 1);
-          break;
-        case 4:
-          row[x] = PaletteColor(h_, x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0xF);
-          break;
-        case 8:
-          row[x] = PaletteColor(h_, in[x]);
-          break;
+        case 1: row[x] = PaletteColor(h_, (in[x / 8] >> (7 - x % 8)) & 1); break;
+        case 4: row[x] = PaletteColor(h_, x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0xF); break;
+        case 8: row[x] = PaletteColor(h_, in[x]); break;
         case 16: {
           const uint32_t px = Get16(in + 2 * x);
           row[x] = RGBPixel(h_.r(px), h_.g(px), h_.b(px));
           break;
         }
-        case 24:
-          row[x] = RGBPixel(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
-          break;
+        case 24: row[x] = RGBPixel(in[3 * x + 2], in[3 * x + 1], in[3 * x]); break;
         case 32: {
           const uint32_t px = Get32(in + 4 * x);
           row[x] = RGBPixel(h_.r(px), h_.g(px), h_.b(px));
@@ -295,8 +288,8 @@ ChunkSource BmpRowChunks(int width, int height, std::function<const uint32_t*(in
   Put32(header, 38, 2835);  // 72 dots per inch
   Put32(header, 42, 2835);
   // The header first, then the rows from the bottom up.
-  return [width, rowAt = std::move(rowAt), header = std::move(header), row = std::string(stride, '\0'),
-          started = false, next = height - 1]() mutable -> std::string_view {
+  return [width, rowAt = std::move(rowAt), header = std::move(header), row = std::string(stride, '\0'), started = false,
+          next = height - 1]() mutable -> std::string_view {
     if (!started) {
       started = true;
       return header;

@@ -30,8 +30,8 @@ CalendarStyle ReadCalendarStyle(const IniFile& ini) {
 }
 
 CalendarNames EnglishCalendarNames() {
-  return {{"January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
-           "November", "December"},
+  return {{"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November",
+           "December"},
           {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}};
 }
 

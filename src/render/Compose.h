@@ -21,7 +21,6 @@
 
 namespace tap {
 
-
 void FillDesktopColor(TBitmap& target, uint32_t desktopColor);
 // Draws source onto target (already of the screen's size) by a drawing mode.
 void DrawByMode(const TBitmap& source, TBitmap& target, TBGPos mode, uint32_t desktopColor);

@@ -83,8 +83,9 @@ ComposedFile ComposeWallpaperFile(const std::vector<const TBGItem*>& records, co
   out.Tiled = true;
   const uint32_t color = desktop.DesktopColor();
   const size_t monitorCount = layout.Monitors.size();
-  const size_t calendarMonitor =
-      static_cast<size_t>(monitorSetting.CalendarMonitor) < monitorCount ? static_cast<size_t>(monitorSetting.CalendarMonitor) : 0;
+  const size_t calendarMonitor = static_cast<size_t>(monitorSetting.CalendarMonitor) < monitorCount
+                                     ? static_cast<size_t>(monitorSetting.CalendarMonitor)
+                                     : 0;
   const TBGItem* calendarRecord = records[0];
   // Each distinct composition once: monitors of one size showing one background share it.
   // The rest of each picture is looked at while the file is written.

@@ -27,8 +27,8 @@ struct MonitorRect {
 std::vector<MonitorRect> OrderMonitors(std::vector<MonitorRect> monitors);
 
 struct DesktopLayout {
-  int Width = 0, Height = 0;  // of the bitmap: the rectangle around all monitors
-  int Left = 0, Top = 0;      // that rectangle's top left (never right of or below 0, 0)
+  int Width = 0, Height = 0;          // of the bitmap: the rectangle around all monitors
+  int Left = 0, Top = 0;              // that rectangle's top left (never right of or below 0, 0)
   std::vector<MonitorRect> Monitors;  // ordered, primary first
 };
 DesktopLayout LayOutDesktop(const std::vector<MonitorRect>& monitors);

@@ -43,12 +43,12 @@ class JpegBands {
   // The picture as its headers describe it, read by the decoder that found them.
   struct Shape {
     const RestartLayout* Layout = nullptr;
-    unsigned Num = 8;          // the scale, num/8
-    int Width = 0, Height = 0; // of the output
-    int ImageHeight = 0;       // of the picture as stored
-    int RowPixels = 0;         // stored rows of one row of blocks (an MCU row)
-    int OutRowsPerRow = 0;     // output rows of one MCU row
-    int GranuleRows = 0;       // MCU rows between two places where a band may begin
+    unsigned Num = 8;           // the scale, num/8
+    int Width = 0, Height = 0;  // of the output
+    int ImageHeight = 0;        // of the picture as stored
+    int RowPixels = 0;          // stored rows of one row of blocks (an MCU row)
+    int OutRowsPerRow = 0;      // output rows of one MCU row
+    int GranuleRows = 0;        // MCU rows between two places where a band may begin
     size_t GranuleIntervals = 0;
     size_t Intervals = 0;
   };
@@ -105,8 +105,8 @@ class JpegBands {
 
   struct Band {
     int FirstGranule = 0, EndGranule = 0;
-    int Begin = 0, End = 0;        // its output rows
-    PixelVector Pixels;  // its rows, then the first ones of the next band
+    int Begin = 0, End = 0;  // its output rows
+    PixelVector Pixels;      // its rows, then the first ones of the next band
     bool Done = false;
     bool Damaged = false;
   };
@@ -164,7 +164,8 @@ class JpegBands {
         std::unique_lock<std::mutex> lock(mutex_);
         // At most as many bands ahead of the reader as there are workers: memory stays
         // a few bands whatever the picture's height.
-        wake_.wait(lock, [&] { return stop_ || next_ >= static_cast<int>(bands_.size()) || next_ <= current_ + window_; });
+        wake_.wait(lock,
+                   [&] { return stop_ || next_ >= static_cast<int>(bands_.size()) || next_ <= current_ + window_; });
         if (stop_ || next_ >= static_cast<int>(bands_.size())) return;
         b = next_++;
         if (!spare_.empty()) {
@@ -308,8 +309,7 @@ class JpegRows : public RowSource {
         if (++next_ == Height() && good_) Finish(d_);
         continue;
       }
-      if (good_)
-        good_ = skipped ? SkipRows(d_, until - next_) : ReadRow(d_, row_.data() + cropLeft_, cmykRow_);
+      if (good_) good_ = skipped ? SkipRows(d_, until - next_) : ReadRow(d_, row_.data() + cropLeft_, cmykRow_);
       if (!good_) std::fill(row_.begin(), row_.end(), kGrey);
       next_ = until;
       if (good_ && next_ == Height()) Finish(d_);
@@ -403,7 +403,7 @@ class JpegRows : public RowSource {
   int next_ = 0;
   bool good_ = false;
   int cropLeft_ = 0, cropTop_ = 0, cropBottom_ = 0;  // the part looked at
-  unsigned num_ = 8;  // the scale, num/8
+  unsigned num_ = 8;                                 // the scale, num/8
   RestartLayout layout_;
   std::unique_ptr<JpegBands> bands_;  // their threads read the members above
   std::unique_ptr<RowRing> ring_;

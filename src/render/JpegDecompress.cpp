@@ -21,11 +21,8 @@ void OnEmit(j_common_ptr cinfo, int level) {
     case JWRN_JPEG_EOF:
     case JWRN_HIT_MARKER:
     case JWRN_HUFF_BAD_CODE:
-    case JWRN_MUST_RESYNC:
-      reinterpret_cast<ErrorManager*>(cinfo->err)->damaged = true;
-      break;
-    default:
-      break;
+    case JWRN_MUST_RESYNC: reinterpret_cast<ErrorManager*>(cinfo->err)->damaged = true; break;
+    default: break;
   }
 }
 
@@ -114,7 +111,6 @@ int Orientation(j_decompress_ptr cinfo) {
   }
   return 1;
 }
-
 
 // A progressive (or any multi-scan) picture keeps every DCT coefficient until its last
 // scan: two bytes a sample of each component, at the component's own resolution.

@@ -39,7 +39,7 @@ struct Input {
 // What the decoder has walked so far, against what the input may ask of it.
 struct Progress {
   jpeg_progress_mgr pub{};
-  int scan = 0;                  // the scan last seen, and how far into it
+  int scan = 0;  // the scan last seen, and how far into it
   JDIMENSION row = 0;
   uint64_t rowBlocks = 0;        // coefficient blocks in one row of that scan
   uint64_t blocks = 0;           // walked in every scan so far

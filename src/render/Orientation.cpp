@@ -13,13 +13,28 @@ TBitmap Upright(const TBitmap& in, int orientation) {
     for (int x = 0; x < W; ++x) {
       int ox = x, oy = y;
       switch (orientation) {
-        case 2: ox = W - 1 - x; break;                       // mirrored
-        case 3: ox = W - 1 - x; oy = H - 1 - y; break;       // upside down
-        case 4: oy = H - 1 - y; break;                       // mirrored vertically
-        case 5: ox = y; oy = x; break;                       // transposed
-        case 6: ox = H - 1 - y; oy = x; break;               // turned right
-        case 7: ox = H - 1 - y; oy = W - 1 - x; break;       // transversed
-        case 8: ox = y; oy = W - 1 - x; break;               // turned left
+        case 2: ox = W - 1 - x; break;  // mirrored
+        case 3:
+          ox = W - 1 - x;
+          oy = H - 1 - y;
+          break;                        // upside down
+        case 4: oy = H - 1 - y; break;  // mirrored vertically
+        case 5:
+          ox = y;
+          oy = x;
+          break;  // transposed
+        case 6:
+          ox = H - 1 - y;
+          oy = x;
+          break;  // turned right
+        case 7:
+          ox = H - 1 - y;
+          oy = W - 1 - x;
+          break;  // transversed
+        case 8:
+          ox = y;
+          oy = W - 1 - x;
+          break;  // turned left
       }
       out.Row(oy)[ox] = row[x];
     }

@@ -72,8 +72,7 @@ bool LoadPicture(IFileSystem& fs, const std::string& fileName, const LoadOptions
   }
 }
 
-std::unique_ptr<RowSource> OpenPictureRows(IFileSystem& fs, const std::string& fileName,
-                                           const LoadOptions& options) {
+std::unique_ptr<RowSource> OpenPictureRows(IFileSystem& fs, const std::string& fileName, const LoadOptions& options) {
   const detail::PictureCodec* codec = detail::CodecOf(GetBGType(fileName));
   if (!codec) return nullptr;
   try {
@@ -86,8 +85,8 @@ std::unique_ptr<RowSource> OpenPictureRows(IFileSystem& fs, const std::string& f
   }
 }
 
-bool LoadPictureFitted(IFileSystem& fs, const std::string& fileName, int boxWidth, int boxHeight,
-                       uint32_t background, TBitmap& out) {
+bool LoadPictureFitted(IFileSystem& fs, const std::string& fileName, int boxWidth, int boxHeight, uint32_t background,
+                       TBitmap& out) {
   out = TBitmap();
   PictureInfo info;
   if (boxWidth <= 0 || boxHeight <= 0 || !ReadPictureInfo(fs, fileName, info)) return false;

@@ -48,7 +48,7 @@ constexpr uint64_t kJpegFreeBlocks = uint64_t{1} << 22;
 constexpr uint64_t kJpegBlocksPerByte = 64;
 
 struct PictureInfo {
-  int Width = 0;   // of the upright picture
+  int Width = 0;  // of the upright picture
   int Height = 0;
 };
 
@@ -93,8 +93,8 @@ std::unique_ptr<RowSource> OpenPictureRows(IFileSystem& fs, const std::string& f
 // The picture shrunk proportionally to fit a box of boxWidth x boxHeight (a smaller one is
 // kept at its size), decoded at the reduced scale the box needs where the format allows,
 // over background where it is transparent. False when it cannot be read.
-bool LoadPictureFitted(IFileSystem& fs, const std::string& fileName, int boxWidth, int boxHeight,
-                       uint32_t background, TBitmap& out);
+bool LoadPictureFitted(IFileSystem& fs, const std::string& fileName, int boxWidth, int boxHeight, uint32_t background,
+                       TBitmap& out);
 
 // The same on a file's bytes, by picture type (a TBGType); for tests and fuzzing.
 // DecodePicture holds the picture whole, so it also refuses one beyond kMaxWholePixels.

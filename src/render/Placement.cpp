@@ -49,9 +49,7 @@ TBGPos ResolvePosition(TBGPos position, int sW, int sH, int tW, int tH) {
 Placement PlacePicture(TBGPos mode, int sW, int sH, int tW, int tH) {
   Placement p;
   switch (mode) {
-    case bgpCenter:
-      p = {Div2(tW - sW), Div2(tH - sH), sW, sH, true, false, true};
-      break;
+    case bgpCenter: p = {Div2(tW - sW), Div2(tH - sH), sW, sH, true, false, true}; break;
     case bgpFitToHeight: {
       const int w = RoundQuotientTimes(tH, sH, sW);
       p = {Div2(tW - w), 0, w, tH, true, false, true};
@@ -62,12 +60,8 @@ Placement PlacePicture(TBGPos mode, int sW, int sH, int tW, int tH) {
       p = {0, Div2(tH - h), tW, h, true, false, true};
       break;
     }
-    case bgpStretch:
-      p = {0, 0, tW, tH, false, false, true};
-      break;
-    case bgpTile:
-      p = {0, 0, sW, sH, false, true, true};
-      break;
+    case bgpStretch: p = {0, 0, tW, tH, false, false, true}; break;
+    case bgpTile: p = {0, 0, sW, sH, false, true, true}; break;
     case bgpFill:
       // The larger of the two fit factors: the side that fits exactly is the one whose
       // screen-to-picture ratio is larger; the other overflows and is cut evenly (the odd
@@ -80,9 +74,7 @@ Placement PlacePicture(TBGPos mode, int sW, int sH, int tW, int tH) {
         p = {-Div2(w - tW), 0, w, tH, false, false, true};
       }
       break;
-    default:
-      p.Draws = false;
-      break;
+    default: p.Draws = false; break;
   }
   return p;
 }

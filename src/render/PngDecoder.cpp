@@ -16,15 +16,17 @@ namespace tap::detail {
 
 namespace {
 
-uint32_t Be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
+uint32_t Be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
 
 // The file read in order through a buffer, so that only a piece of it is held at a time.
 struct StreamReader {
   static constexpr uint64_t kBlock = uint64_t{1} << 20;
   IFileReader* file = nullptr;
-  uint64_t pos = 0;                // of the buffer's start in the file
+  uint64_t pos = 0;  // of the buffer's start in the file
   std::vector<uint8_t> buffer;
-  size_t at = 0, end = 0;          // the unread part of the buffer
+  size_t at = 0, end = 0;  // the unread part of the buffer
   // Copies len bytes; false when the file ends first. Throws EFileError.
   bool Read(uint8_t* out, size_t len) {
     while (len > 0) {
@@ -74,16 +76,12 @@ struct PngReader {
 
 bool ValidDepth(int colorType, int depth) {
   switch (colorType) {
-    case 0:
-      return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case 3:
-      return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
     case 2:
     case 4:
-    case 6:
-      return depth == 8 || depth == 16;
-    default:
-      return false;
+    case 6: return depth == 8 || depth == 16;
+    default: return false;
   }
 }
 
@@ -262,6 +260,5 @@ std::unique_ptr<RowSource> OpenPngRows(std::string data, const LoadOptions& opti
 
 // A PNG may be far larger than the screen even compressed: read a block at a time.
 const PictureCodec kPngCodec{bgtPNG, ProbePng, OpenPngRows, OpenPngRows};
-
 
 }  // namespace tap::detail

@@ -50,11 +50,8 @@ LRESULT CALLBACK MarkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_NCHITTEST:
-      return HTCAPTION;
-    case WM_MOVE:
-      InvalidateRect(GetParent(hwnd), nullptr, FALSE);
-      return 0;
+    case WM_NCHITTEST: return HTCAPTION;
+    case WM_MOVE: InvalidateRect(GetParent(hwnd), nullptr, FALSE); return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -155,8 +152,7 @@ bool TFrmCalPos::HandleMessage(UINT msg, WPARAM, LPARAM lParam, INT_PTR& result)
     case WM_APP + 1:  // a press on the picture, in screen pixels of the picture
       ImgScreenMouseDown(Unscaled(GET_X_LPARAM(lParam)), Unscaled(GET_Y_LPARAM(lParam)));
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

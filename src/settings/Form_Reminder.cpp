@@ -25,7 +25,8 @@ bool TFrmReminder::Execute(HWND owner, const std::string& title, std::string& ca
 int TFrmReminder::Value(int spinId) const {
   // What the box shows, as the user sees it; the spin's own reading would be held to its
   // range and hide a day that the range no longer allows.
-  const std::string text = win::WindowText(reinterpret_cast<HWND>(SendDlgItemMessageW(Handle(), spinId, UDM_GETBUDDY, 0, 0)));
+  const std::string text =
+      win::WindowText(reinterpret_cast<HWND>(SendDlgItemMessageW(Handle(), spinId, UDM_GETBUDDY, 0, 0)));
   int32_t v = 0;
   if (TryParseInt32(text, v)) return v;
   return static_cast<int>(SendDlgItemMessageW(Handle(), spinId, UDM_GETPOS32, 0, 0));
@@ -63,7 +64,8 @@ void TFrmReminder::UpdateControlStates() {
 }
 
 void TFrmReminder::SpinMonthYearChange() {
-  const DayBox box = tap::SpinMonthYearChange(Value(IDC_REM_MONTH_SPIN), Value(IDC_REM_YEAR_SPIN), Value(IDC_REM_DAY_SPIN));
+  const DayBox box =
+      tap::SpinMonthYearChange(Value(IDC_REM_MONTH_SPIN), Value(IDC_REM_YEAR_SPIN), Value(IDC_REM_DAY_SPIN));
   limitSet_ = box.Limit;
   if (box.Day != Value(IDC_REM_DAY_SPIN)) SetValue(IDC_REM_DAY_SPIN, box.Day);
   SendDlgItemMessageW(Handle(), IDC_REM_DAY_SPIN, UDM_SETRANGE32, 1, box.Limit);
@@ -86,9 +88,7 @@ void TFrmReminder::BtnOKClick() {
 
 bool TFrmReminder::OnCommand(int id, int code) {
   switch (id) {
-    case IDOK:
-      BtnOKClick();
-      return true;
+    case IDOK: BtnOKClick(); return true;
     case IDC_REM_MONTH_ON:
     case IDC_REM_YEAR_ON:
       if (code == BN_CLICKED) UpdateControlStates();
@@ -107,8 +107,7 @@ bool TFrmReminder::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
       Fill();
       result = TRUE;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -33,7 +33,7 @@ using namespace settingsform;
 
 namespace {
 constexpr const char* kPageCaptions[TFrmSetting::kPageCount] = {"General", "Favorite", "Calender", "Reminders",
-                                                                "Hotkeys",  "Update",   "Monitors"};
+                                                                "Hotkeys", "Update",   "Monitors"};
 constexpr int kChangerIds[] = {IDC_SET_CHANGER0, IDC_SET_CHANGER1, IDC_SET_CHANGER2, IDC_SET_CHANGER3};
 // At 96 dpi; tall enough for a style's card (96 pixels) placed a tenth of the way down.
 constexpr int kCalPreviewWidth = 405, kCalPreviewHeight = 110;
@@ -53,7 +53,9 @@ HWND TFrmSetting::Control(int id) const {
 }
 
 bool TFrmSetting::Checked(int id) const { return SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-void TFrmSetting::Check(int id, bool on) { SendMessageW(Control(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+void TFrmSetting::Check(int id, bool on) {
+  SendMessageW(Control(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
 
 int TFrmSetting::RadioIndex(int firstId, int count) const {
   for (int i = 0; i < count; ++i)
@@ -88,19 +90,20 @@ void TFrmSetting::CreatePages() {
   win::AddListColumns(list, {{"Reminder Caption", 220}, {"Day", 50}, {"Month", 50}, {"Year", 60}});
   if (env_.ImageList) SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.ImageList));
 
-  for (int id : {IDC_SET_HK_BG, IDC_SET_HK_PREV, IDC_SET_HK_CLEAR, IDC_SET_HK_FAV})  // a key alone or with Shift gets Alt
+  for (int id :
+       {IDC_SET_HK_BG, IDC_SET_HK_PREV, IDC_SET_HK_CLEAR, IDC_SET_HK_FAV})  // a key alone or with Shift gets Alt
     SendMessageW(Control(id), HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_ALT, 0));
   SendMessageW(Control(IDC_SET_CAL_CUSTOM), EM_LIMITTEXT, 30, 0);
-  SendMessageW(Control(IDC_SET_INFO_ICON), STM_SETICON,
-               reinterpret_cast<WPARAM>(LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION), IMAGE_ICON,
-                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                   LR_SHARED)),
-               0);
-  SendMessageW(Control(IDC_SET_HK_WARN_ICON), STM_SETICON,
-               reinterpret_cast<WPARAM>(LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_WARNING), IMAGE_ICON,
-                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                   LR_SHARED)),
-               0);
+  SendMessageW(
+      Control(IDC_SET_INFO_ICON), STM_SETICON,
+      reinterpret_cast<WPARAM>(LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED)),
+      0);
+  SendMessageW(
+      Control(IDC_SET_HK_WARN_ICON), STM_SETICON,
+      reinterpret_cast<WPARAM>(LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_WARNING), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED)),
+      0);
 
   // The file name's tooltip shows the favorite's folder.
   tooltip_.Create(Handle(), Control(IDC_SET_FAV_NAME));
@@ -110,8 +113,7 @@ void TFrmSetting::ShowPage(int page) { pages_.Show(page); }
 
 int TFrmSetting::CurrentPage() const { return pages_.Current(); }
 
-bool TFrmSetting::ShowSettings(TBGSetting& setting, TSideSettings& side,
-                               const std::vector<std::string>& styleNames) {
+bool TFrmSetting::ShowSettings(TBGSetting& setting, TSideSettings& side, const std::vector<std::string>& styleNames) {
   if (!CreateModeless(IDD_SETTINGS, nullptr)) return false;
   win::SetAppWindow(Handle());
   idleId_ = win::AddIdleUpdater([this] { UpdateControlStates(); });
@@ -192,8 +194,7 @@ void TFrmSetting::Fill(const std::vector<std::string>& styleNames) {
 }
 
 void TFrmSetting::FillMonitors() {
-  const std::vector<MonitorRect> monitors =
-      env_.Monitors ? OrderMonitors(env_.Monitors()) : std::vector<MonitorRect>{};
+  const std::vector<MonitorRect> monitors = env_.Monitors ? OrderMonitors(env_.Monitors()) : std::vector<MonitorRect>{};
   monitorCount_ = std::max<int>(1, static_cast<int>(monitors.size()));
   for (int i = 0; i < kMonitorModeCount; ++i) Check(IDC_SET_MON_MODE0 + i, i == static_cast<int>(side_->Monitors.Mode));
   HWND box = Control(IDC_SET_MON_CAL);
@@ -340,12 +341,8 @@ bool TFrmSetting::PreTranslate(MSG* msg) { return pages_.SwitchByKey(*msg); }
 
 void TFrmSetting::Command(int id, int code) {
   switch (id) {
-    case IDOK:
-      BtnSaveClick();
-      return;
-    case IDCANCEL:
-      BtnCancelClick();
-      return;
+    case IDOK: BtnSaveClick(); return;
+    case IDCANCEL: BtnCancelClick(); return;
     case IDC_SET_HELP:
       if (env_.ShowHelpTopic) env_.ShowHelpTopic("::/settings.htm");
       return;
@@ -355,12 +352,8 @@ void TFrmSetting::Command(int id, int code) {
     case IDC_SET_AUTOSTART:
       if (code == BN_CLICKED) ChkAutoStartClick();
       return;
-    case IDC_SET_FAV_CHANGE:
-      BtnChgFavClick();
-      return;
-    case IDC_SET_FAV_RESET:
-      BtnResetFavClick();
-      return;
+    case IDC_SET_FAV_CHANGE: BtnChgFavClick(); return;
+    case IDC_SET_FAV_RESET: BtnResetFavClick(); return;
     case IDC_SET_CAL_STYLE:
       if (code == CBN_SELCHANGE) CalPreviewChange();
       return;
@@ -372,24 +365,12 @@ void TFrmSetting::Command(int id, int code) {
     case IDC_SET_CAL_ALPHA:
       if (code == EN_KILLFOCUS) CalPreviewChange();
       return;
-    case IDC_SET_CAL_POS:
-      BtnCalPosClick();
-      return;
-    case IDC_SET_REM_ADD:
-      BtnAddClick();
-      return;
-    case IDC_SET_REM_EDIT:
-      BtnEditClick();
-      return;
-    case IDC_SET_REM_DEL:
-      BtnDelClick();
-      return;
-    case IDC_SET_UPD_CHECK:
-      BtnCheckUpdateClick();
-      return;
-    case IDC_SET_UPD_COPY:
-      BtnPasteURLClick();
-      return;
+    case IDC_SET_CAL_POS: BtnCalPosClick(); return;
+    case IDC_SET_REM_ADD: BtnAddClick(); return;
+    case IDC_SET_REM_EDIT: BtnEditClick(); return;
+    case IDC_SET_REM_DEL: BtnDelClick(); return;
+    case IDC_SET_UPD_CHECK: BtnCheckUpdateClick(); return;
+    case IDC_SET_UPD_COPY: BtnPasteURLClick(); return;
   }
 }
 
@@ -401,21 +382,15 @@ void TFrmSetting::Notify(const NMHDR& hdr, INT_PTR& result) {
   }
   if (hdr.code == NM_CLICK || hdr.code == NM_RETURN) {
     switch (id) {
-      case IDC_SET_FAV_HOTKEY_LINK:
-        ShowPage(pgHotkeys);
-        return;
-      case IDC_SET_REM_CAL_LINK:
-        ShowPage(pgCalendar);
-        return;
+      case IDC_SET_FAV_HOTKEY_LINK: ShowPage(pgHotkeys); return;
+      case IDC_SET_REM_CAL_LINK: ShowPage(pgCalendar); return;
       case IDC_SET_CAL_STYLES_LINK: {
-        const std::string url = env_.ProductHomeUrl + (env_.ProductHomeUrl.ends_with("/") ? "" : "/") +
-                                "download.htm#calendar";
+        const std::string url =
+            env_.ProductHomeUrl + (env_.ProductHomeUrl.ends_with("/") ? "" : "/") + "download.htm#calendar";
         if (IsWebAddress(env_.ProductHomeUrl) && env_.OpenWithShell) env_.OpenWithShell(url);
         return;
       }
-      case IDC_SET_UPD_URL_LINK:
-        LblUrlClick();
-        return;
+      case IDC_SET_UPD_URL_LINK: LblUrlClick(); return;
     }
   }
   if (id != IDC_SET_REM_LIST) return;
@@ -444,9 +419,7 @@ bool TFrmSetting::HandleMessage(UINT msg, WPARAM, LPARAM lParam, INT_PTR& result
       result = FALSE;  // the focus is set
       return true;
     }
-    case WM_CLOSE:
-      BtnCancelClick();
-      return true;
+    case WM_CLOSE: BtnCancelClick(); return true;
     case WM_SETCURSOR:
       if (UpdateCheckRunning() && LOWORD(lParam) == HTCLIENT) {
         SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_APPSTARTING)));
@@ -454,9 +427,7 @@ bool TFrmSetting::HandleMessage(UINT msg, WPARAM, LPARAM lParam, INT_PTR& result
         return true;
       }
       return false;
-    case kWmCheckResult:
-      UpdateCheckArrived();
-      return true;
+    case kWmCheckResult: UpdateCheckArrived(); return true;
   }
   return false;
 }

@@ -128,9 +128,7 @@ int TFrmSetting::SelectedReminder() const {
 }
 
 ReminderRow TFrmSetting::ReminderAt(int row) const {
-  auto cell = [this, row](int column) {
-    return win::ListCellText(Control(IDC_SET_REM_LIST), row, column);
-  };
+  auto cell = [this, row](int column) { return win::ListCellText(Control(IDC_SET_REM_LIST), row, column); };
   ReminderRow r;
   r.Caption = cell(0);
   int32_t day = 1;

@@ -85,9 +85,10 @@ std::string FavoriteFileToStore(const std::string& shownName, const std::string&
 
 std::string FavoriteNameError(const std::string& fileName) {
   if (ShortString<255>::Holds(fileName)) return {};
-  return Format("\"%s\" cannot be chosen.\rIts name is too long to be kept as the favorite background. "
-                "Please choose a file whose full name is shorter.",
-                fileName.c_str());
+  return Format(
+      "\"%s\" cannot be chosen.\rIts name is too long to be kept as the favorite background. "
+      "Please choose a file whose full name is shorter.",
+      fileName.c_str());
 }
 
 void SplitFavorite(const std::string& fileName, std::string& name, std::string& folder) {
@@ -103,8 +104,8 @@ void SplitFavorite(const std::string& fileName, std::string& name, std::string& 
 std::vector<std::string> CalendarMonitorItems(const std::vector<MonitorRect>& monitors, int32_t chosen) {
   std::vector<std::string> items;
   for (size_t i = 0; i < monitors.size(); ++i)
-    items.push_back(Format("Monitor %d%s: %d x %d", static_cast<int>(i) + 1, i == 0 ? " (primary)" : "",
-                           monitors[i].W, monitors[i].H));
+    items.push_back(Format("Monitor %d%s: %d x %d", static_cast<int>(i) + 1, i == 0 ? " (primary)" : "", monitors[i].W,
+                           monitors[i].H));
   if (items.empty()) items.push_back("Monitor 1 (primary)");
   if (chosen >= static_cast<int32_t>(items.size()))
     items.push_back(Format("Monitor %d (not connected now)", static_cast<int>(chosen) + 1));
@@ -120,11 +121,13 @@ int32_t CalendarMonitorOfItem(int item, int connected, int32_t chosen) {
 }
 
 std::string MonitorsNowText(size_t count) {
-  if (count <= 1) return "This computer shows one monitor now: the background fills it, and the choices above take "
-                         "effect when another monitor is connected.";
-  return Format("This computer shows %d monitors now. Each monitor's part of the wallpaper is composed for its own "
-                "size and shape.",
-                static_cast<int>(count));
+  if (count <= 1)
+    return "This computer shows one monitor now: the background fills it, and the choices above take "
+           "effect when another monitor is connected.";
+  return Format(
+      "This computer shows %d monitors now. Each monitor's part of the wallpaper is composed for its own "
+      "size and shape.",
+      static_cast<int>(count));
 }
 
 SettingsValues SettingsToValues(const TBGSetting& s, const std::vector<std::string>& styles) {
@@ -204,12 +207,9 @@ int DaysInMonth(int month, int year) {
     case 4:
     case 6:
     case 9:
-    case 11:
-      return 30;
-    case 2:
-      return (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 29 : 28;
-    default:
-      return 31;
+    case 11: return 30;
+    case 2: return (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 29 : 28;
+    default: return 31;
   }
 }
 
@@ -227,7 +227,8 @@ DayBox SpinMonthYearChange(int month, int year, int day) {
 }
 
 std::optional<std::string> ReminderProblem(const std::string& caption, int day, int month, int year) {
-  if (caption.find_first_not_of(" \t") == std::string::npos) return std::string("Please enter a short reminder caption.");
+  if (caption.find_first_not_of(" \t") == std::string::npos)
+    return std::string("Please enter a short reminder caption.");
   // Thirty characters of the code page fit; letters it lacks take more room.
   if (!decltype(TReminder::Caption)::Holds(caption))
     return Format("The caption \"%s\" is too long to be kept.\rPlease make it shorter.", caption.c_str());

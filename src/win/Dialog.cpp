@@ -36,7 +36,7 @@ void Dialog::OnNextModal(std::function<void(Dialog&)> hook) { ModalHook() = std:
 INT_PTR Dialog::RunModal(int templateId, HWND owner) {
   modal_ = true;
   const INT_PTR code = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner,
-                                      &Dialog::StaticDlgProc, reinterpret_cast<LPARAM>(this));
+                                       &Dialog::StaticDlgProc, reinterpret_cast<LPARAM>(this));
   modal_ = false;
   return code;
 }
@@ -101,8 +101,8 @@ void ScaleChildren(HWND parent, int oldDpi, int newDpi, std::map<HFONT, HFONT>& 
     auto scale = [&](LONG v) { return MulDiv(v, newDpi, oldDpi); };
     SetWindowPos(child, nullptr, scale(r.left), scale(r.top), scale(r.right) - scale(r.left),
                  scale(r.bottom) - scale(r.top), SWP_NOZORDER | SWP_NOACTIVATE);
-    if (HFONT f = ScaledFont(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), oldDpi, newDpi, made,
-                             fonts))
+    if (HFONT f =
+            ScaledFont(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), oldDpi, newDpi, made, fonts))
       SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
     char cls[32] = {};
     GetClassNameA(child, cls, sizeof cls);
@@ -125,8 +125,8 @@ void ScaleChildren(HWND parent, int oldDpi, int newDpi, std::map<HFONT, HFONT>& 
 void ScaleControls(HWND window, int oldDpi, int newDpi, std::vector<HFONT>& fonts) {
   if (oldDpi <= 0 || newDpi <= 0 || oldDpi == newDpi) return;
   std::map<HFONT, HFONT> made;
-  if (HFONT f = ScaledFont(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), oldDpi, newDpi, made,
-                           fonts))
+  if (HFONT f =
+          ScaledFont(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), oldDpi, newDpi, made, fonts))
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
   ScaleChildren(window, oldDpi, newDpi, made, fonts);
 }
@@ -170,7 +170,6 @@ void AddListColumns(HWND list, const std::vector<std::pair<const char*, int>>& c
     SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col));
   }
 }
-
 
 void SetListItem(HWND list, int row, std::string_view text, std::optional<int> image) {
   std::wstring wide = ToWide(text);
@@ -399,7 +398,8 @@ void SetStatusText(HWND status, int part, const std::string& text) {
   std::wstring shown(static_cast<size_t>(LOWORD(length)) + 1, L'\0');
   SendMessageW(status, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(shown.data()));
   shown.resize(static_cast<size_t>(LOWORD(length)));
-  if (shown != wide) SendMessageW(status, SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(wide.c_str()));
+  if (shown != wide)
+    SendMessageW(status, SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
 void EnableGroupControls(HWND group, bool enabled) {

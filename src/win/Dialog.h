@@ -53,9 +53,7 @@ class Dialog {
   virtual bool OnNotify(NMHDR& /*header*/, INT_PTR& /*result*/) { return false; }
   virtual bool OnTimer(UINT_PTR /*id*/) { return false; }
   // Every other message. Returns whether it was handled; result is then the dialog's answer.
-  virtual bool HandleMessage(UINT /*msg*/, WPARAM /*wParam*/, LPARAM /*lParam*/, INT_PTR& /*result*/) {
-    return false;
-  }
+  virtual bool HandleMessage(UINT /*msg*/, WPARAM /*wParam*/, LPARAM /*lParam*/, INT_PTR& /*result*/) { return false; }
   virtual void OnDestroyed() {}
 
  private:

@@ -116,8 +116,8 @@ std::optional<std::vector<std::wstring>> AskWithItemDialog(HWND owner, bool mult
   for (DWORD i = 0; i < count; ++i) {
     ComPtr<IShellItem> item;
     PWSTR path = nullptr;
-    if (SUCCEEDED(items->GetItemAt(i, &item.p)) && item.p && SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) &&
-        path)
+    if (SUCCEEDED(items->GetItemAt(i, &item.p)) && item.p &&
+        SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) && path)
       chosen.emplace_back(path);
     CoTaskMemFree(path);
   }

@@ -10,8 +10,13 @@ namespace tap::win {
 // The pictures' indexes; 0 to 3 are the picture formats', each named by its row in the
 // format table (PictureFormat::Icon).
 enum SharedImage {
-  imgFirstCategory = 4, imgAllBackgrounds = 5, imgFoundList = 6, imgCategory = 7,
-  imgSortAscending = 8, imgSortDescending = 9, imgReminder = 10
+  imgFirstCategory = 4,
+  imgAllBackgrounds = 5,
+  imgFoundList = 6,
+  imgCategory = 7,
+  imgSortAscending = 8,
+  imgSortDescending = 9,
+  imgReminder = 10
 };
 
 // The list for a display of dpi dots per inch: 18 pixels at 96, 27 at 144, 36 at 192.

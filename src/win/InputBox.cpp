@@ -61,8 +61,8 @@ class InputBox : public Dialog {
 };
 }  // namespace
 
-bool InputQuery(HWND owner, const std::string& caption, const std::string& prompt, std::string& value,
-                size_t maxLength, const InputCheck& check) {
+bool InputQuery(HWND owner, const std::string& caption, const std::string& prompt, std::string& value, size_t maxLength,
+                const InputCheck& check) {
   std::string edited = value;
   InputBox box(caption, prompt, edited, maxLength, check);
   if (box.RunModal(IDD_INPUTBOX, owner) != IDOK) return false;

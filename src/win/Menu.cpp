@@ -104,7 +104,8 @@ void PopupMenu::Track(HWND owner, POINT at, const RECT* exclude) {
     flags |= TPM_VERTICAL;
     MONITORINFO mi{sizeof mi, {}, {}, 0};
     const HMONITOR monitor = MonitorFromRect(exclude, MONITOR_DEFAULTTONEAREST);
-    const bool lower = GetMonitorInfoW(monitor, &mi) && exclude->top + exclude->bottom > mi.rcMonitor.top + mi.rcMonitor.bottom;
+    const bool lower =
+        GetMonitorInfoW(monitor, &mi) && exclude->top + exclude->bottom > mi.rcMonitor.top + mi.rcMonitor.bottom;
     if (lower) {
       flags |= TPM_BOTTOMALIGN;
       at.y = exclude->top;

@@ -15,7 +15,7 @@ namespace tap::win {
 class PopupMenu;
 
 struct MenuItem {
-  std::string Caption;  // "-" makes a separator
+  std::string Caption;   // "-" makes a separator
   std::string Shortcut;  // shown at the right ("F8"); the window handles the key itself
   std::function<void()> OnClick;
   bool Enabled = true;

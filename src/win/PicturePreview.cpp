@@ -45,12 +45,8 @@ LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
   if (HandleControlState<PreviewState>(hwnd, msg, wParam, lParam, result)) return result;
   switch (msg) {
     case WM_SETTEXT:
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      break;
-    case WM_PAINT:
-      Paint(hwnd);
-      return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); break;
+    case WM_PAINT: Paint(hwnd); return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }

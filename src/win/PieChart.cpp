@@ -29,10 +29,10 @@ struct PieState {
 PieState* StateOf(HWND hwnd) { return ControlState<PieState>(hwnd); }
 
 // Colours that tell neighbours apart and print well.
-const Gdiplus::Color kPalette[] = {
-    {255, 78, 121, 167}, {255, 242, 142, 43}, {255, 225, 87, 89},  {255, 118, 183, 178},
-    {255, 89, 161, 79},  {255, 237, 201, 72}, {255, 176, 122, 161}, {255, 255, 157, 167},
-    {255, 156, 117, 95}, {255, 186, 176, 172}, {255, 95, 160, 220}, {255, 160, 203, 90}};
+const Gdiplus::Color kPalette[] = {{255, 78, 121, 167},  {255, 242, 142, 43},  {255, 225, 87, 89},
+                                   {255, 118, 183, 178}, {255, 89, 161, 79},   {255, 237, 201, 72},
+                                   {255, 176, 122, 161}, {255, 255, 157, 167}, {255, 156, 117, 95},
+                                   {255, 186, 176, 172}, {255, 95, 160, 220},  {255, 160, 203, 90}};
 
 struct Label {
   std::wstring Text;
@@ -103,7 +103,8 @@ void Draw(HWND hwnd, HDC dc, const RECT& rc) {
   for (const Label& l : labels) tallest = std::max(tallest, l.Box.Height);
   const size_t holds = static_cast<size_t>(std::max(1.0f, std::floor((h - gap) / (tallest + gap))));
   auto count = [&labels](bool right) {
-    return static_cast<size_t>(std::count_if(labels.begin(), labels.end(), [right](const Label& l) { return l.Right == right; }));
+    return static_cast<size_t>(
+        std::count_if(labels.begin(), labels.end(), [right](const Label& l) { return l.Right == right; }));
   };
   auto moveTo = [scale](Label& l, bool right) {
     l.Right = right;
@@ -154,9 +155,7 @@ LRESULT CALLBACK PieProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (HandleControlState<PieState>(hwnd, msg, wParam, lParam, result)) return result;
   switch (msg) {
-    case WM_SIZE:
-      InvalidateRect(hwnd, nullptr, FALSE);
-      break;
+    case WM_SIZE: InvalidateRect(hwnd, nullptr, FALSE); break;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);

@@ -50,8 +50,8 @@ void TabPages::Create(HWND tabs, const std::vector<Page>& pages, Dialog& owner) 
   for (const Page& p : pages) {
     pages_.push_back(std::make_unique<PageDialog>(owner));
     pages_.back()->CreateChild(p.TemplateId, tabs);
-    SetWindowPos(pages_.back()->Handle(), nullptr, area.left, area.top, area.right - area.left,
-                 area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(pages_.back()->Handle(), nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 

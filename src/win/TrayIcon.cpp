@@ -161,12 +161,8 @@ LRESULT TrayIcon::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         swallowNextUp_ = true;
         DoubleClick();
         break;
-      case WM_RBUTTONUP:
-        RightClick();
-        break;
-      case NIN_BALLOONUSERCLICK:
-        BalloonClick();
-        [[fallthrough]];
+      case WM_RBUTTONUP: RightClick(); break;
+      case NIN_BALLOONUSERCLICK: BalloonClick(); [[fallthrough]];
       case NIN_BALLOONTIMEOUT:
         if (balloonShownAt_) {
           balloonShownAt_ = 0;

@@ -64,9 +64,9 @@ std::optional<uint64_t> Win32FileSystem::FileSize(const std::string& path) {
 std::optional<FileStamp> Win32FileSystem::Stamp(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(LongPath(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-  return FileStamp{uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
-                   static_cast<int64_t>(uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 |
-                                        data.ftLastWriteTime.dwLowDateTime)};
+  return FileStamp{
+      uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
+      static_cast<int64_t>(uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 | data.ftLastWriteTime.dwLowDateTime)};
 }
 
 std::string Win32FileSystem::ReadFile(const std::string& path, size_t maxBytes) {
@@ -147,7 +147,8 @@ void WriteAll(HANDLE f, const std::string& path, const ChunkSource& chunks) {
 }  // namespace
 
 void Win32FileSystem::WriteFile(const std::string& path, const ChunkSource& chunks) {
-  Handle f(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle f(
+      CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.valid()) Fail("create", path);
   WriteAll(f.get(), path, chunks);
   // On disk before it replaces the old file, so a power cut cannot leave an empty file.
@@ -156,8 +157,8 @@ void Win32FileSystem::WriteFile(const std::string& path, const ChunkSource& chun
 
 void Win32FileSystem::AppendFile(const std::string& path, const ChunkSource& chunks) {
   // Readers of the file may keep it open meanwhile.
-  Handle f(CreateFileW(LongPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle f(CreateFileW(LongPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.valid()) Fail("open", path);
   WriteAll(f.get(), path, chunks);
 }
@@ -187,7 +188,8 @@ void Win32FileSystem::CreateDirectories(const std::string& path) {
   while (!p.empty() && p.back() == '\\') p.pop_back();
   if (p.empty() || DirectoryExists(p)) return;
   const size_t sep = p.find_last_of('\\');
-  if (sep != std::string::npos && sep > 0 && p[sep - 1] != ':' && p[sep - 1] != '\\') CreateDirectories(p.substr(0, sep));
+  if (sep != std::string::npos && sep > 0 && p[sep - 1] != ':' && p[sep - 1] != '\\')
+    CreateDirectories(p.substr(0, sep));
   if (!CreateDirectoryW(LongPath(p).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     throw EFileError("Cannot create folder \"" + path + "\". " + ErrorText(GetLastError()));
 }

@@ -47,7 +47,8 @@ void RunFetch(const std::shared_ptr<Fetch>& fetch, const std::string& agent, con
   InternetHandle session(InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (session.get()) {
     DWORD timeout = timeoutMs;
-    for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+    for (DWORD option :
+         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
       InternetSetOptionA(session.get(), option, &timeout, sizeof timeout);
     InternetHandle request(InternetOpenUrlA(session.get(), url.c_str(), nullptr, 0,
                                             INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
@@ -96,10 +97,12 @@ bool WinInetDownloader::DownloadToFile(const std::string& url, const std::string
     if (!fetch->body) return false;
     body = std::move(*fetch->body);
   }
-  HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD wrote = 0;
-  const bool ok = WriteFile(file, body.data(), static_cast<DWORD>(body.size()), &wrote, nullptr) && wrote == body.size();
+  const bool ok =
+      WriteFile(file, body.data(), static_cast<DWORD>(body.size()), &wrote, nullptr) && wrote == body.size();
   CloseHandle(file);
   return ok;
 }

@@ -30,8 +30,8 @@ bool Window::CreateWindowOf(const char* className, const char* caption, DWORD st
     wc.lpszClassName = name.c_str();
     if (!RegisterClassExW(&wc)) return false;
   }
-  return CreateWindowExW(exStyle, name.c_str(), ToWide(caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                         CW_USEDEFAULT, parent, nullptr, inst, this) != nullptr;
+  return CreateWindowExW(exStyle, name.c_str(), ToWide(caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, inst, this) != nullptr;
 }
 
 LRESULT Window::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

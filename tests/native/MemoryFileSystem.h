@@ -18,11 +18,11 @@ class MemoryFileSystem : public IFileSystem {
     std::string data;
   };
   std::map<std::string, File> files;  // key: lower-cased path
-  std::set<std::string> folders;              // lower-cased, with trailing backslash
-  std::set<std::string> unreadable;           // paths whose reads fail
-  std::set<std::string> unwritable;           // paths whose writes fail part-way
-  std::set<std::string> locked;               // paths that cannot be replaced or removed
-  std::set<std::string> writing;              // paths another program is writing
+  std::set<std::string> folders;      // lower-cased, with trailing backslash
+  std::set<std::string> unreadable;   // paths whose reads fail
+  std::set<std::string> unwritable;   // paths whose writes fail part-way
+  std::set<std::string> locked;       // paths that cannot be replaced or removed
+  std::set<std::string> writing;      // paths another program is writing
   bool failFolderCreation = false;
   bool failCopies = false;
 
@@ -52,7 +52,8 @@ class MemoryFileSystem : public IFileSystem {
     Put(path, data);
   }
   void MoveReplace(const std::string& from, const std::string& to) override {
-    if (!Has(from) || locked.count(Key(to)) || locked.count(Key(from))) throw EFileError("Cannot replace file \"" + to + "\".");
+    if (!Has(from) || locked.count(Key(to)) || locked.count(Key(from)))
+      throw EFileError("Cannot replace file \"" + to + "\".");
     Put(to, Get(from));
     files.erase(Key(from));
   }

@@ -17,8 +17,9 @@ TBitmap Pattern(int w, int h) {
   b.Resize(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      b.Row(y)[x] = RGBPixel(static_cast<uint8_t>(x * 255 / std::max(1, w - 1)),
-                             static_cast<uint8_t>(y * 255 / std::max(1, h - 1)), static_cast<uint8_t>((x + y) % 2 * 200));
+      b.Row(y)[x] =
+          RGBPixel(static_cast<uint8_t>(x * 255 / std::max(1, w - 1)),
+                   static_cast<uint8_t>(y * 255 / std::max(1, h - 1)), static_cast<uint8_t>((x + y) % 2 * 200));
   return b;
 }
 
@@ -30,8 +31,8 @@ TBitmap NoisyPattern(int w, int h) {
     for (int x = 0; x < w; ++x) {
       seed = seed * 1103515245u + 12345u;
       const int n = static_cast<int>(seed >> 27);
-      p.Row(y)[x] = RGBPixel(static_cast<uint8_t>(x + n), static_cast<uint8_t>(y / 9 + 3 * n),
-                             static_cast<uint8_t>((x ^ y) + n));
+      p.Row(y)[x] =
+          RGBPixel(static_cast<uint8_t>(x + n), static_cast<uint8_t>(y / 9 + 3 * n), static_cast<uint8_t>((x ^ y) + n));
     }
   return p;
 }
@@ -70,8 +71,8 @@ std::string MakePng(int w, int h, const std::vector<uint32_t>& rgba, const PngOp
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const uint32_t p = rgba[static_cast<size_t>(y) * w + x];
-        const uint8_t c[4] = {static_cast<uint8_t>(p >> 24), static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                              static_cast<uint8_t>(p)};
+        const uint8_t c[4] = {static_cast<uint8_t>(p >> 24), static_cast<uint8_t>(p >> 16),
+                              static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
         const int map[4][4] = {{0}, {0, 3}, {0, 1, 2}, {0, 1, 2, 3}};
         for (int ch = 0; ch < channels; ++ch) {
           const uint8_t v = c[map[channels - 1][ch]];
@@ -113,9 +114,13 @@ std::string MakeJpeg(const TBitmap& bmp, const JpegOptions& o) {
   jpeg_start_compress(&c, TRUE);
   if (o.orientation) {
     // A minimal little-endian EXIF block with one IFD entry: the orientation.
-    const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
-                                  0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<unsigned char>(o.orientation), 0, 0, 0,
-                                  0, 0, 0, 0};
+    const unsigned char exif[] = {'E', 'x',  'i',  'f', 0,
+                                  0,   'I',  'I',  42,  0,
+                                  8,   0,    0,    0,   1,
+                                  0,   0x12, 0x01, 3,   0,
+                                  1,   0,    0,    0,   static_cast<unsigned char>(o.orientation),
+                                  0,   0,    0,    0,   0,
+                                  0,   0};
     jpeg_write_marker(&c, JPEG_APP0 + 1, exif, sizeof exif);
   }
   for (size_t left = o.padding; left > 0;) {
@@ -154,7 +159,8 @@ int GifWrite(GifFileType* gif, const GifByteType* data, int len) {
 }
 }  // namespace
 
-std::string MakeGif(int screenW, int screenH, const std::vector<uint32_t>& palette, const std::vector<GifFrame>& frames) {
+std::string MakeGif(int screenW, int screenH, const std::vector<uint32_t>& palette,
+                    const std::vector<GifFrame>& frames) {
   std::string out;
   int err = 0;
   GifFileType* gif = EGifOpen(&out, &GifWrite, &err);

@@ -29,9 +29,9 @@ struct JpegOptions {
   bool progressive = false;
   bool gray = false;
   bool cmyk = false;
-  int orientation = 0;  // EXIF orientation; 0 writes no EXIF
-  size_t padding = 0;   // bytes of an extra marker before the image, to push the headers far
-  int restartMcus = 0;  // a restart marker after every so many MCUs; 0 writes none
+  int orientation = 0;       // EXIF orientation; 0 writes no EXIF
+  size_t padding = 0;        // bytes of an extra marker before the image, to push the headers far
+  int restartMcus = 0;       // a restart marker after every so many MCUs; 0 writes none
   int hSamp = 2, vSamp = 2;  // the first colour component's sampling (2 x 2: 4:2:0)
 };
 std::string MakeJpeg(const TBitmap& bmp, const JpegOptions& o = {});
@@ -43,6 +43,7 @@ struct GifFrame {
   bool localPalette = false;
   int transparent = -1;
 };
-std::string MakeGif(int screenW, int screenH, const std::vector<uint32_t>& palette, const std::vector<GifFrame>& frames);
+std::string MakeGif(int screenW, int screenH, const std::vector<uint32_t>& palette,
+                    const std::vector<GifFrame>& frames);
 
 }  // namespace tap::test

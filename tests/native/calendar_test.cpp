@@ -27,7 +27,7 @@ TEST(Reminders, WhichIsDue) {
     Date day;
     const char* want;
   } cases[] = {
-      {{2031, 12, 5}, "every 5 December"},   // the earlier of two due
+      {{2031, 12, 5}, "every 5 December"},  // the earlier of two due
       {{2026, 3, 5}, "the 5th of every month"},
       {{2026, 7, 5}, "the 5th of every month"},
       {{2026, 12, 6}, nullptr},
@@ -57,8 +57,8 @@ TEST(Calendar, TheThreeTexts) {
 }
 
 TEST(Calendar, MissingSectionsTakeTheDefaults) {
-  const CalendarStyle s = ReadCalendarStyle(IniFile("[General]\r\nTransColor=abc\r\n[Date Item]\nX=7\nFont=" +
-                                                    std::string(40, 'F') + "\nBold=2\n"));
+  const CalendarStyle s = ReadCalendarStyle(
+      IniFile("[General]\r\nTransColor=abc\r\n[Date Item]\nX=7\nFont=" + std::string(40, 'F') + "\nBold=2\n"));
   EXPECT_EQ(s.TransColor, -1);  // not an integer: the default
   EXPECT_EQ(s.AuthorDate, "Unknown author");
   const TCalItem& day = s.Items[0];
@@ -149,7 +149,8 @@ TEST(Calendar, CardIsScaledForTheScreen) {
     for (int y = 0; y < target.Height; ++y)
       for (int x = 0; x < target.Width; ++x) {
         const uint32_t px = target.At(x, y);
-        EXPECT_FALSE(PixR(px) > 40 && PixB(px) > 40 && PixG(px) < PixR(px) / 2) << c.dpi << ": magenta at " << x << "," << y;
+        EXPECT_FALSE(PixR(px) > 40 && PixB(px) > 40 && PixG(px) < PixR(px) / 2)
+            << c.dpi << ": magenta at " << x << "," << y;
         if (x >= c.w || y >= c.h || x < c.w / 2 - 1) {
           EXPECT_EQ(px, black) << c.dpi << " at " << x << "," << y;
         } else if (x > c.w / 2) {

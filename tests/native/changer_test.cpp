@@ -99,7 +99,8 @@ TEST_F(ChangerTest, EachMonitorTakesTheNextBackground) {
 
   std::mt19937 one{11}, many{11};
   for (int k = 0; k < 20; ++k)
-    EXPECT_EQ(ChooseNextBackgrounds(current, bg, 1, 1, many), std::vector<int>{ChooseNextBackground(current, bg, 1, one)});
+    EXPECT_EQ(ChooseNextBackgrounds(current, bg, 1, 1, many),
+              std::vector<int>{ChooseNextBackground(current, bg, 1, one)});
   TBGList empty;
   EXPECT_FALSE(TakeNextBackgrounds(empty, bg, others, 2, 0, random));
 }
@@ -139,11 +140,7 @@ TEST_F(ChangerTest, APlannedChangeIsTakenWhileItHolds) {
          FilterByCategory(lib, current, -1);
        },
        false},
-      {"the list reordered",
-       [this](std::vector<TBGItem>&, int&) {
-         ExchangeBGItems(lib, 0, 2);
-       },
-       false},
+      {"the list reordered", [this](std::vector<TBGItem>&, int&) { ExchangeBGItems(lib, 0, 2); }, false},
   };
   for (const Case& c : cases) {
     bg.FileName = "b";
@@ -220,8 +217,8 @@ TEST(Changer, APreparedWallpaperIsInstalledOnlyWhenItsKeyHolds) {
   };
   for (const auto& c : cases) {
     fs.Put("C:\\d\\bgnext.bmp", written);
-    std::optional<PreparedWallpaper> prepared = PreparedWallpaper{
-        key, true, {{"Calendar Error", "x"}}, LookAtWrittenFile(fs, "C:\\d\\bgnext.bmp").value()};
+    std::optional<PreparedWallpaper> prepared =
+        PreparedWallpaper{key, true, {{"Calendar Error", "x"}}, LookAtWrittenFile(fs, "C:\\d\\bgnext.bmp").value()};
     fs.Put("C:\\d\\bgnext.bmp", c.file);
     std::vector<Notice> notices;
     EXPECT_EQ(InstallPrepared(prepared, c.sameKey ? key : other, "C:\\d\\", fs, screen, notices), c.installed)
@@ -273,7 +270,9 @@ TEST(Changer, AWallpaperKeyTellsEverythingThatShapesIt) {
       {"midnight passed", [](TBGItem&, TBGSetting&, TMonitorSetting&, DesktopState& d) { ++d.Day; }, false},
       {"the screen's size", [](TBGItem&, TBGSetting&, TMonitorSetting&, DesktopState& d) { d.Width = 1280; }, false},
       {"a monitor added",
-       [](TBGItem&, TBGSetting&, TMonitorSetting&, DesktopState& d) { d.Monitors.push_back({1920, 0, 800, 600}); },
+       [](TBGItem&, TBGSetting&, TMonitorSetting&, DesktopState& d) {
+         d.Monitors.push_back({1920, 0, 800, 600});
+       },
        false},
       {"the monitors' choice",
        [](TBGItem&, TBGSetting&, TMonitorSetting& mm, DesktopState&) { mm.Mode = MonitorMode::Span; }, false},
@@ -477,12 +476,12 @@ TEST(Hotkeys, TextsAndRegistrationValues) {
 
 TEST(Resolutions, FourByThreeModesOnceInEnumerationOrder) {
   const std::vector<DisplayMode> modes = {
-      {1280, 1024, 32}, {1024, 768, 32}, {640, 480, 4},  {800, 600, 16}, {1024, 768, 32},
+      {1280, 1024, 32}, {1024, 768, 32}, {640, 480, 4},  {800, 600, 16},   {1024, 768, 32},
       {1280, 800, 32},  {1024, 768, 16}, {320, 240, 32}, {1600, 1200, 32}, {1152, 864, 8},
   };
-  EXPECT_EQ(ResolutionCaptions(modes), (std::vector<std::string>{"1024 x 768 x 32-bit", "800 x 600 x 16-bit",
-                                                                  "1024 x 768 x 16-bit", "1600 x 1200 x 32-bit",
-                                                                  "1152 x 864 x 8-bit"}));
+  EXPECT_EQ(ResolutionCaptions(modes),
+            (std::vector<std::string>{"1024 x 768 x 32-bit", "800 x 600 x 16-bit", "1024 x 768 x 16-bit",
+                                      "1600 x 1200 x 32-bit", "1152 x 864 x 8-bit"}));
   EXPECT_TRUE(ResolutionCaptions({{1920, 1080, 32}, {1280, 800, 32}}).empty());
   // The mode the program started in is always offered, in its place, so the way back stays.
   EXPECT_EQ(ResolutionCaptions({{1920, 1080, 32}, {1024, 768, 32}, {1280, 800, 32}}, DisplayMode{1280, 800, 32}),
@@ -524,7 +523,8 @@ TEST(Changer, RecomposeOnlyWhenTheDesktopWouldShowIt) {
       {"no background shown", was, {1280, 1024, 32, 46001, {}}, true, false, false},
       {"nothing composed yet", std::nullopt, was, false, true, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(NeedsRecompose(c.composed, c.now, c.calendarOn, c.haveBackground), c.expect) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(NeedsRecompose(c.composed, c.now, c.calendarOn, c.haveBackground), c.expect) << c.name;
 
   EXPECT_EQ(MillisecondsToNextDay(46000.75), 6u * 3600 * 1000 + 1000);
   EXPECT_EQ(MillisecondsToNextDay(46000.0), 86401000u);
@@ -590,8 +590,7 @@ TEST(Changer, AChangeWaitsForTheFullScreenAndIsMadeOnceAfter) {
       {"nothing to wait for", {{Due, false, 1}, {Due, false, 1}}},
       {"held, then made once though three fell due",
        {{Due, true, 0}, {Asked, true, 0}, {Due, true, 0}, {Due, true, 0}, {Asked, false, 1}, {Asked, false, 0}}},
-      {"by hand while held: made, nothing owed",
-       {{Due, true, 0}, {ByHand, true, 1}, {Asked, false, 0}}},
+      {"by hand while held: made, nothing owed", {{Due, true, 0}, {ByHand, true, 1}, {Asked, false, 0}}},
       {"asked again with nothing held", {{Asked, false, 0}}},
   };
   for (const Case& c : cases) {
@@ -637,7 +636,8 @@ TEST(Changer, TheTrayTipTellsTheNextChange) {
       {interval, {true, now + 0.5 / 24, {}}, title + "\nNext background at 14:30"},
       {interval, {true, now + 11.0 / 24, {}}, title + "\nNext background tomorrow at 01:00"},
       {interval, {false, std::nullopt, {}}, title + " (paused)"},
-      {interval, {true, now + 0.5 / 24, UserState{true, false}},
+      {interval,
+       {true, now + 0.5 / 24, UserState{true, false}},
        title + "\nNext background when the full-screen program ends"},
       {interval, {true, now + 0.5 / 24, UserState{false, true}}, title + "\nNext background when battery saver is off"},
       {days, {true, std::nullopt, {}}, title + "\nNext background in 3 days"},

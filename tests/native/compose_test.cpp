@@ -22,12 +22,12 @@ TEST(AutoPosition, TheCasesThatDecideIt) {
     int sW, sH, tW, tH;
     TBGPos mode;
   } cases[] = {
-      {100, 100, 1024, 768, bgpTile},      {400, 300, 1024, 768, bgpCenter},
-      {800, 600, 1024, 768, bgpStretch},   {1000, 400, 1024, 768, bgpAutoFit},
-      {480, 300, 1600, 1200, bgpTile},     // 1600 x 0.3 is a little more than 480 in extended precision
-      {384, 300, 1280, 1024, bgpCenter},   // 1280 x 0.3 rounds to exactly 384
-      {512, 384, 1024, 768, bgpCenter},    // exactly half is not more than half
-      {513, 100, 1024, 768, bgpAutoFit},   {307, 230, 1024, 768, bgpTile},
+      {100, 100, 1024, 768, bgpTile},     {400, 300, 1024, 768, bgpCenter}, {800, 600, 1024, 768, bgpStretch},
+      {1000, 400, 1024, 768, bgpAutoFit}, {480, 300, 1600, 1200, bgpTile},  // 1600 x 0.3 is a little more than 480 in
+                                                                            // extended precision
+      {384, 300, 1280, 1024, bgpCenter},                                    // 1280 x 0.3 rounds to exactly 384
+      {512, 384, 1024, 768, bgpCenter},                                     // exactly half is not more than half
+      {513, 100, 1024, 768, bgpAutoFit},  {307, 230, 1024, 768, bgpTile},
   };
   for (const Case& c : cases) EXPECT_EQ(ChooseAutoPosition(c.sW, c.sH, c.tW, c.tH), c.mode) << c.sW << "x" << c.sH;
 }
@@ -47,7 +47,7 @@ TEST(Placement, RectanglesOfEachMode) {
   } cases[] = {
       {bgpFitToWidth, 1000, 400, 1024, 768, {0, 179, 1024, 410, true, false, true}},
       {bgpFitToHeight, 400, 1000, 1024, 768, {358, 0, 307, 768, true, false, true}},
-      {bgpCenter, 1025, 10, 1024, 768, {0, 379, 1025, 10, true, false, true}},   // -1 div 2 = 0
+      {bgpCenter, 1025, 10, 1024, 768, {0, 379, 1025, 10, true, false, true}},  // -1 div 2 = 0
       {bgpCenter, 1026, 10, 1024, 768, {-1, 379, 1026, 10, true, false, true}},
       {bgpStretch, 5, 5, 1024, 768, {0, 0, 1024, 768, false, false, true}},
   };
@@ -66,9 +66,14 @@ TEST(Placement, FillCoversTheScreenAndCropsEvenly) {
     const char* name;
     int sW, sH, tW, tH;
   } cases[] = {
-      {"wide", 4000, 1000, 1920, 1080},  {"tall", 1000, 4000, 1920, 1080}, {"exact fit", 3840, 2160, 1920, 1080},
-      {"same size", 1920, 1080, 1920, 1080}, {"one pixel", 1, 1, 1920, 1080}, {"odd overflow", 5, 2, 4, 4},
-      {"portrait screen", 3000, 2000, 1080, 1920}, {"nearly the screen's shape", 1001, 1000, 100, 100},
+      {"wide", 4000, 1000, 1920, 1080},
+      {"tall", 1000, 4000, 1920, 1080},
+      {"exact fit", 3840, 2160, 1920, 1080},
+      {"same size", 1920, 1080, 1920, 1080},
+      {"one pixel", 1, 1, 1920, 1080},
+      {"odd overflow", 5, 2, 4, 4},
+      {"portrait screen", 3000, 2000, 1080, 1920},
+      {"nearly the screen's shape", 1001, 1000, 100, 100},
       {"a half to round", 7, 4, 10, 10},
   };
   for (const Case& c : cases) {
@@ -79,8 +84,8 @@ TEST(Placement, FillCoversTheScreenAndCropsEvenly) {
     EXPECT_EQ(p.H, h) << c.name;
     EXPECT_GE(p.W, c.tW) << c.name;
     EXPECT_GE(p.H, c.tH) << c.name;
-    EXPECT_TRUE(p.W == c.tW || p.H == c.tH) << c.name;   // one side fits exactly
-    EXPECT_EQ(p.X, -((p.W - c.tW) / 2)) << c.name;        // cut evenly
+    EXPECT_TRUE(p.W == c.tW || p.H == c.tH) << c.name;  // one side fits exactly
+    EXPECT_EQ(p.X, -((p.W - c.tW) / 2)) << c.name;      // cut evenly
     EXPECT_EQ(p.Y, -((p.H - c.tH) / 2)) << c.name;
     EXPECT_TRUE(p.Draws && !p.Tile) << c.name;
   }
@@ -250,8 +255,11 @@ TEST(Preview, FitsTheBoxAtAReducedScale) {
   test::MemoryFileSystem fs;
   struct Case {
     int w, h, boxW, boxH, outW, outH;
-  } cases[] = {{400, 100, 200, 150, 200, 50}, {100, 400, 200, 150, 38, 150}, {50, 40, 200, 150, 50, 40},
-               {300, 225, 200, 150, 200, 150}, {5000, 1, 200, 150, 200, 1}};
+  } cases[] = {{400, 100, 200, 150, 200, 50},
+               {100, 400, 200, 150, 38, 150},
+               {50, 40, 200, 150, 50, 40},
+               {300, 225, 200, 150, 200, 150},
+               {5000, 1, 200, 150, 200, 1}};
   for (const Case& c : cases) {
     const TBitmap pattern = test::Pattern(c.w, c.h);
     std::vector<uint32_t> rgba;
@@ -344,8 +352,9 @@ TEST(Compose, WallpaperIsSavedThenInstalledAndABadPictureChangesNothing) {
   const auto notices = ComposeWallpaper(item, settings, "C:\\d\\", fs, desk, {});
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].Title, "Background Error");
-  EXPECT_EQ(notices[0].Text, "The background \"fake.jpg\" is not valid.\rPlease check the file and replace it with "
-                             "another one.");
+  EXPECT_EQ(notices[0].Text,
+            "The background \"fake.jpg\" is not valid.\rPlease check the file and replace it with "
+            "another one.");
   EXPECT_EQ(fs.Get("C:\\d\\bgfile.bmp"), bmp);
   EXPECT_EQ(desk.applied.size(), 1u);
 
@@ -355,4 +364,3 @@ TEST(Compose, WallpaperIsSavedThenInstalledAndABadPictureChangesNothing) {
 
 }  // namespace
 }  // namespace tap
-

@@ -163,9 +163,9 @@ TEST(Bitmaps, EveryDepthAndLayout) {
     BmpBuilder b;
     b.Headers(4, 2, 8, 1, 54 + 12, 3);
     b.Palette({kRed, kGreen, kBlue});
-    b.U8(2), b.U8(1);                 // bottom row: green green
-    b.U8(0), b.U8(2), b.U8(1), b.U8(0);  // skip one pixel right
-    b.U8(0), b.U8(0);                 // end of line
+    b.U8(2), b.U8(1);                                      // bottom row: green green
+    b.U8(0), b.U8(2), b.U8(1), b.U8(0);                    // skip one pixel right
+    b.U8(0), b.U8(0);                                      // end of line
     b.U8(0), b.U8(3), b.U8(2), b.U8(0), b.U8(2), b.U8(0);  // top row: blue red blue, padded
     b.U8(0), b.U8(1);
     cases.push_back({"RLE8", b.s, 4, 2, {kBlue, kRed, kBlue, kBack, kGreen, kGreen, kBack, kBack}});
@@ -176,7 +176,7 @@ TEST(Bitmaps, EveryDepthAndLayout) {
     std::vector<uint32_t> pal(16, 0xFF000000u);
     pal[1] = kRed, pal[2] = kWhite;
     b.Palette(pal);
-    b.U8(3), b.U8(0x12);                 // red white red
+    b.U8(3), b.U8(0x12);                    // red white red
     b.U8(0), b.U8(3), b.U8(0x20), b.U8(0);  // a literal of 3 pixels: 2 bytes, already a whole word
     b.U8(0), b.U8(1);
     cases.push_back({"RLE4", b.s, 4, 1, {kRed, kWhite, kRed, kWhite}});
@@ -355,7 +355,9 @@ TEST(Gif, AbsurdCanvasesAreNotValid) {
   struct Case {
     int w, h;
     bool streamed, whole;
-  } cases[] = {{65535, 65535, false, false}, {65535, 1, true, true}, {20000, 20000, 20000.0 * 20000 <= kMaxPicturePixels, false}};
+  } cases[] = {{65535, 65535, false, false},
+               {65535, 1, true, true},
+               {20000, 20000, 20000.0 * 20000 <= kMaxPicturePixels, false}};
   for (const Case& c : cases) {
     const std::string data = test::MakeGif(c.w, c.h, {kRed, kBlue}, {f});
     PictureInfo info;
@@ -383,8 +385,8 @@ TEST(Gif, FirstFramePalettesTransparencyInterlace) {
   EXPECT_EQ(out.At(0, 0), kBack);   // outside the frame
   EXPECT_EQ(out.At(1, 0), kRed);    // index 0
   EXPECT_EQ(out.At(2, 0), kGreen);  // index 1
-  EXPECT_EQ(out.At(2, 1), kBack);  // index 3 is transparent
-  EXPECT_EQ(out.At(1, 8), kRed);   // row 8: indexes 16, 17 -> 0, 1
+  EXPECT_EQ(out.At(2, 1), kBack);   // index 3 is transparent
+  EXPECT_EQ(out.At(1, 8), kRed);    // row 8: indexes 16, 17 -> 0, 1
   // Only the first frame is shown: the second one and the closing byte may be cut away.
   const std::string firstOnly = test::MakeGif(4, 9, pal, {f});
   ExpectAgreementOnEveryCut(bgtGIF, data, data.size() - (firstOnly.size() - 1));
@@ -452,7 +454,7 @@ TEST(Jpeg, ExifOrientationIsApplied) {
   TBitmap out;
   ASSERT_TRUE(Decode(bgtJPEG, data, out));
   ASSERT_EQ(out.Width, 8);
-  EXPECT_LE(MaxDiff(out.At(4, 2), kRed), 40);   // the left half is now on top
+  EXPECT_LE(MaxDiff(out.At(4, 2), kRed), 40);  // the left half is now on top
   EXPECT_LE(MaxDiff(out.At(4, 13), kBlue), 40);
 }
 
@@ -481,8 +483,8 @@ TEST(Jpeg, BandsDecodedApartEqualOneDecoder) {
         one.MinHeight = several.MinHeight = (p.Height * num + 7) / 8;
         one.Threads = 1;
         several.Threads = 3;
-        SCOPED_TRACE(std::string(s.name) + ", interval " + std::to_string(interval) + ", scale " +
-                     std::to_string(num) + "/8");
+        SCOPED_TRACE(std::string(s.name) + ", interval " + std::to_string(interval) + ", scale " + std::to_string(num) +
+                     "/8");
         EXPECT_EQ(detail::JpegBandCount(data, one), 1);
         if (interval > 0) {
           EXPECT_GE(detail::JpegBandCount(data, several), 2);
@@ -636,8 +638,12 @@ struct ForgedJpeg {
     blocks = uint64_t{(w + 7u) / 8u} * ((h + 7u) / 8u);
     s = "\xFF\xD8";
     Marker(0xDB, std::string(1, '\0') + std::string(64, '\1'));
-    std::string sof = {8, static_cast<char>(h >> 8), static_cast<char>(h & 0xFF), static_cast<char>(w >> 8),
-                       static_cast<char>(w & 0xFF), static_cast<char>(comps)};
+    std::string sof = {8,
+                       static_cast<char>(h >> 8),
+                       static_cast<char>(h & 0xFF),
+                       static_cast<char>(w >> 8),
+                       static_cast<char>(w & 0xFF),
+                       static_cast<char>(comps)};
     for (int c = 1; c <= comps; ++c) sof += {static_cast<char>(c), 0x11, 0};
     Marker(0xC2, sof);
     std::string counts(16, '\0');
@@ -827,7 +833,8 @@ TEST(Loader, TheQuickReaderReadsHeadersOnly) {
   padded.padding = 60000;  // a large segment before the frame header, passed over unread
   test::GifFrame frame;
   frame.w = frame.h = 600;
-  for (uint32_t i = 0, x = 1; i < 600 * 600; ++i) frame.indexes.push_back(static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24));
+  for (uint32_t i = 0, x = 1; i < 600 * 600; ++i)
+    frame.indexes.push_back(static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24));
   std::vector<uint32_t> palette;
   for (int i = 0; i < 256; ++i) palette.push_back(RGBPixel(static_cast<uint8_t>(i), 0, 0));
   const struct {
@@ -968,8 +975,8 @@ TEST(Jpeg, CenterAndTileDecodeOnlyWhatShowsAndStillFindDamage) {
       struct Case {
         TBGPos mode;
         int w, h;
-      } cases[] = {{bgpCenter, 97, 61}, {bgpCenter, 40, 300}, {bgpCenter, 500, 50}, {bgpCenter, 301, 203},
-                   {bgpTile, 130, 90},  {bgpTile, 700, 500}};
+      } cases[] = {{bgpCenter, 97, 61},   {bgpCenter, 40, 300}, {bgpCenter, 500, 50},
+                   {bgpCenter, 301, 203}, {bgpTile, 130, 90},   {bgpTile, 700, 500}};
       for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
         TBitmap cropped, reference;

@@ -71,9 +71,9 @@ TEST(BGInfo, TypesByExtension) {
   struct Case {
     const char* name;
     TBGType type;
-  } cases[] = {{"a.bmp", bgtBitmap}, {"a.GIF", bgtGIF},     {"C:\\x\\a.JPG", bgtJPEG}, {"a.jpeg", bgtJPEG},
-               {"a.Png", bgtPNG},    {"a.tar.gz", bgtOther}, {"C:\\dir.png\\file", bgtOther},
-               {"bmp", bgtOther},    {"a.", bgtOther},       {"C:.png", bgtPNG}};
+  } cases[] = {{"a.bmp", bgtBitmap}, {"a.GIF", bgtGIF},      {"C:\\x\\a.JPG", bgtJPEG},       {"a.jpeg", bgtJPEG},
+               {"a.Png", bgtPNG},    {"a.tar.gz", bgtOther}, {"C:\\dir.png\\file", bgtOther}, {"bmp", bgtOther},
+               {"a.", bgtOther},     {"C:.png", bgtPNG}};
   for (const Case& c : cases) EXPECT_EQ(GetBGType(c.name), c.type) << c.name;
 }
 
@@ -105,7 +105,7 @@ TEST(BGInfo, DerivedTexts) {
     const char* type;
     const char* sizeText;
   } cases[] = {
-      {"C:\\Pics\\Sunset.JPG", 1536, "Sunset", "JPEG", "2 KB"},   // a half rounds to even
+      {"C:\\Pics\\Sunset.JPG", 1536, "Sunset", "JPEG", "2 KB"},  // a half rounds to even
       {"C:\\Pics\\x.bmp", 2560, "x", "Bitmap", "2 KB"},
       {"C:\\Pics\\y.gif", 512, "y", "GIF", "0 KB"},
       {"D:\\a\\backup.tar.gz", 1535, "backup.tar", "keep", "1 KB"},  // unknown type: text unchanged

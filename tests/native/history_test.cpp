@@ -24,9 +24,9 @@ TEST(History, BackForwardAndNewAsABrowserDoes) {
   const struct {
     std::string step, gives;
   } steps[] = {
-      {"<", "-"},  {">", "-"},  {"+a", ""}, {"<", "-"},  {"+b", ""}, {"+c", ""}, {"<", "b"}, {"<", "a"},
-      {"<", "-"},  {">", "b"},  {">", "c"}, {">", "-"},  {"<", "b"}, {"+d", ""}, {">", "-"}, {"<", "b"},
-      {"<", "a"},  {"+", ""},  // a cleared background is nothing to go back to
+      {"<", "-"}, {">", "-"}, {"+a", ""}, {"<", "-"}, {"+b", ""}, {"+c", ""}, {"<", "b"},
+      {"<", "a"}, {"<", "-"}, {">", "b"}, {">", "c"}, {">", "-"}, {"<", "b"}, {"+d", ""},
+      {">", "-"}, {"<", "b"}, {"<", "a"}, {"+", ""},  // a cleared background is nothing to go back to
       {">", "b"},
   };
   for (const auto& s : steps) {
@@ -41,7 +41,8 @@ TEST(History, BackForwardAndNewAsABrowserDoes) {
 
 TEST(History, KeepsTheLastTwentyAsTheyWereShown) {
   BackgroundHistory history;
-  for (int i = 1; i <= 25; ++i) history.Shown(Shown(std::to_string(i), i % 2 ? bgpTile : bgpCenter, {"m" + std::to_string(i)}));
+  for (int i = 1; i <= 25; ++i)
+    history.Shown(Shown(std::to_string(i), i % 2 ? bgpTile : bgpCenter, {"m" + std::to_string(i)}));
   const std::optional<ShownBackgrounds> before = history.Back();
   ASSERT_TRUE(before);
   EXPECT_EQ(before->Primary.FileName, "24");

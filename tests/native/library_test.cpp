@@ -58,8 +58,8 @@ TEST(Library, CellsColoursAndStatus) {
   const TBGCategories cats = Categories({"Generic", "Cats"});
   std::unique_ptr<TBGItem> r(Record("C:\\Pics\\Sea.jpg", 1, 1024, 768, 204800, bgpTile));
   const std::pair<const char*, const char*> cells[] = {
-      {"Title", "Sea"},        {"Type", "JPEG"},    {"Dimensions", "1024 x 768"}, {"Size", "200 KB"},
-      {"Category", "Cats"},    {"Position", "Tile"}, {"Path", "C:\\Pics\\Sea.jpg"}, {"title", "C:\\Pics\\Sea.jpg"}};
+      {"Title", "Sea"},     {"Type", "JPEG"},     {"Dimensions", "1024 x 768"},  {"Size", "200 KB"},
+      {"Category", "Cats"}, {"Position", "Tile"}, {"Path", "C:\\Pics\\Sea.jpg"}, {"title", "C:\\Pics\\Sea.jpg"}};
   for (const auto& [caption, text] : cells) EXPECT_EQ(ColumnText(*r, ColumnKindOf(caption), cats), text) << caption;
   r->Category = 500;  // damaged: no name
   EXPECT_EQ(ColumnText(*r, ColumnKind::Category, cats), "");
@@ -183,7 +183,7 @@ TEST(Library, RemoveRecordsOfAFile) {
   TBGList lib(TBGList::Ownership::Owns);
   for (const char* n : {"C:\\a.jpg", "C:\\b.jpg", "c:\\A.JPG", "D:\\c.png"}) lib.Add(Record(n, n[3] == 'b' ? 1 : 0));
   TBGList cur;
-  FilterByCategory(lib, cur, 1);  // b
+  FilterByCategory(lib, cur, 1);                          // b
   EXPECT_EQ(RemoveRecordsOf(lib, cur, "C:\\A.jpg"), -1);  // not in the current list
   EXPECT_EQ(Titles(lib), (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(RemoveRecordsOf(lib, cur, "C:\\b.jpg"), 0);
@@ -285,7 +285,8 @@ TEST(Library, SortOfManyTextsMatchesTheSelectionSort) {
       }
       const std::vector<int> order = SortOrder(lib, column, cats, ascending);
       for (size_t k = 0; k < literal.size(); ++k)
-        ASSERT_EQ(lib[order[k]], literal[k]) << static_cast<int>(column) << (ascending ? " up" : " down") << " row " << k;
+        ASSERT_EQ(lib[order[k]], literal[k])
+            << static_cast<int>(column) << (ascending ? " up" : " down") << " row " << k;
     }
 }
 
@@ -331,8 +332,9 @@ TEST(Library, RenamingFiles) {
   EXPECT_FALSE(RenameBackground(*beach, " beach ", fs, error));  // a change of case alone
   EXPECT_EQ(error, "");
   EXPECT_FALSE(RenameBackground(*beach, "a:b", fs, error));
-  EXPECT_EQ(error, "Cannot rename \"C:\\Pics\\Beach.jpg\".\rA filename cannot contain any of the following "
-                   "characters: \\/:*?\"<>|");
+  EXPECT_EQ(error,
+            "Cannot rename \"C:\\Pics\\Beach.jpg\".\rA filename cannot contain any of the following "
+            "characters: \\/:*?\"<>|");
   EXPECT_FALSE(RenameBackground(*beach, "Taken", fs, error));
   EXPECT_EQ(error, "Cannot rename \"C:\\Pics\\Beach.jpg\".\rA file with the name you specified already exists.");
   EXPECT_TRUE(fs.Has("C:\\Pics\\Taken.jpg") && fs.Has("C:\\Pics\\Beach.jpg"));
@@ -384,13 +386,15 @@ TEST(Categories, OperationsRemapEveryBackground) {
   cats.Current = 3;
   DeleteCategory(cats, lib, 2);  // Cars
   EXPECT_EQ(cats.Count, 3);
-  EXPECT_EQ(namesOf(), (std::vector<std::string>{"Generic", "Nature", "Generic", "Space", "Space", "Generic", "Nature"}));
+  EXPECT_EQ(namesOf(),
+            (std::vector<std::string>{"Generic", "Nature", "Generic", "Space", "Space", "Generic", "Nature"}));
   EXPECT_EQ(cats.Current, 2);
   EXPECT_EQ(CategoryCounts(lib, cats.Count), (std::vector<int>{3, 2, 2}));
 
   ExchangeCategories(cats, lib, 2, 1);  // Space up
   EXPECT_EQ(cats.Names[1].Text(), "Space");
-  EXPECT_EQ(namesOf(), (std::vector<std::string>{"Generic", "Nature", "Generic", "Space", "Space", "Generic", "Nature"}));
+  EXPECT_EQ(namesOf(),
+            (std::vector<std::string>{"Generic", "Nature", "Generic", "Space", "Space", "Generic", "Nature"}));
   EXPECT_EQ(cats.Current, 1);
   ExchangeCategories(cats, lib, 0, 1);  // the first category never moves
   EXPECT_EQ(cats.Names[0].Text(), "Generic");
@@ -412,12 +416,11 @@ TEST(Categories, OperationsRemapEveryBackground) {
     int k;
     CategoryNaming::Outcome result;
     const char* name;
-  } namings[] = {{"  Sky ", -1, CategoryNaming::Accepted, "Sky"},
-                 {"   ", -1, CategoryNaming::Ignore, ""},
-                 {"NATURE", -1, CategoryNaming::Refused, "NATURE"},
-                 {"Nature", 1, CategoryNaming::Ignore, "Nature"},    // unchanged
-                 {"nature", 1, CategoryNaming::Accepted, "nature"},  // its own name in another case
-                 {"generic", 1, CategoryNaming::Refused, "generic"}};
+  } namings[] = {
+      {"  Sky ", -1, CategoryNaming::Accepted, "Sky"},   {"   ", -1, CategoryNaming::Ignore, ""},
+      {"NATURE", -1, CategoryNaming::Refused, "NATURE"}, {"Nature", 1, CategoryNaming::Ignore, "Nature"},  // unchanged
+      {"nature", 1, CategoryNaming::Accepted, "nature"},  // its own name in another case
+      {"generic", 1, CategoryNaming::Refused, "generic"}};
   for (const Naming& n : namings) {
     const CategoryNaming c = CheckCategoryName(cats, n.typed, n.k);
     EXPECT_EQ(std::make_pair(c.Result, c.Name), std::make_pair(n.result, std::string(n.name))) << n.typed;
@@ -473,10 +476,15 @@ TEST(Options, Statistics) {
   TBGList cur;
   FilterByCategory(lib, cur, 1);
   const auto rows = OverviewRows(lib, cur, 2);
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Total backgrounds", "3"}, {"Total image size", "5.9 MB"}, {"Total categories", "2"}, {"", ""},
-      {"Backgrounds in current list", "1"}, {"Image size in current list", "2.0 MB"}, {"", ""},
-      {"Average image size", "2000 KB"}, {"Average bgs per category", "1.5"}};
+  const std::vector<std::pair<std::string, std::string>> expected = {{"Total backgrounds", "3"},
+                                                                     {"Total image size", "5.9 MB"},
+                                                                     {"Total categories", "2"},
+                                                                     {"", ""},
+                                                                     {"Backgrounds in current list", "1"},
+                                                                     {"Image size in current list", "2.0 MB"},
+                                                                     {"", ""},
+                                                                     {"Average image size", "2000 KB"},
+                                                                     {"Average bgs per category", "1.5"}};
   EXPECT_EQ(rows, expected);
   TBGList empty;
   EXPECT_EQ(OverviewRows(empty, empty, 1)[7].second, "0 KB");
@@ -485,8 +493,7 @@ TEST(Options, Statistics) {
   EXPECT_EQ(CountByKey(lib, StatsView::Categories, cats), (Counts{{"a-b", 3}}));
   TBGList far(TBGList::Ownership::Owns);  // category numbers far apart, as a damaged file may hold
   for (int32_t category : {1000000000, 0, 1000000000, -7}) far.Add(Record("C:\\f.jpg", category));
-  EXPECT_EQ(CountByKey(far, StatsView::Categories, cats),
-            (Counts{{CategoryName(cats, 1000000000), 3}, {"a-b", 1}}));
+  EXPECT_EQ(CountByKey(far, StatsView::Categories, cats), (Counts{{CategoryName(cats, 1000000000), 3}, {"a-b", 1}}));
   // Dimensions and types are counted by their texts, whatever the numbers beside them say.
   TBGList texts(TBGList::Ownership::Owns);
   for (const char* n : {"C:\\a.jpg", "C:\\b.png", "C:\\c.jpg", "C:\\d.jpg"}) texts.Add(Record(n, 0, 10, 10));

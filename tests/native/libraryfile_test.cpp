@@ -20,9 +20,9 @@ TEST(Tags, ValueLookup) {
       {"<fn>C:\\A.jpg</fn><w>3</w>", "fn", "C:\\A.jpg"},
       {"<FN>Mixed Case</Fn>", "fn", "Mixed Case"},  // tags in any case, value as written
       {"x<w>12</w>y", "W", "12"},
-      {"</w>5<w>", "w", ""},         // closing tag first
-      {"<w></w>", "w", ""},          // nothing between
-      {"<w>1", "w", ""},             // no closing tag
+      {"</w>5<w>", "w", ""},  // closing tag first
+      {"<w></w>", "w", ""},   // nothing between
+      {"<w>1", "w", ""},      // no closing tag
       {"<ctg>1</ctg><w>2</w>", "c", ""},
       {"<w>1</w><w>2</w>", "w", "1"},  // first occurrences
   };
@@ -31,10 +31,17 @@ TEST(Tags, ValueLookup) {
 
 TEST(Tags, IntegersAndTheirErrors) {
   // Hand-made files are read as the platform reads numbers: leading blanks, "$" and "0x".
-  const std::pair<const char*, int32_t> good[] = {
-      {"<h>-15</h>", -15},   {"<h>2147483647</h>", 2147483647}, {"<h>  +7</h>", 7},     {"<h>\t1</h>", 1},
-      {"<h>$1F</h>", 31},    {"<h>0x1f</h>", 31},                {"<h>0X10</h>", 16},     {"<h>-$10</h>", -16},
-      {"<h>$FFFFFFFF</h>", -1}, {"<h> 0x00000000FF</h>", 255},  {"<h>-2147483648</h>", INT32_MIN}};
+  const std::pair<const char*, int32_t> good[] = {{"<h>-15</h>", -15},
+                                                  {"<h>2147483647</h>", 2147483647},
+                                                  {"<h>  +7</h>", 7},
+                                                  {"<h>\t1</h>", 1},
+                                                  {"<h>$1F</h>", 31},
+                                                  {"<h>0x1f</h>", 31},
+                                                  {"<h>0X10</h>", 16},
+                                                  {"<h>-$10</h>", -16},
+                                                  {"<h>$FFFFFFFF</h>", -1},
+                                                  {"<h> 0x00000000FF</h>", 255},
+                                                  {"<h>-2147483648</h>", INT32_MIN}};
   for (const auto& [line, value] : good) EXPECT_EQ(GetTagInt(line, "h"), value) << line;
   for (const char* bad : {"<h></h>", "<h>1.5</h>", "<h>12a</h>", "<h>2147483648</h>", "<h>1 </h>", "<h>-</h>",
                           "<h>  </h>", "<h>$</h>", "<h>0x</h>", "<h>$1FFFFFFFF</h>", "<h>$-1</h>", "<h>+-1</h>"}) {
@@ -191,8 +198,9 @@ TEST(LibraryFile, BlankLinesAreNoRecords) {
     EXPECT_EQ(cur.FileName, c.current) << c.name;
     std::vector<std::string> names;
     for (const TBGItem* item : lib) names.push_back(item->FileName);
-    const std::vector<std::string> libraryLines =
-        c.current.empty() ? std::vector<std::string>{"R.jpg", "G.jpg", "B.jpg"} : std::vector<std::string>{"R.jpg", "G.jpg"};
+    const std::vector<std::string> libraryLines = c.current.empty()
+                                                      ? std::vector<std::string>{"R.jpg", "G.jpg", "B.jpg"}
+                                                      : std::vector<std::string>{"R.jpg", "G.jpg"};
     EXPECT_EQ(names, libraryLines) << c.name;
   }
   MemoryFileSystem fs;

@@ -18,13 +18,20 @@ TEST(NameCodec, StoredFormsBothWays) {
   } cases[] = {
       {"C:\\Pictures\\Beach 01.jpg", "C:\\Pictures\\Beach 01.jpg"},
       {"C:\\Bilder\\Caf\xC3\xA9 \xE2\x82\xAC.jpg", "C:\\Bilder\\Caf\xE9 \x80.jpg"},  // the code page holds them
-      {"C:\\\xE5\x86\x99\xE7\x9C\x9F\\\xE5\xAF\x8C\xE5\xA3\xAB.jpg",                  // Japanese
-       "\xEF\xBB\xBF" "C:\\\xE5\x86\x99\xE7\x9C\x9F\\\xE5\xAF\x8C\xE5\xA3\xAB.jpg"},
-      {"D:\\\xCE\x91\xCE\xBA\xCF\x81\xCF\x8C\xCF\x80\xCE\xBF\xCE\xBB\xCE\xB7.png",     // Greek
-       "\xEF\xBB\xBF" "D:\\\xCE\x91\xCE\xBA\xCF\x81\xCF\x8C\xCF\x80\xCE\xBF\xCE\xBB\xCE\xB7.png"},
-      {"E:\\\xF0\x9F\x8C\x84.gif", "\xEF\xBB\xBF" "E:\\\xF0\x9F\x8C\x84.gif"},          // an emoji
+      {"C:\\\xE5\x86\x99\xE7\x9C\x9F\\\xE5\xAF\x8C\xE5\xA3\xAB.jpg",                 // Japanese
+       "\xEF\xBB\xBF"
+       "C:\\\xE5\x86\x99\xE7\x9C\x9F\\\xE5\xAF\x8C\xE5\xA3\xAB.jpg"},
+      {"D:\\\xCE\x91\xCE\xBA\xCF\x81\xCF\x8C\xCF\x80\xCE\xBF\xCE\xBB\xCE\xB7.png",  // Greek
+       "\xEF\xBB\xBF"
+       "D:\\\xCE\x91\xCE\xBA\xCF\x81\xCF\x8C\xCF\x80\xCE\xBF\xCE\xBB\xCE\xB7.png"},
+      {"E:\\\xF0\x9F\x8C\x84.gif",
+       "\xEF\xBB\xBF"
+       "E:\\\xF0\x9F\x8C\x84.gif"},  // an emoji
       // Held by the code page, but its bytes there would read back as the marker.
-      {"\xC3\xAF\xC2\xBB\xC2\xBF" "a.jpg", "\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBF" "a.jpg"},
+      {"\xC3\xAF\xC2\xBB\xC2\xBF"
+       "a.jpg",
+       "\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBF"
+       "a.jpg"},
       {"", ""},
   };
   for (const Case& c : cases) {
@@ -47,7 +54,9 @@ TEST(NameCodec, TheSystemsCodePageDecides) {
   SetAnsiCodePage(ascii);
   const std::string stored = StoredName("Caf\xC3\xA9.jpg");
   SetAnsiCodePage(WesternCodePage());
-  EXPECT_EQ(stored, "\xEF\xBB\xBF" "Caf\xC3\xA9.jpg");
+  EXPECT_EQ(stored,
+            "\xEF\xBB\xBF"
+            "Caf\xC3\xA9.jpg");
 }
 
 TEST(NameCodec, FixedFieldsHoldWholeCharacters) {
@@ -81,7 +90,8 @@ TEST(NameCodec, LibraryFileKeepsBothForms) {
   SaveBGLib(fs, "C:\\D\\", list, current);
   const std::string text = fs.Get("C:\\D\\bglib.cfg");
   EXPECT_NE(text.find("<fn>C:\\Caf\xE9.jpg</fn>"), std::string::npos);
-  EXPECT_NE(text.find("<fn>\xEF\xBB\xBF" "C:\\\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.jpg</fn>"),
+  EXPECT_NE(text.find("<fn>\xEF\xBB\xBF"
+                      "C:\\\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.jpg</fn>"),
             std::string::npos);
 
   TBGList read(TBGList::Ownership::Owns);

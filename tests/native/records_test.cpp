@@ -68,18 +68,22 @@ TEST(Records, SettingFieldsSitAtTheirOffsets) {
   EXPECT_EQ(b[16], 1);
   EXPECT_EQ(b[17], 1);
   EXPECT_EQ(dbl(24), 1.5);
-  EXPECT_EQ(b.substr(32, 9), std::string("\x08" "C:\\a.jpg"));
+  EXPECT_EQ(b.substr(32, 9), std::string("\x08"
+                                         "C:\\a.jpg"));
   EXPECT_EQ(b[288], 6);
   EXPECT_EQ(b[296], 1);
-  EXPECT_EQ(b.substr(297, 6), std::string("\x05" "Slate"));
+  EXPECT_EQ(b.substr(297, 6), std::string("\x05"
+                                          "Slate"));
   EXPECT_EQ(dbl(328), 0.25);
   EXPECT_EQ(dbl(336), -1.0);
   EXPECT_EQ(U32At(b, 344), 9u);
-  EXPECT_EQ(b.substr(348, 3), std::string("\x02" "hi"));
+  EXPECT_EQ(b.substr(348, 3), std::string("\x02"
+                                          "hi"));
   EXPECT_EQ(U32At(b, 380), 75u);
   EXPECT_EQ(U32At(b, 384), 2u);
   EXPECT_EQ(b[388], 1);
-  EXPECT_EQ(b.substr(392 + 44, 4), std::string("\x03" "Tea"));
+  EXPECT_EQ(b.substr(392 + 44, 4), std::string("\x03"
+                                               "Tea"));
   EXPECT_EQ(U32At(b, 392 + 44 + 32), 2026u);
   EXPECT_EQ(U32At(b, 392 + 44 + 36), 12u);
   EXPECT_EQ(U32At(b, 392 + 44 + 40), 5u);
@@ -87,8 +91,10 @@ TEST(Records, SettingFieldsSitAtTheirOffsets) {
   EXPECT_EQ(b.substr(4792, 6), std::string("\x42\xC0\x46\x20\x58\x80", 6));
   EXPECT_EQ(b[4800], 1);
   EXPECT_EQ(dbl(4808), 2.0);
-  EXPECT_EQ(b.substr(4816, 3), std::string("\x02" "ok"));
-  EXPECT_EQ(b.substr(5072, 4), std::string("\x03" "nil"));
+  EXPECT_EQ(b.substr(4816, 3), std::string("\x02"
+                                           "ok"));
+  EXPECT_EQ(b.substr(5072, 4), std::string("\x03"
+                                           "nil"));
 }
 
 TEST(Records, CategoryAndColumnFieldsSitAtTheirOffsets) {
@@ -98,8 +104,10 @@ TEST(Records, CategoryAndColumnFieldsSitAtTheirOffsets) {
   c.Count = 100;
   c.Current = -1;
   const std::string cb = RecordToBytes(c);
-  EXPECT_EQ(cb.substr(0, 8), std::string("\x07" "Generic"));
-  EXPECT_EQ(cb.substr(31 * 99, 5), std::string("\x04" "Last"));
+  EXPECT_EQ(cb.substr(0, 8), std::string("\x07"
+                                         "Generic"));
+  EXPECT_EQ(cb.substr(31 * 99, 5), std::string("\x04"
+                                               "Last"));
   EXPECT_EQ(U32At(cb, 3100), 100u);
   EXPECT_EQ(U32At(cb, 3104), 0xFFFFFFFFu);
 
@@ -110,7 +118,8 @@ TEST(Records, CategoryAndColumnFieldsSitAtTheirOffsets) {
   o.AltColor = true;
   const std::string ob = RecordToBytes(o);
   EXPECT_EQ(ob[96], 1);
-  EXPECT_EQ(ob.substr(97, 10), std::string("\x09" "File Name"));
+  EXPECT_EQ(ob.substr(97, 10), std::string("\x09"
+                                           "File Name"));
   EXPECT_EQ(U32At(ob, 108), 320u);
   EXPECT_EQ(ob[112], 1);
 }

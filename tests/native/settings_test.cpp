@@ -41,24 +41,23 @@ TEST(Settings, SpinsHotkeysAndStoredTexts) {
 
   const uint16_t B = 'B';
   const std::pair<uint16_t, uint16_t> keys[] = {
-      {B, B | kHotkeyAlt},                            // alone
-      {B | kHotkeyShift, B | kHotkeyAlt},             // with Shift alone
+      {B, B | kHotkeyAlt},                 // alone
+      {B | kHotkeyShift, B | kHotkeyAlt},  // with Shift alone
       {B | kHotkeyCtrl | kHotkeyAlt, B | kHotkeyCtrl | kHotkeyAlt},
       {B | kHotkeyCtrl | kHotkeyShift, B | kHotkeyCtrl | kHotkeyShift},
-      {0, 0},                                         // none
+      {0, 0},  // none
   };
   for (const auto& [in, out] : keys) EXPECT_EQ(HotkeyRule(in), out) << std::hex << in;
   // The hotkey control's values: Ctrl+Alt+B, Shift+F5 and Ctrl+Home (an extended key).
-  const std::pair<uint16_t, uint16_t> control[] = {{0x0642, B | kHotkeyCtrl | kHotkeyAlt},
-                                                   {0x0174, 0x74 | kHotkeyShift},
-                                                   {0x0A24, 0x24 | kHotkeyCtrl}};
+  const std::pair<uint16_t, uint16_t> control[] = {
+      {0x0642, B | kHotkeyCtrl | kHotkeyAlt}, {0x0174, 0x74 | kHotkeyShift}, {0x0A24, 0x24 | kHotkeyCtrl}};
   for (const auto& [value, shortcut] : control) {
     EXPECT_EQ(HotkeyControlToShortcut(value), shortcut) << std::hex << value;
     EXPECT_EQ(ShortcutToHotkeyControl(shortcut), value) << std::hex << shortcut;
   }
 
-  for (const auto& [text, value] : std::initializer_list<std::pair<const char*, int>>{
-           {"-", 0}, {"12", 12}, {"2026", 2026}, {"", 0}, {"x", 0}})
+  for (const auto& [text, value] :
+       std::initializer_list<std::pair<const char*, int>>{{"-", 0}, {"12", 12}, {"2026", 2026}, {"", 0}, {"x", 0}})
     EXPECT_EQ(ParseReminderNumber(text), value) << text;
   EXPECT_EQ(ReminderNumberText(0), "-");
   EXPECT_EQ(ReminderNumberText(7), "7");
@@ -122,7 +121,12 @@ TEST(Settings, FillAndSave) {
       {"3 seconds show and save as 5", [](TBGSetting& r) { r.Interval = 3; }, styles, nullptr,
        [](const TBGSetting& r) { EXPECT_EQ(r.Interval, 5); }},
       {"numbers held to their boxes",
-       [](TBGSetting& r) { r.Interval = 2000 * 60; r.DayInterval = 0; r.CalAlpha = 300; }, styles, nullptr,
+       [](TBGSetting& r) {
+         r.Interval = 2000 * 60;
+         r.DayInterval = 0;
+         r.CalAlpha = 300;
+       },
+       styles, nullptr,
        [](const TBGSetting& r) {
          EXPECT_EQ(r.Interval, 1000 * 60);
          EXPECT_EQ(r.DayInterval, 1);
@@ -138,7 +142,9 @@ TEST(Settings, FillAndSave) {
       {"favorite in a drive's root", [](TBGSetting& r) { r.FavFile = "C:\\Sea.jpg"; }, styles, nullptr,
        [](const TBGSetting& r) { EXPECT_EQ(r.FavFile.Text(), "C:\\Sea.jpg"); }},
       {"a reminder added", nullptr, styles,
-       [](SettingsValues& v) { v.Reminders.push_back({"Call", 2, 0, 0}); },
+       [](SettingsValues& v) {
+         v.Reminders.push_back({"Call", 2, 0, 0});
+       },
        [](const TBGSetting& r) {
          ASSERT_EQ(r.ReminderCount, 3);
          EXPECT_EQ(r.Reminders[2].Caption.Text(), "Call");
@@ -172,8 +178,8 @@ TEST(ReminderEditor, DayLimitsAndChecks) {
 
   struct Change {
     int month, year, day, limit, after;
-  } changes[] = {{2, 2005, 29, 28, 28}, {2, 2004, 29, 29, 29}, {2, 2000, 30, 29, 29}, {2, 1900, 29, 28, 28},
-                 {4, 2004, 31, 30, 30}, {1, 2004, 31, 31, 31}};
+  } changes[] = {{2, 2005, 29, 28, 28}, {2, 2004, 29, 29, 29}, {2, 2000, 30, 29, 29},
+                 {2, 1900, 29, 28, 28}, {4, 2004, 31, 30, 30}, {1, 2004, 31, 31, 31}};
   for (const Change& c : changes) {
     const DayBox b = SpinMonthYearChange(c.month, c.year, c.day);
     EXPECT_EQ(std::make_pair(b.Limit, b.Day), std::make_pair(c.limit, c.after)) << c.month << "/" << c.year;
@@ -192,13 +198,19 @@ TEST(ReminderEditor, DayLimitsAndChecks) {
       {"Rent", 29, 2, 2005, "February 2005 has no day 29.\rPlease choose a day from 1 to 28."},
       {"Rent", 29, 2, 2004, nullptr},
       // Nine letters the code page lacks fit the record's 30 bytes with the marker; ten do not.
-      {"\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C", 1, 0, 0, nullptr},
-      {"\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C", 1, 0, 0,
-       "The caption \"\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\" is too long to be kept.\rPlease make it shorter."},
+      {"\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C",
+       1, 0, 0, nullptr},
+      {"\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C"
+       "\xE5\xAF\x8C",
+       1, 0, 0,
+       "The caption "
+       "\"\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C\xE5\xAF\x8C"
+       "\xE5\xAF\x8C\" is too long to be kept.\rPlease make it shorter."},
   };
   for (const Check& c : checks) {
     const auto problem = ReminderProblem(c.caption, c.day, c.month, c.year);
-    EXPECT_EQ(problem.value_or("<none>"), c.problem ? c.problem : "<none>") << c.caption << " " << c.day << "/" << c.month;
+    EXPECT_EQ(problem.value_or("<none>"), c.problem ? c.problem : "<none>")
+        << c.caption << " " << c.day << "/" << c.month;
   }
 }
 
@@ -236,8 +248,8 @@ TEST(Settings, CalendarMonitorItems) {
   const std::vector<MonitorRect> two = {{0, 0, 1920, 1080}, {1920, 0, 1080, 1920}};
   using Items = std::vector<std::string>;
   EXPECT_EQ(CalendarMonitorItems(two, 1), (Items{"Monitor 1 (primary): 1920 x 1080", "Monitor 2: 1080 x 1920"}));
-  EXPECT_EQ(CalendarMonitorItems(two, 3), (Items{"Monitor 1 (primary): 1920 x 1080", "Monitor 2: 1080 x 1920",
-                                                 "Monitor 4 (not connected now)"}));
+  EXPECT_EQ(CalendarMonitorItems(two, 3),
+            (Items{"Monitor 1 (primary): 1920 x 1080", "Monitor 2: 1080 x 1920", "Monitor 4 (not connected now)"}));
   EXPECT_EQ(CalendarMonitorItems({}, 0), Items{"Monitor 1 (primary)"});
   EXPECT_EQ(MonitorsNowText(2).rfind("This computer shows 2 monitors now.", 0), 0u);
   // The chosen one is selected, a gone one as the item after the connected ones, and

@@ -32,8 +32,8 @@ TReminder Rem(const char* caption, int y, int m, int d) {
 TEST(Startup, PurgeRemovesOnlyPastOneTimeReminders) {
   TBGSetting s;
   const TReminder list[] = {
-      Rem("yesterday", 2026, 12, 14), Rem("today", 2026, 12, 15),  Rem("every year", 0, 1, 1),
-      Rem("every month", 2020, 0, 3), Rem("last year", 2025, 12, 31), Rem("31 April past", 2026, 4, 31),
+      Rem("yesterday", 2026, 12, 14),    Rem("today", 2026, 12, 15),     Rem("every year", 0, 1, 1),
+      Rem("every month", 2020, 0, 3),    Rem("last year", 2025, 12, 31), Rem("31 April past", 2026, 4, 31),
       Rem("31 April next", 2027, 4, 31), Rem("tomorrow", 2026, 12, 16),
   };
   for (size_t i = 0; i < std::size(list); ++i) s.Reminders[i] = list[i];
@@ -57,10 +57,16 @@ TEST(Startup, ChangeRuleByMode) {
     TDateTime last;
     bool change;
   } cases[] = {
-      {cmDisabled, 1, 0, false},      {cmOnStartup, 1, today, true},  {cmInterval, 1, today, true},
-      {cmEveryNDays, 3, today, false}, {cmEveryNDays, 3, today - 2, false}, {cmEveryNDays, 3, today - 3, true},
-      {cmEveryNDays, 3, today - 30, true}, {cmEveryNDays, 3, today - 2.5, false},  // rounds half to even
-      {cmEveryNDays, 3, today - 3.5, true}, {cmEveryNDays, 1, std::nan(""), true},
+      {cmDisabled, 1, 0, false},
+      {cmOnStartup, 1, today, true},
+      {cmInterval, 1, today, true},
+      {cmEveryNDays, 3, today, false},
+      {cmEveryNDays, 3, today - 2, false},
+      {cmEveryNDays, 3, today - 3, true},
+      {cmEveryNDays, 3, today - 30, true},
+      {cmEveryNDays, 3, today - 2.5, false},  // rounds half to even
+      {cmEveryNDays, 3, today - 3.5, true},
+      {cmEveryNDays, 1, std::nan(""), true},
   };
   for (const Case& c : cases) {
     TBGSetting s;
@@ -248,17 +254,19 @@ TEST_F(DataTest, AFailedSaveIsToldOfTheFileAndOfferedAtTheNextStart) {
     fs.files = atTheFailure;
     std::vector<std::string> asked;
     ProgramData next;
-    ASSERT_TRUE(next.Load(fs, [&](const std::vector<std::string>& copies) {
-                      asked = copies;
-                      return use;
-                    }).Loaded);
+    ASSERT_TRUE(next.Load(fs,
+                          [&](const std::vector<std::string>& copies) {
+                            asked = copies;
+                            return use;
+                          })
+                    .Loaded);
     EXPECT_EQ(next.set.Interval, use ? 77 : before);
     EXPECT_NE(std::find(asked.begin(), asked.end(), dir + "setting.cfg.unsaved"), asked.end());
     EXPECT_NE(UnsavedQuestionText(asked).find(dir + "setting.cfg.unsaved"), std::string::npos);
     for (const std::string& name : DataFilePaths(kPaths)) EXPECT_FALSE(fs.Has(name + ".unsaved")) << name;
     ProgramData again;
-    ASSERT_TRUE(again.Load(fs, [](const std::vector<std::string>&) -> bool { throw std::logic_error("asked again"); })
-                    .Loaded);
+    ASSERT_TRUE(
+        again.Load(fs, [](const std::vector<std::string>&) -> bool { throw std::logic_error("asked again"); }).Loaded);
     EXPECT_EQ(again.set.Interval, use ? 77 : before);
   }
 }
@@ -274,10 +282,14 @@ TEST_F(DataTest, SaveIsAllOrNothing) {
     std::vector<std::string> unsaved;
   } cases[] = {
       // A copy that cannot be written: nothing is replaced.
-      {"a copy fails", &fs.unwritable, dir + "setting.cfg.tmp",
+      {"a copy fails",
+       &fs.unwritable,
+       dir + "setting.cfg.tmp",
        {"liboption.cfg.unsaved", "category.cfg.unsaved", "bglib.cfg.unsaved"}},
       // The last file is held by another program: the three replaced before it come back.
-      {"a file is held", &fs.locked, dir + "bglib.cfg",
+      {"a file is held",
+       &fs.locked,
+       dir + "bglib.cfg",
        {"setting.cfg.unsaved", "category.cfg.unsaved", "liboption.cfg.unsaved", "bglib.cfg.unsaved"}},
   };
   for (const Case& c : cases) {
@@ -286,11 +298,10 @@ TEST_F(DataTest, SaveIsAllOrNothing) {
     fs.Put(dir + "bglib.cfg", kGood);
     for (const char* name : {"setting.cfg", "category.cfg", "liboption.cfg", "bglib.cfg"})
       fs.RemoveFile(dir + name + std::string(".unsaved"));
-    const std::map<std::string, std::string> before = {
-        {"setting.cfg", fs.Get(dir + "setting.cfg")},
-        {"category.cfg", fs.Get(dir + "category.cfg")},
-        {"liboption.cfg", fs.Get(dir + "liboption.cfg")},
-        {"bglib.cfg", kGood}};
+    const std::map<std::string, std::string> before = {{"setting.cfg", fs.Get(dir + "setting.cfg")},
+                                                       {"category.cfg", fs.Get(dir + "category.cfg")},
+                                                       {"liboption.cfg", fs.Get(dir + "liboption.cfg")},
+                                                       {"bglib.cfg", kGood}};
     list.Add(new TBGItem{});
     cat.Current = -1;
     set.Interval = 77;
@@ -301,7 +312,8 @@ TEST_F(DataTest, SaveIsAllOrNothing) {
 
     EXPECT_NE(errors.find("none of its files were changed"), std::string::npos) << c.name << ": " << errors;
     EXPECT_NE(errors.find("\"" + dir + (c.failing == &fs.locked ? "bglib.cfg" : "setting.cfg") + "\""),
-              std::string::npos) << c.name << ": " << errors;
+              std::string::npos)
+        << c.name << ": " << errors;
     EXPECT_EQ(errors.find(".tmp"), std::string::npos) << c.name << ": " << errors;
     for (const std::string& kept : c.unsaved) {
       EXPECT_NE(errors.find(dir + kept), std::string::npos) << c.name << ": " << kept << " in " << errors;
@@ -373,8 +385,13 @@ TEST(SaveKilled, AtAnyStepTheNextStartHasTheOldSetOrTheNew) {
   d.side.Options.NewPosition = bgpFill;
   d.side.Shuffle = {7, 1, 0xABCDEF, 1, -1};
   d.side.Folders.Folders.push_back({"C:\\Shots\\", "Sea", bgpFill, true, false});
-  newSet = {RecordToBytes(d.lib), RecordToBytes(d.cat), RecordToBytes(d.set), BGLibText(d.list, d.current),
-            MonitorSettingText(d.side.Monitors), OptionsText(d.side.Options), ShuffleRoundText(d.side.Shuffle),
+  newSet = {RecordToBytes(d.lib),
+            RecordToBytes(d.cat),
+            RecordToBytes(d.set),
+            BGLibText(d.list, d.current),
+            MonitorSettingText(d.side.Monitors),
+            OptionsText(d.side.Options),
+            ShuffleRoundText(d.side.Shuffle),
             WatchedFoldersText(d.side.Folders)};
 
   bool completed = false;
@@ -428,10 +445,10 @@ TEST_F(DataTest, OptionsAndTheShuffleRoundFromTheirFiles) {
 
   const TShuffleRound round{4000000000u, 5, 0xFEDCBA9876543210ull, 5, 4};
   EXPECT_EQ(ParseShuffleRound(ShuffleRoundText(round)), round);
-  for (const char* damaged : {"[Round]\nSeed=1\nCount=5\nList=ab\nPosition=6\n",
-                              "[Round]\nSeed=-1\nCount=5\nList=ab\nPosition=0\n",
-                              "[Round]\nSeed=1\nCount=5\nList=xyz\nPosition=0\n",
-                              "[Round]\nSeed=1\nCount=5\nList=ab\nPosition=0\nAvoid=5\n", ""})
+  for (const char* damaged :
+       {"[Round]\nSeed=1\nCount=5\nList=ab\nPosition=6\n", "[Round]\nSeed=-1\nCount=5\nList=ab\nPosition=0\n",
+        "[Round]\nSeed=1\nCount=5\nList=xyz\nPosition=0\n", "[Round]\nSeed=1\nCount=5\nList=ab\nPosition=0\nAvoid=5\n",
+        ""})
     EXPECT_EQ(ParseShuffleRound(damaged), TShuffleRound{}) << damaged;
 
   ASSERT_TRUE(Load().Loaded);  // a new user: the default settings are copied in

@@ -109,12 +109,13 @@ TEST(ThumbnailCache, DamagedFilesAreStartedAnew) {
   const size_t trailer = whole.size() - 40;  // paths at, hashes at, count, live bytes, end magic
   const size_t hashesAt = static_cast<size_t>(GetLe(whole.data() + trailer + 8, 8));
   const std::string huge("\xFF\xFF\xFF\xFF\x00\x00\x00\x00", 8);
-  for (const std::string& bad : {whole.substr(0, whole.size() - 1), whole.substr(0, 20), std::string("garbage"),
-                                 whole.substr(0, trailer - 6) + whole.substr(trailer),  // an entry cut short
-                                 std::string(whole).replace(trailer, 8, huge),          // where the paths start
-                                 std::string(whole).replace(trailer + 16, 8, huge),     // the count
-                                 std::string(whole).replace(hashesAt, 16, whole.substr(hashesAt + 8, 8) +
-                                                                              whole.substr(hashesAt, 8))}) {  // unsorted
+  for (const std::string& bad :
+       {whole.substr(0, whole.size() - 1), whole.substr(0, 20), std::string("garbage"),
+        whole.substr(0, trailer - 6) + whole.substr(trailer),  // an entry cut short
+        std::string(whole).replace(trailer, 8, huge),          // where the paths start
+        std::string(whole).replace(trailer + 16, 8, huge),     // the count
+        std::string(whole).replace(hashesAt, 16,
+                                   whole.substr(hashesAt + 8, 8) + whole.substr(hashesAt, 8))}) {  // unsorted
     fs.Put(kCache, bad);
     ThumbnailCache cache(fs, kCache, 64, 1 << 20);
     EXPECT_EQ(cache.StoredCount(), 0u) << bad.size();
@@ -222,7 +223,7 @@ TEST(ThumbnailLoader, MakesWhatIsWanted) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(again.Find("C:\\P\\wide.bmp"));
   EXPECT_EQ(again.Find("C:\\P\\wide.bmp")->Picture.Height, 64);  // the new, upright one
-  EXPECT_EQ(again.PendingCount(), 1u);                            // the photo was read, not made
+  EXPECT_EQ(again.PendingCount(), 1u);                           // the photo was read, not made
 }
 
 TEST(ThumbnailView, RememberedInItsOwnFile) {

@@ -9,16 +9,18 @@ namespace tap {
 namespace {
 
 TEST(Update, VersionsCompareAsTexts) {
-  for (const char* newer : {"1.13", "1.2", "2.0", "1.12a", "1.12.1"}) EXPECT_TRUE(IsNewerVersion(newer, "1.12")) << newer;
-  for (const char* older : {"1.12", "1.100", "01.13", "1.1", "", "1.11z"}) EXPECT_FALSE(IsNewerVersion(older, "1.12")) << older;
+  for (const char* newer : {"1.13", "1.2", "2.0", "1.12a", "1.12.1"})
+    EXPECT_TRUE(IsNewerVersion(newer, "1.12")) << newer;
+  for (const char* older : {"1.12", "1.100", "01.13", "1.1", "", "1.11z"})
+    EXPECT_FALSE(IsNewerVersion(older, "1.12")) << older;
 }
 
 TEST(Update, OnlyWebAddressesAreOpenedOrCopied) {
   for (const char* web : {"http://tapestrel.example/", "https://tapestrel.example/get?v=1.13&x=%20", "HTTPS://a.b"})
     EXPECT_TRUE(IsWebAddress(web)) << web;
-  for (const char* other : {"nil", "", "C:\\Windows\\System32\\calc.exe", "file:///C:/x.exe", "\\\\server\\share\\x.exe",
-                            "ftp://a.b/", "javascript:alert(1)", "http://", "https:///x", "http://a.b/ \"&calc",
-                            "http://a.b/\r\nx", "mailto:a@b", "https://a.b\\..\\x"})
+  for (const char* other : {"nil", "", "C:\\Windows\\System32\\calc.exe", "file:///C:/x.exe",
+                            "\\\\server\\share\\x.exe", "ftp://a.b/", "javascript:alert(1)", "http://", "https:///x",
+                            "http://a.b/ \"&calc", "http://a.b/\r\nx", "mailto:a@b", "https://a.b\\..\\x"})
     EXPECT_FALSE(IsWebAddress(other)) << other;
 }
 
@@ -46,14 +48,19 @@ TEST(Update, OutcomesOfTheUpdateFile) {
     std::optional<std::string> file;
     UpdateCheckResult expect;
   } cases[] = {
-      {"newer", "[update]\r\nversion=99.13\r\ndate=2005-06-01\r\nurl=https://tapestrel.example/get\r\n",
+      {"newer",
+       "[update]\r\nversion=99.13\r\ndate=2005-06-01\r\nurl=https://tapestrel.example/get\r\n",
        {true, "A new version is available: 99.13 (2005-06-01)", "https://tapestrel.example/get"}},
-      {"newer, no date or address", "[Update]\nVersion=99.0\n",
+      {"newer, no date or address",
+       "[Update]\nVersion=99.0\n",
        {true, "A new version is available: 99.0 (today)", "https://tapestrel.example/"}},
-      {"the same version", "[update]\nversion=" TAP_VERSION "\nurl=https://x.example/\n",
+      {"the same version",
+       "[update]\nversion=" TAP_VERSION "\nurl=https://x.example/\n",
        {true, "No update is available at this moment.", "nil"}},
       {"no section", "[other]\nversion=9.0\n", {true, "No update is available at this moment.", "nil"}},
-      {"not an ini file at all", std::string("\x89PNG\0\0", 6), {true, "No update is available at this moment.", "nil"}},
+      {"not an ini file at all",
+       std::string("\x89PNG\0\0", 6),
+       {true, "No update is available at this moment.", "nil"}},
       {"the download failed", std::nullopt, {false, "", ""}},
   };
   for (const Case& c : cases) {

@@ -59,10 +59,15 @@ TEST_F(WatchTest, TheRulesOfOneChange) {
       {"a new picture",
        [](WatchTest& t) { t.fs.Put("C:\\Shots\\Sun.png", Png()); },
        {{E::Added, "C:\\Shots\\Sun.png"}, {E::Modified, "C:\\Shots\\Sun.png"}},
-       {"C:\\Shots\\Sun.png"}, {}, {}},
+       {"C:\\Shots\\Sun.png"},
+       {},
+       {}},
       {"a picture in a subfolder, where subfolders count",
        [](WatchTest& t) { t.fs.Put("C:\\Shots\\2026\\a.png", Png()); },
-       {{E::Added, "C:\\Shots\\2026\\a.png"}}, {"C:\\Shots\\2026\\a.png"}, {}, {}},
+       {{E::Added, "C:\\Shots\\2026\\a.png"}},
+       {"C:\\Shots\\2026\\a.png"},
+       {},
+       {}},
       {"a subfolder where they do not count, a file no picture, another folder, the data folder",
        [](WatchTest& t) {
          t.fs.Put("D:\\Clean\\sub\\a.png", Png());
@@ -70,44 +75,76 @@ TEST_F(WatchTest, TheRulesOfOneChange) {
          t.fs.Put("E:\\x.png", Png());
          t.fs.Put("C:\\Shots\\Data\\bgfile.png", Png());
        },
-       {{E::Added, "D:\\Clean\\sub\\a.png"}, {E::Added, "C:\\Shots\\notes.txt"}, {E::Added, "E:\\x.png"},
+       {{E::Added, "D:\\Clean\\sub\\a.png"},
+        {E::Added, "C:\\Shots\\notes.txt"},
+        {E::Added, "E:\\x.png"},
         {E::Added, "C:\\Shots\\Data\\bgfile.png"}},
-       {}, {}, {}},
+       {},
+       {},
+       {}},
       {"a file already in the library",
        [](WatchTest& t) {
          t.fs.Put("C:\\Shots\\Old.png", Png());
          t.library.Add(new TBGItem{"c:\\shots\\old.PNG", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
        },
-       {{E::Added, "C:\\Shots\\Old.png"}}, {}, {}, {}},
+       {{E::Added, "C:\\Shots\\Old.png"}},
+       {},
+       {},
+       {}},
       {"not a picture under a picture's name",
        [](WatchTest& t) { t.fs.Put("C:\\Shots\\fake.jpg", "not a picture"); },
-       {{E::Added, "C:\\Shots\\fake.jpg"}}, {}, {}, {}},
+       {{E::Added, "C:\\Shots\\fake.jpg"}},
+       {},
+       {},
+       {}},
       {"a download renamed from its .part name when done",
        [](WatchTest& t) { t.fs.Put("C:\\Shots\\dl.png", Png()); },
-       {{E::RenamedFrom, "C:\\Shots\\dl.png.part"}, {E::RenamedTo, "C:\\Shots\\dl.png"}}, {"C:\\Shots\\dl.png"}, {},
+       {{E::RenamedFrom, "C:\\Shots\\dl.png.part"}, {E::RenamedTo, "C:\\Shots\\dl.png"}},
+       {"C:\\Shots\\dl.png"},
+       {},
        {}},
       {"a picture of the library renamed keeps its record",
        [](WatchTest& t) {
          t.fs.Put("C:\\Shots\\New.png", Png());
          t.library.Add(new TBGItem{"C:\\Shots\\Old.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
        },
-       {{E::RenamedFrom, "C:\\Shots\\Old.png"}, {E::RenamedTo, "C:\\Shots\\New.png"}}, {}, {},
+       {{E::RenamedFrom, "C:\\Shots\\Old.png"}, {E::RenamedTo, "C:\\Shots\\New.png"}},
+       {},
+       {},
        {{"C:\\Shots\\Old.png", "C:\\Shots\\New.png"}}},
       {"deleted, without the removal box: the record stays",
-       [](WatchTest& t) { t.library.Add(new TBGItem{"C:\\Shots\\gone.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""}); },
-       {{E::Removed, "C:\\Shots\\gone.png"}}, {}, {}, {}},
+       [](WatchTest& t) {
+         t.library.Add(new TBGItem{"C:\\Shots\\gone.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
+       },
+       {{E::Removed, "C:\\Shots\\gone.png"}},
+       {},
+       {},
+       {}},
       {"deleted, with the removal box: the record goes",
-       [](WatchTest& t) { t.library.Add(new TBGItem{"D:\\Clean\\gone.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""}); },
-       {{E::Removed, "D:\\Clean\\gone.png"}}, {}, {"D:\\Clean\\gone.png"}, {}},
+       [](WatchTest& t) {
+         t.library.Add(new TBGItem{"D:\\Clean\\gone.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
+       },
+       {{E::Removed, "D:\\Clean\\gone.png"}},
+       {},
+       {"D:\\Clean\\gone.png"},
+       {}},
       {"renamed out of the folder, with the removal box",
-       [](WatchTest& t) { t.library.Add(new TBGItem{"D:\\Clean\\a.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""}); },
-       {{E::RenamedFrom, "D:\\Clean\\a.png"}, {E::RenamedTo, "D:\\Clean\\a.png.bak"}}, {}, {"D:\\Clean\\a.png"}, {}},
+       [](WatchTest& t) {
+         t.library.Add(new TBGItem{"D:\\Clean\\a.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
+       },
+       {{E::RenamedFrom, "D:\\Clean\\a.png"}, {E::RenamedTo, "D:\\Clean\\a.png.bak"}},
+       {},
+       {"D:\\Clean\\a.png"},
+       {}},
       {"deleted and saved again (an editor's way): kept, not removed",
        [](WatchTest& t) {
          t.fs.Put("D:\\Clean\\edit.png", Png());
          t.library.Add(new TBGItem{"D:\\Clean\\edit.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
        },
-       {{E::Removed, "D:\\Clean\\edit.png"}, {E::Added, "D:\\Clean\\edit.png"}}, {}, {}, {}},
+       {{E::Removed, "D:\\Clean\\edit.png"}, {E::Added, "D:\\Clean\\edit.png"}},
+       {},
+       {},
+       {}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,7 +271,8 @@ TEST(WatchedFolders, TheFileAndWhatCannotBeWatched) {
       "[Folder3]\r\nPath=D:/Shots/\r\nCategory=\r\nPosition=99\r\n"
       "[Folder4]\r\nCategory=no path\r\n"
       "[Folder5]\r\nPath=c:\\pictures\\\r\n"
-      "[Folder6]\r\nPath=\xEF\xBB\xBF" "C:\\\xE5\x86\x99\xE7\x9C\x9F\r\n";
+      "[Folder6]\r\nPath=\xEF\xBB\xBF"
+      "C:\\\xE5\x86\x99\xE7\x9C\x9F\r\n";
   const TWatchedFolders f = ParseWatchedFolders(text);
   ASSERT_EQ(f.Folders.size(), 3u);  // the one without a path, and the same folder again, left out
   EXPECT_EQ(f.Folders[0], (TWatchedFolder{"C:\\Pictures\\", "Sea", bgpFill, false, true}));

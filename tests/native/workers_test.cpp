@@ -226,10 +226,9 @@ TEST(Update, RereadsInOrderAndStops) {
   EXPECT_EQ(items[0]->Width, 10);
   EXPECT_EQ(items[1]->Width, 0);
   EXPECT_EQ(items[2]->Width, 12);
-  const std::pair<UpdateProgress, const char*> texts[] = {
-      {{1, 3}, "Updating background 1 of 3... (33.3% done)"},
-      {{2, 3}, "Updating background 2 of 3... (66.7% done)"},
-      {{3, 3}, "Updating background 3 of 3... (100.0% done)"}};
+  const std::pair<UpdateProgress, const char*> texts[] = {{{1, 3}, "Updating background 1 of 3... (33.3% done)"},
+                                                          {{2, 3}, "Updating background 2 of 3... (66.7% done)"},
+                                                          {{3, 3}, "Updating background 3 of 3... (100.0% done)"}};
   for (const auto& [p, text] : texts) EXPECT_EQ(UpdateInfoText(p), text);
   EXPECT_EQ(monitor.Snapshot().Done, 3);
 
@@ -320,7 +319,7 @@ TEST(Concurrency, ChoicesMadeWhileAWorkerReadsAreKept) {
     EXPECT_EQ(lib.Count(), 1);
     EXPECT_EQ(record->Position, bgpTile);
     EXPECT_EQ(record->Category, 3);
-    EXPECT_EQ(record->DimText, "40 x 30");  // the facts from the file did arrive
+    EXPECT_EQ(record->DimText, "40 x 30");                             // the facts from the file did arrive
     EXPECT_EQ(record->FileName, search ? name : "c:\\PICS\\sea.bmp");  // the case met on disk
   }
 }
@@ -357,7 +356,8 @@ TEST(Concurrency, TheSessionsEndStopsAndWaitsForEveryWorker) {
 // counts): run under ThreadSanitizer in its own tree.
 TEST(Concurrency, WorkersAgainstReaders) {
   Tree tree;
-  for (int i = 0; i < 120; ++i) tree.Put("d" + std::to_string(i % 7) + "/p" + std::to_string(i) + ".bmp", Bitmap(8 + i % 5, 8, 12000));
+  for (int i = 0; i < 120; ++i)
+    tree.Put("d" + std::to_string(i % 7) + "/p" + std::to_string(i) + ".bmp", Bitmap(8 + i % 5, 8, 12000));
   StdFileSystem fs;
   TBGList lib(TBGList::Ownership::Owns);
   for (int i = 0; i < 60; ++i) {  // half of them known already
@@ -373,7 +373,8 @@ TEST(Concurrency, WorkersAgainstReaders) {
     while (!done) {
       auto lock = LockRecords();
       seen += static_cast<size_t>(lib.Count());
-      for (int row = 0; row < shown.Count(); ++row) seen += ColumnText(*shown[row], ColumnKind::Dimensions, TBGCategories{}).size();
+      for (int row = 0; row < shown.Count(); ++row)
+        seen += ColumnText(*shown[row], ColumnKind::Dimensions, TBGCategories{}).size();
     }
     EXPECT_GT(seen, 0u);
   });

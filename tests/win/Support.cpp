@@ -79,7 +79,9 @@ void WriteAll(const std::string& path, const std::string& data) {
   f << data;
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesW(win::LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) {
+  return GetFileAttributesW(win::LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 void InstallInto(const std::string& folder) {
   if (!CopyFileA(g_exePath.c_str(), (folder + "tapestrel.exe").c_str(), FALSE))
@@ -213,7 +215,10 @@ int ScreenColours(HWND hwnd) {
 
 WindowWatcher::WindowWatcher(std::string caption, DWORD settleMs, std::function<void(HWND)> look, int button,
                              DWORD timeoutMs)
-    : caption_(std::move(caption)), settleMs_(settleMs), timeoutMs_(timeoutMs), look_(std::move(look)),
+    : caption_(std::move(caption)),
+      settleMs_(settleMs),
+      timeoutMs_(timeoutMs),
+      look_(std::move(look)),
       button_(button) {
   thread_ = CreateThread(nullptr, 0, &WindowWatcher::Watch, this, 0, nullptr);
 }
@@ -267,10 +272,22 @@ BOOL CALLBACK FindProgramWindow(HWND hwnd, LPARAM arg) {
 }
 
 // The tray menu's items as the keys reach them (separators and submenus' items skipped).
-const char* const kTrayItems[] = {"Change Background", "Previous Background", "Show in Folder", "Remove from Library...", "Clear Background",          "Load Favorite Background",
-                                  "Pause Background Change", "Open Background Library",   "Watched Folders...", "Change Settings",
-                                  "Switch Category",        "Switch Background Position", "Switch Calendar Style",
-                                  "Switch Screen Resolution", "Help",                     "About",
+const char* const kTrayItems[] = {"Change Background",
+                                  "Previous Background",
+                                  "Show in Folder",
+                                  "Remove from Library...",
+                                  "Clear Background",
+                                  "Load Favorite Background",
+                                  "Pause Background Change",
+                                  "Open Background Library",
+                                  "Watched Folders...",
+                                  "Change Settings",
+                                  "Switch Category",
+                                  "Switch Background Position",
+                                  "Switch Calendar Style",
+                                  "Switch Screen Resolution",
+                                  "Help",
+                                  "About",
                                   "Shut Down"};
 }  // namespace
 
@@ -417,8 +434,8 @@ std::string RunUnix(const std::string& script) {
       "/tmp/tapestrel-unix-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs) + ".txt";
   const std::string result = "Z:" + out;
   DeleteFileA(result.c_str());
-  const HANDLE shell =
-      StartProgram("Z:\\bin\\sh", "-c \"(" + script + ") > " + out + ".part 2>/dev/null; mv " + out + ".part " + out + "\"");
+  const HANDLE shell = StartProgram(
+      "Z:\\bin\\sh", "-c \"(" + script + ") > " + out + ".part 2>/dev/null; mv " + out + ".part " + out + "\"");
   CloseHandle(shell);
   for (int waited = 0; waited < 600 && !Exists(result); ++waited) Sleep(50);
   if (!Exists(result)) throw std::runtime_error("the Unix command did not end: " + script);

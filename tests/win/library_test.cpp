@@ -156,7 +156,7 @@ TEST_F(LibraryTest, SortAndDropReachTheLibraryFile) {
   EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"b", "a", "E", "D", "A"}));
   EXPECT_EQ(w.SortMark(0), 2);
 
-  w.SelectRows({1, 3});  // a and D
+  w.SelectRows({1, 3});           // a and D
   EXPECT_FALSE(w.LVDragDrop(3));  // onto a selected row: refused
   EXPECT_TRUE(w.LVDragDrop(4));
   EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"b", "E", "A", "a", "D"}));
@@ -332,7 +332,8 @@ TEST_F(LibraryTest, BatchRenameListsFailures) {
   });
   PumpMessages(20);
   SendMessageA(w.List(), WM_KEYDOWN, VK_F2, 0);
-  EXPECT_EQ(boxes, std::vector<std::string>{"Are you sure you want to rename these files?\rThis operation is irreversible."});
+  EXPECT_EQ(boxes,
+            std::vector<std::string>{"Are you sure you want to rename these files?\rThis operation is irreversible."});
   EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Trip 01", "Trip 03", "gone"}));
   EXPECT_EQ(failures, std::vector<std::string>{dir.Path() + "pics\\gone.bmp\r\n"});
   EXPECT_TRUE(Exists(dir.Path() + "pics\\Trip 02.bmp"));
@@ -436,9 +437,9 @@ TEST_F(LibraryTest, NamesInAnyScriptAndDeepFolders) {
   std::string deep = root;
   for (int i = 0; i < 30; ++i) deep += "level-" + std::to_string(100 + i) + "\\";
   ASSERT_GT(deep.size(), 300u);
-  const std::string tokyo = "\xE6\x9D\xB1\xE4\xBA\xAC";                                        // Japanese
-  const std::string athens = "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1";                      // Greek
-  const std::string moscow = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";              // Cyrillic
+  const std::string tokyo = "\xE6\x9D\xB1\xE4\xBA\xAC";                           // Japanese
+  const std::string athens = "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1";          // Greek
+  const std::string moscow = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";  // Cyrillic
   const std::string cafe = "Caf\xC3\xA9";
   for (const std::string& folder : {root + athens + "\\", deep})  // each folder on the way
     for (size_t at = root.size() - 1; at != std::string::npos; at = folder.find('\\', at + 1))
@@ -626,9 +627,9 @@ TEST_F(LibraryTest, UpdateAndCategoryDeletion) {
   });
   SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_MANCATEG, 0);
   // The dialog's list is gone; the pictures it shared with every other list are not.
-  EXPECT_EQ(ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(
-                SendMessageA(w.List(), LVM_GETIMAGELIST, LVSIL_SMALL, 0))),
-            11);
+  EXPECT_EQ(
+      ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(SendMessageA(w.List(), LVM_GETIMAGELIST, LVSIL_SMALL, 0))),
+      11);
   EXPECT_EQ(boxes, std::vector<std::string>{
                        "All the backgrounds in \"Holidays\" will be put into the Generic category.\rContinue anyway?"});
   EXPECT_EQ(form->Categories.Count, 1);
@@ -727,7 +728,9 @@ TEST_F(LibraryTest, TheLeastSizeKeepsTheButtonsApartAndTheNameBoxItsLimit) {
   SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_MANCATEG, 0);
   EXPECT_EQ(limit, 30u);
   EXPECT_EQ(note, "Too long for a category name.");
-  EXPECT_EQ(kept, "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xCE\x9A\xCE\xB1\xCF\x84\xCE\xB7\xCE\xB3\xCE\xBF\xCF\x81\xCE\xAF\xCE\xB1 \xE5\x86\x99\xE7\x9C\x9F");
+  EXPECT_EQ(kept,
+            "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xCE\x9A\xCE\xB1\xCF\x84\xCE\xB7\xCE\xB3\xCE\xBF\xCF\x81\xCE\xAF\xCE\xB1 "
+            "\xE5\x86\x99\xE7\x9C\x9F");
   EXPECT_EQ(form->Categories.Names[static_cast<size_t>(form->Categories.Count - 1)].Text(),
             "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE");
 }
@@ -793,7 +796,7 @@ TEST_F(LibraryTest, DroppedPicturesAndFoldersAreTakenIn) {
   EXPECT_EQ(searched, dir.Path() + "more");
   EXPECT_EQ(status, "Search is completed.");
   EXPECT_EQ(boxes, std::vector<std::string>{"Tapestrel (information): 1 dropped file(s) were not added: only "
-                                             "Windows bitmap, GIF, JPEG and PNG pictures can be."});
+                                            "Windows bitmap, GIF, JPEG and PNG pictures can be."});
   EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Old", "DropA", "DropB", "inside"}));
 
   // With the window disabled, as under a dialog of its own, nothing is taken.

@@ -64,7 +64,7 @@ TEST_F(TwoMonitors, EachMonitorShowsItsOwnPartAndSettingsOfferThem) {
   EXPECT_EQ(wall.Height, GetSystemMetrics(SM_CYVIRTUALSCREEN));
   EXPECT_EQ(wall.At(0, 0), RGBPixel(200, 30, 30));
   EXPECT_EQ(wall.At(1023, 767), RGBPixel(200, 30, 30));
-  EXPECT_EQ(wall.At(1024, 0), RGBPixel(30, 30, 200));     // the left monitor's top left corner
+  EXPECT_EQ(wall.At(1024, 0), RGBPixel(30, 30, 200));  // the left monitor's top left corner
   EXPECT_EQ(wall.At(1823, 599), RGBPixel(30, 30, 200));
   const COLORREF desk = GetSysColor(COLOR_DESKTOP);
   EXPECT_EQ(wall.At(1400, 700), RGBPixel(GetRValue(desk), GetGValue(desk), GetBValue(desk)));

@@ -259,7 +259,8 @@ TEST(RealProgram, PicturesOfAWatchedFolderJoinTheLibrary) {
     EXPECT_NE(saved.find(pictures.Path() + name + "</fn><ctg>0</ctg><w>64</w><h>48</h><sz>" +
                          std::to_string(jpeg.size()) + "</sz><pos>7</pos>"),
               std::string::npos)
-        << name << "\n" << saved;
+        << name << "\n"
+        << saved;
   EXPECT_EQ(saved.find("notes.txt"), std::string::npos);
 }
 

@@ -31,7 +31,8 @@ void Tick(HWND dlg, int id, bool on) {
 bool Enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, id)) != FALSE; }
 int DayLimit(HWND dlg) {
   int lo = 0, hi = 0;
-  SendDlgItemMessageA(dlg, IDC_REM_DAY_SPIN, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+  SendDlgItemMessageA(dlg, IDC_REM_DAY_SPIN, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo),
+                      reinterpret_cast<LPARAM>(&hi));
   return hi;
 }
 
@@ -176,7 +177,9 @@ class SettingsTest : public ::testing::Test {
     d.ShowPage(page);
     SendMessageA(d.Control(id), BM_CLICK, 0, 0);
   }
-  static bool IsChecked(TFrmSetting& d, int id) { return SendMessageA(d.Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  static bool IsChecked(TFrmSetting& d, int id) {
+    return SendMessageA(d.Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
   static bool IsEnabled(TFrmSetting& d, int id) { return IsWindowEnabled(d.Control(id)) != FALSE; }
   TBGSetting ReadSettingFile() {
     TBGSetting r;
@@ -366,8 +369,8 @@ TEST_F(SettingsTest, CancelWritesNothingAndTheQuestionsCanKeepThings) {
 TEST_F(SettingsTest, AMessageBoxOverTheDialogIsPaintedAndTheLoopRests) {
   auto form = Start();
   TFrmSetting& d = Open(*form);
-  for (int page : {TFrmSetting::pgGeneral, TFrmSetting::pgFavorite, TFrmSetting::pgCalendar,
-                   TFrmSetting::pgReminders, TFrmSetting::pgHotkeys, TFrmSetting::pgUpdate}) {
+  for (int page : {TFrmSetting::pgGeneral, TFrmSetting::pgFavorite, TFrmSetting::pgCalendar, TFrmSetting::pgReminders,
+                   TFrmSetting::pgHotkeys, TFrmSetting::pgUpdate}) {
     d.ShowPage(page);
     PumpMessages(50);
     win::RunIdleUpdaters();
@@ -390,16 +393,17 @@ TEST_F(SettingsTest, AMessageBoxOverTheDialogIsPaintedAndTheLoopRests) {
   double busy = 0, before = 0;
   win::SetMessageBoxHook(nullptr);  // the system's own box
   {
-    WindowWatcher watcher("Confirmation", 1500,
-                          [&](HWND box) {
-                            busy = cpuSeconds() - before;
-                            // A busy machine paints late, never not: looked at again for a while.
-                            for (int look = 0; look < 40 && colours <= 1; ++look) {
-                              if (look) Sleep(250);
-                              colours = ScreenColours(box);
-                            }
-                          },
-                          IDNO);
+    WindowWatcher watcher(
+        "Confirmation", 1500,
+        [&](HWND box) {
+          busy = cpuSeconds() - before;
+          // A busy machine paints late, never not: looked at again for a while.
+          for (int look = 0; look < 40 && colours <= 1; ++look) {
+            if (look) Sleep(250);
+            colours = ScreenColours(box);
+          }
+        },
+        IDNO);
     before = cpuSeconds();
     SendMessageA(d.Handle(), WM_COMMAND, IDCANCEL, 0);
     FailOnMessageBoxes();
@@ -408,7 +412,7 @@ TEST_F(SettingsTest, AMessageBoxOverTheDialogIsPaintedAndTheLoopRests) {
   CloseHandle(ui);
   EXPECT_GT(colours, 1) << "the box was never painted";
   EXPECT_LT(busy, 0.5) << "the box's loop never rests";  // 1.5 s of waiting for the user
-  EXPECT_TRUE(IsWindow(d.Handle()));  // No keeps the dialog
+  EXPECT_TRUE(IsWindow(d.Handle()));                     // No keeps the dialog
 }
 
 // Ending the program with the dialog open loses its edits and asks nothing, also when

@@ -89,7 +89,8 @@ void ExpectInstalled(const std::string& folder) {
                 {"InstallLocation", location},
                 {"UninstallString", "\"" + folder + "uninstall.exe\""},
                 {"QuietUninstallString", "\"" + folder + "uninstall.exe\" /S"}};
-  for (const auto& v : values) EXPECT_EQ(win::RegReadString(HKEY_CURRENT_USER, kUninstallKey, v.name), v.value) << v.name;
+  for (const auto& v : values)
+    EXPECT_EQ(win::RegReadString(HKEY_CURRENT_USER, kUninstallKey, v.name), v.value) << v.name;
   DWORD size = 0, bytes = sizeof size;
   EXPECT_EQ(RegGetValueA(HKEY_CURRENT_USER, kUninstallKey, "EstimatedSize", RRF_RT_REG_DWORD, nullptr, &size, &bytes),
             ERROR_SUCCESS);
@@ -194,7 +195,8 @@ TEST(Setup, InstallsUpgradesAndUninstallsKeepingTheData) {
   CloseHandle(process);
   EXPECT_FALSE(Exists(ShortcutPath()));
   EXPECT_FALSE(win::RegReadString(HKEY_CURRENT_USER, kUninstallKey, "DisplayName"));
-  for (const char* type : kPictureTypes) EXPECT_FALSE(win::RegReadString(HKEY_CURRENT_USER, VerbKey(type).c_str(), "")) << type;
+  for (const char* type : kPictureTypes)
+    EXPECT_FALSE(win::RegReadString(HKEY_CURRENT_USER, VerbKey(type).c_str(), "")) << type;
   EXPECT_FALSE(win::RegReadString(HKEY_CURRENT_USER, kRunKey, kRunValueName));
 }
 

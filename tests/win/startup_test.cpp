@@ -29,7 +29,6 @@ class MessageBoxRecorder {
   std::vector<std::string> boxes;
 };
 
-
 TEST(Program, FirstStartWithAutoExitCopiesTheDefaultsSavesAndEnds) {
   TempDir dir;
   InstallInto(dir.Path());
@@ -71,8 +70,9 @@ TEST(Program, AutoExitStaysWhileItsBalloonShows) {
   const std::string data = dir.Path() + UserFolderName() + "\\";
   CreateDirectoryA(data.c_str(), nullptr);
   WriteAll(dir.Path() + "broken.jpg", "not a picture at all");
-  WriteAll(data + "bglib.cfg", "<fn>" + dir.Path() + "broken.jpg</fn><ctg>0</ctg><w>1</w><h>1</h><sz>1</sz><pos>0</pos>\r\n"
-                               "<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
+  WriteAll(data + "bglib.cfg", "<fn>" + dir.Path() +
+                                   "broken.jpg</fn><ctg>0</ctg><w>1</w><h>1</h><sz>1</sz><pos>0</pos>\r\n"
+                                   "<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
   TBGSetting once = MakeDefaultSetting();
   once.ChangerMode = cmOnStartup;
   WriteAll(data + "setting.cfg", RecordToBytes(once));

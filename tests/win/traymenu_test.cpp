@@ -52,8 +52,9 @@ class TrayTest : public ::testing::Test {
   }
   void WriteLibrary(const std::string& current = "") {
     CreateDirectoryA((dir.Path() + "tester").c_str(), nullptr);
-    WriteAll(dir.Path() + "tester\\bglib.cfg", "<fn>" + dir.Path() + "blue.bmp</fn><ctg>0</ctg><w>8</w><h>6</h><sz>1</sz><pos>6</pos>\r\n<fn>" +
-                                                  current + "</fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
+    WriteAll(dir.Path() + "tester\\bglib.cfg",
+             "<fn>" + dir.Path() + "blue.bmp</fn><ctg>0</ctg><w>8</w><h>6</h><sz>1</sz><pos>6</pos>\r\n<fn>" + current +
+                 "</fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
   }
   // Three pictures of their own colours, red shown; settings that change nothing by themselves.
   void WriteThreePictures() {
@@ -64,7 +65,8 @@ class TrayTest : public ::testing::Test {
       picture.Resize(8, 6);
       picture.Fill(colour);
       WriteAll(dir.Path() + name + ".bmp", EncodeBmp(picture));
-      library += std::string("<fn>") + dir.Path() + name + ".bmp</fn><ctg>0</ctg><w>8</w><h>6</h><sz>1</sz><pos>6</pos>\r\n";
+      library +=
+          std::string("<fn>") + dir.Path() + name + ".bmp</fn><ctg>0</ctg><w>8</w><h>6</h><sz>1</sz><pos>6</pos>\r\n";
     }
     CreateDirectoryA((dir.Path() + "tester").c_str(), nullptr);
     WriteAll(dir.Path() + "tester\\setting.cfg", QuietSetting());  // no change at the start
@@ -86,17 +88,31 @@ TEST_F(TrayTest, MenuIsBuiltAndCheckedForTheState) {
   form->CurBG.Position = bgpTile;
   form->PopTrayPopup();
 
-  EXPECT_EQ(Captions(form->PopTray),
-            (std::vector<std::string>{"Change Background", "Previous Background", "Show in Folder", "Remove from Library...", "Clear Background", "Load Favorite Background",
-                                      "Pause Background Change", "-", "Open Background Library", "Watched Folders...", "Change Settings",
-                                      "-", "Switch Category", "Switch Background Position", "Switch Calendar Style",
-                                      "Switch Screen Resolution", "-", "Help", "About", "Shut Down"}));
+  EXPECT_EQ(Captions(form->PopTray), (std::vector<std::string>{"Change Background",
+                                                               "Previous Background",
+                                                               "Show in Folder",
+                                                               "Remove from Library...",
+                                                               "Clear Background",
+                                                               "Load Favorite Background",
+                                                               "Pause Background Change",
+                                                               "-",
+                                                               "Open Background Library",
+                                                               "Watched Folders...",
+                                                               "Change Settings",
+                                                               "-",
+                                                               "Switch Category",
+                                                               "Switch Background Position",
+                                                               "Switch Calendar Style",
+                                                               "Switch Screen Resolution",
+                                                               "-",
+                                                               "Help",
+                                                               "About",
+                                                               "Shut Down"}));
   EXPECT_TRUE(form->PopTray_ChangeBG->Default);
   EXPECT_EQ(Captions(*form->PopTray_Categ->Submenu),
             (std::vector<std::string>{"Generic", "Cats & Dogs", "-", "All Backgrounds"}));
   EXPECT_EQ(Checked(*form->PopTray_Categ->Submenu), std::vector<std::string>{"Cats & Dogs"});
-  EXPECT_EQ(Captions(*form->PopTray_Calendar->Submenu),
-            (std::vector<std::string>{"Turn Off", "-", "glass", "Slate"}));
+  EXPECT_EQ(Captions(*form->PopTray_Calendar->Submenu), (std::vector<std::string>{"Turn Off", "-", "glass", "Slate"}));
   EXPECT_EQ(Checked(*form->PopTray_Calendar->Submenu), std::vector<std::string>{"Slate"});
   EXPECT_EQ(Checked(*form->PopTray_BGPos->Submenu), std::vector<std::string>{"Tile"});
 
@@ -159,7 +175,7 @@ TEST_F(TrayTest, FillFromTheTrayCoversTheScreen) {
   TBitmap shown;
   ASSERT_TRUE(DecodePicture(bgtBitmap, ReadAll(dir.Path() + "tester\\bgfile.bmp"), {}, shown));
   const int w = shown.Width, h = shown.Height;
-  ASSERT_GT(w, h);  // a screen less than three times as wide as high: the sides are cut
+  ASSERT_GT(w, h);                   // a screen less than three times as wide as high: the sides are cut
   for (int y : {0, h / 2, h - 1}) {  // no letterbox: every row is the picture's
     EXPECT_EQ(shown.At(0, y), RGBPixel(255, 0, 0)) << y;
     EXPECT_EQ(shown.At(w / 2, y), RGBPixel(0, 255, 0)) << y;
@@ -167,7 +183,8 @@ TEST_F(TrayTest, FillFromTheTrayCoversTheScreen) {
   }
   // The cut is even: as many red columns on the left as blue ones on the right.
   int red = 0, blue = 0;
-  for (int x = 0; x < w; ++x) red += shown.At(x, 0) == RGBPixel(255, 0, 0), blue += shown.At(x, 0) == RGBPixel(0, 0, 255);
+  for (int x = 0; x < w; ++x)
+    red += shown.At(x, 0) == RGBPixel(255, 0, 0), blue += shown.At(x, 0) == RGBPixel(0, 0, 255);
   EXPECT_LE(std::abs(red - blue), 1);
   form.reset();
   EXPECT_NE(ReadAll(dir.Path() + "tester\\bglib.cfg").find("<pos>7</pos>"), std::string::npos);
@@ -326,7 +343,8 @@ TEST_F(TrayTest, RemoveFromLibraryTakesTheShownRecordOut) {
   form->PopTray_RemoveBG->OnClick();
   FailOnMessageBoxes();
   ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[0], "Remove \"green.bmp\" from the Background Library?\r\rThe picture file itself stays where it is.");
+  EXPECT_EQ(asked[0],
+            "Remove \"green.bmp\" from the Background Library?\r\rThe picture file itself stays where it is.");
   EXPECT_EQ(form->BGList.Count(), 2);
   EXPECT_EQ(FindBGFile(form->BGList, dir.Path() + "green.bmp"), -1);
   EXPECT_EQ(form->CurList.Count(), 2);
@@ -346,8 +364,8 @@ TEST_F(TrayTest, ResolutionMenuOffersTheWayBack) {
   DEVMODEA active{};
   active.dmSize = sizeof active;
   ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &active));
-  const std::string caption = std::to_string(active.dmPelsWidth) + " x " + std::to_string(active.dmPelsHeight) +
-                              " x " + std::to_string(active.dmBitsPerPel) + "-bit";
+  const std::string caption = std::to_string(active.dmPelsWidth) + " x " + std::to_string(active.dmPelsHeight) + " x " +
+                              std::to_string(active.dmBitsPerPel) + "-bit";
   form->PopTrayPopup();
   EXPECT_EQ(Checked(*form->PopTray_Screen->Submenu), std::vector<std::string>{caption});
 }

@@ -130,7 +130,7 @@ TEST_F(UpdateTest, ShutdownDuringACheck) {
   const ULONGLONG started = GetTickCount64();
   form.reset();
   EXPECT_LT(GetTickCount64() - started, 6000u);  // the check would have held it 8 s
-  PumpMessages(9000);  // the worker ends meanwhile, reporting to no one
+  PumpMessages(9000);                            // the worker ends meanwhile, reporting to no one
 }
 
 // The end of the session knows every check still running: it can wait for one that is

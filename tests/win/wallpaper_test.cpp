@@ -24,7 +24,8 @@ std::string DesktopWallpaper() {
 
 int32_t Le32(const std::string& s, size_t off) {
   return static_cast<int32_t>(static_cast<uint8_t>(s[off]) | static_cast<uint8_t>(s[off + 1]) << 8 |
-                              static_cast<uint8_t>(s[off + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(s[off + 3])) << 24);
+                              static_cast<uint8_t>(s[off + 2]) << 16 |
+                              static_cast<uint32_t>(static_cast<uint8_t>(s[off + 3])) << 24);
 }
 
 TEST(Wallpaper, ComposedInstalledClearedAndABadPictureChangesNothing) {
@@ -97,10 +98,11 @@ TEST(Wallpaper, CalendarIsBlendedInAndABrokenStyleStillLeavesAWallpaper) {
   form.ComposeWallpaper(item);
   TBitmap wall;
   ASSERT_TRUE(DecodePicture(bgtBitmap, ReadAll(dir.Path() + "tester\\bgfile.bmp"), {}, wall));
-  const int x0 = static_cast<int>(RoundHalfEven(wall.Width * 0.1L)), y0 = static_cast<int>(RoundHalfEven(wall.Height * 0.2L));
-  EXPECT_EQ(wall.At(x0 - 1, y0 + 48), RGBPixel(0, 0, 0));  // left of the calendar
-  EXPECT_EQ(wall.At(x0, y0), RGBPixel(0, 0, 0));           // its rounded corner is see-through
-  EXPECT_NE(wall.At(x0 + 60, y0 + 80), RGBPixel(0, 0, 0)); // its face
+  const int x0 = static_cast<int>(RoundHalfEven(wall.Width * 0.1L)),
+            y0 = static_cast<int>(RoundHalfEven(wall.Height * 0.2L));
+  EXPECT_EQ(wall.At(x0 - 1, y0 + 48), RGBPixel(0, 0, 0));   // left of the calendar
+  EXPECT_EQ(wall.At(x0, y0), RGBPixel(0, 0, 0));            // its rounded corner is see-through
+  EXPECT_NE(wall.At(x0 + 60, y0 + 80), RGBPixel(0, 0, 0));  // its face
   EXPECT_EQ(wall.At(x0 + 300, y0 + 48), RGBPixel(0, 0, 0));
 
   form.Setting.CalStyle = "Broken";

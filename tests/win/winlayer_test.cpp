@@ -96,11 +96,12 @@ TEST(Windows, KeptOnTheWorkArea) {
   } cases[] = {
       {w.right - 100, w.bottom - 50, 300, 200, {w.right - 300, w.bottom - 200}},  // hanging off the corner
       {w.left - 80, w.top - 40, 300, 200, {w.left, w.top}},
-      {w.left + 10, w.top + 20, 300, 200, {w.left + 10, w.top + 20}},  // inside: stays
+      {w.left + 10, w.top + 20, 300, 200, {w.left + 10, w.top + 20}},                              // inside: stays
       {w.left + 50, w.top + 50, w.right - w.left + 400, w.bottom - w.top + 300, {w.left, w.top}},  // larger
   };
   for (const Case& c : cases) {
-    HWND h = CreateWindowExA(0, "STATIC", "", WS_POPUP, c.x, c.y, c.width, c.height, nullptr, nullptr, nullptr, nullptr);
+    HWND h =
+        CreateWindowExA(0, "STATIC", "", WS_POPUP, c.x, c.y, c.width, c.height, nullptr, nullptr, nullptr, nullptr);
     win::KeepOnWorkArea(h);
     RECT r;
     GetWindowRect(h, &r);
@@ -156,7 +157,9 @@ TEST(Win32FileSystem, AppendsWhileTheFileIsOpenForReading) {
   win::Win32FileSystem fs;
   const std::string path = dir.Path() + "thumbs.cache";
   auto pieces = [](std::vector<std::string> parts) {
-    return [parts, i = size_t{0}]() mutable { return i < parts.size() ? std::string_view(parts[i++]) : std::string_view(); };
+    return [parts, i = size_t{0}]() mutable {
+      return i < parts.size() ? std::string_view(parts[i++]) : std::string_view();
+    };
   };
   fs.AppendFile(path, pieces({"head"}));  // made when missing
   const auto reader = fs.OpenRead(path);
