@@ -288,31 +288,16 @@ class JpegRows : public RowSource {
   }
   const uint32_t* Row(int y) override {
     if (bands_) return bands_->Row(y);
+    const int step = StepOf(y);
     if (ring_) {
-      // The ring holds the rows looked at, then the step that passes over those below.
-      const bool looked = y >= cropTop_ && y < cropBottom_;
-      const int step = y < cropTop_ ? -1 : std::min(y, cropBottom_) - cropTop_;
       const uint8_t* row = good_ && step >= 0 ? ring_->Take(step) : nullptr;
       if (step >= 0) good_ = row != nullptr;
+      const bool looked = y >= cropTop_ && y < cropBottom_;
       return good_ && looked ? reinterpret_cast<const uint32_t*>(row) : row_.data();  // grey once damaged
     }
-    while (next_ <= y) {
-      // Rows outside the part looked at are passed over, as many at once as may be.
-      const bool skipped = next_ < cropTop_ || next_ >= cropBottom_;
-      // The last row is always decoded: a skip to the end would not read the data at all,
-      // and damage there would go unseen.
-      const int until =
-          !skipped ? next_ + 1 : std::min(next_ < cropTop_ ? std::min(y + 1, cropTop_) : y + 1, Height() - 1);
-      if (until == next_) {  // the last row, after the part looked at
-        if (good_) good_ = ReadRow(d_, row_.data() + cropLeft_, cmykRow_);
-        if (!good_) std::fill(row_.begin(), row_.end(), kGrey);
-        if (++next_ == Height() && good_) Finish(d_);
-        continue;
-      }
-      if (good_) good_ = skipped ? SkipRows(d_, until - next_) : ReadRow(d_, row_.data() + cropLeft_, cmykRow_);
+    for (; next_ <= step; ++next_) {
+      if (good_) good_ = Walk(next_, row_.data());
       if (!good_) std::fill(row_.begin(), row_.end(), kGrey);
-      next_ = until;
-      if (good_ && next_ == Height()) Finish(d_);
     }
     return row_.data();
   }
@@ -335,23 +320,31 @@ class JpegRows : public RowSource {
     }
   }
 
-  // Decoded ahead on a thread of its own while the caller lays out the rows before, so
-  // that the decode alone is the time it takes: the rows above the part looked at passed
-  // over, its rows decoded, then (one more step, which the caller waits for only when it
-  // reads to the end) the rows below passed over and the last one decoded, as a skip to
-  // the end would read nothing. The last step finishes the decoder, and damage anywhere is
-  // told through the ring: the decoder's state is the ring thread's.
+  // The walk over the rows, in steps: the rows above the part looked at passed over and
+  // its first row decoded, then one step a row of it, then (when rows lie below it) one
+  // more that passes over those and decodes the last row, as a skip to the end would read
+  // nothing and damage there would go unseen. The last step finishes the decoder.
+  int Steps() const { return (cropBottom_ - cropTop_) + (cropBottom_ < Height() ? 1 : 0); }
+  // The step that gives row y: -1 above the part looked at, the last step below it.
+  int StepOf(int y) const { return y < cropTop_ ? -1 : std::min(y, cropBottom_) - cropTop_; }
+  bool Walk(int step, uint32_t* row) {
+    const int below = Height() - cropBottom_;
+    if (step == 0 && cropTop_ > 0 && !SkipRows(d_, cropTop_)) return false;
+    if (step == cropBottom_ - cropTop_ && below > 1 && !SkipRows(d_, below - 1)) return false;
+    if (!ReadRow(d_, row + cropLeft_, cmykRow_)) return false;
+    if (step + 1 == Steps()) Finish(d_);
+    return true;
+  }
+
+  // The walk run ahead on a thread of its own while the caller lays out the rows before,
+  // so that the decode alone is the time it takes; the caller waits for the last step
+  // only when it reads to the end. Damage anywhere is told through the ring: the
+  // decoder's state is the ring thread's.
   void OpenAhead() {
-    const int looked = cropBottom_ - cropTop_, below = Height() - cropBottom_;
-    const int steps = looked + (below > 0 ? 1 : 0);
     // Rows as wide as the picture's, the decoded columns at their place in them.
     const size_t rowBytes = static_cast<size_t>(width_) * 4;
-    ring_ = std::make_unique<RowRing>(steps, rowBytes, [this, looked, below, steps](int i, uint8_t* into) {
-      if (i == 0 && cropTop_ > 0 && !SkipRows(d_, cropTop_)) return false;
-      if (i == looked && below > 1 && !SkipRows(d_, below - 1)) return false;
-      if (!ReadRow(d_, reinterpret_cast<uint32_t*>(into) + cropLeft_, cmykRow_)) return false;
-      if (i + 1 == steps) Finish(d_);
-      return !d_.err.damaged && !d_.input.ranOut;
+    ring_ = std::make_unique<RowRing>(Steps(), rowBytes, [this](int step, uint8_t* into) {
+      return Walk(step, reinterpret_cast<uint32_t*>(into)) && !d_.err.damaged && !d_.input.ranOut;
     });
   }
 
@@ -400,7 +393,7 @@ class JpegRows : public RowSource {
   std::vector<JSAMPLE> cmykRow_;
   int width_ = 0;  // of the rows, whatever part of them is decoded
   int orientation_ = 1;
-  int next_ = 0;
+  int next_ = 0;  // the next step of the walk, in line
   bool good_ = false;
   int cropLeft_ = 0, cropTop_ = 0, cropBottom_ = 0;  // the part looked at
   unsigned num_ = 8;                                 // the scale, num/8
