@@ -60,7 +60,7 @@ std::vector<int> ChooseNextBackgrounds(const TBGList& current, const TBGItem& af
 
 bool TakeNextBackgrounds(const TBGList& current, TBGItem& currentBG, std::vector<TBGItem>& others, int monitorCount,
                          int32_t sequence, std::mt19937& random, TShuffleRound* round, const NextChangePlan* plan) {
-  auto lock = LockRecords();
+  RecordsLock lock;
   const TBGItem& after = others.empty() ? currentBG : others.back();
   const bool planned = plan && PlanHolds(*plan, current, currentBG, others, monitorCount, sequence, round);
   std::vector<int> chosen;
@@ -90,7 +90,7 @@ void FillOtherBackgrounds(const TBGList& current, const TBGItem& shown, std::vec
                           int32_t sequence, std::mt19937& random, TShuffleRound* round) {
   const int missing = monitorCount - 1 - static_cast<int>(others.size());
   if (missing <= 0) return;
-  auto lock = LockRecords();
+  RecordsLock lock;
   const TBGItem after = others.empty() ? shown : others.back();
   for (int i : ChooseNextBackgrounds(current, after, missing, sequence, random, round)) others.push_back(*current[i]);
 }
@@ -124,7 +124,7 @@ bool InstallPrepared(std::optional<PreparedWallpaper>& prepared, const Wallpaper
 std::optional<NextChangePlan> PlanNextChange(const TBGList& current, const TBGItem& currentBG,
                                              const std::vector<TBGItem>& others, int monitorCount, int32_t sequence,
                                              std::mt19937& random, const TShuffleRound* round) {
-  auto lock = LockRecords();
+  RecordsLock lock;
   NextChangePlan plan;
   plan.After = (others.empty() ? currentBG : others.back()).FileName;
   plan.ListCount = current.Count();
@@ -227,7 +227,7 @@ TBGItem ChangeGoesOnFrom(const TBGList& current, int removedRow) {
 bool SetCurrentPosition(TBGItem& currentBG, const TBGList& current, TBGPos position) {
   if (currentBG.FileName.empty()) return false;
   currentBG.Position = position;
-  auto lock = LockRecords();
+  RecordsLock lock;
   const int k = FindBGFile(current, currentBG.FileName);
   if (k >= 0) current[k]->Position = position;
   return true;

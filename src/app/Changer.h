@@ -38,7 +38,7 @@ struct NextChangePlan;
 // A plan made ahead (PlanNextChange) is taken when it still holds.
 bool TakeNextBackgrounds(const TBGList& current, TBGItem& currentBG, std::vector<TBGItem>& others, int monitorCount,
                          int32_t sequence, std::mt19937& random, TShuffleRound* round = nullptr,
-                         const NextChangePlan* plan = nullptr);
+                         const NextChangePlan* plan = nullptr) EXCLUDES(recordsMutex);
 
 // The monitors a change fills with backgrounds of their own: all of them when each shows a
 // different one, else one.
@@ -47,7 +47,8 @@ int BackgroundsPerChange(const TMonitorSetting& setting, const std::vector<Monit
 // favorite shown) take the backgrounds that follow the last one shown, until there is one
 // for each monitor besides the primary's. Under the records' lock.
 void FillOtherBackgrounds(const TBGList& current, const TBGItem& shown, std::vector<TBGItem>& others, int monitorCount,
-                          int32_t sequence, std::mt19937& random, TShuffleRound* round = nullptr);
+                          int32_t sequence, std::mt19937& random, TShuffleRound* round = nullptr)
+    EXCLUDES(recordsMutex);
 
 // After the record at removedRow of current was taken out: the background the next change
 // goes on from, so that it shows the one that followed (an empty record starts the list).
@@ -60,7 +61,7 @@ int32_t CategoryOfItem(int itemIndex, int itemCount);
 // Gives the current background a new position, and the library's own record of it too
 // when it is in the current list (under the records' lock). False when there is no
 // current background.
-bool SetCurrentPosition(TBGItem& currentBG, const TBGList& current, TBGPos position);
+bool SetCurrentPosition(TBGItem& currentBG, const TBGList& current, TBGPos position) EXCLUDES(recordsMutex);
 
 // "Turn Off" (item 0) or a style by its caption.
 void ChooseCalendar(TBGSetting& setting, int itemIndex, const std::string& caption);
@@ -192,7 +193,8 @@ struct NextChangePlan {
 // A round is left as it is: the change that takes the plan moves it on.
 std::optional<NextChangePlan> PlanNextChange(const TBGList& current, const TBGItem& currentBG,
                                              const std::vector<TBGItem>& others, int monitorCount, int32_t sequence,
-                                             std::mt19937& random, const TShuffleRound* round = nullptr);
+                                             std::mt19937& random, const TShuffleRound* round = nullptr)
+    EXCLUDES(recordsMutex);
 // Whether a change now would show what was planned: the same last background, order and
 // number of monitors, and the planned places of the list still holding the planned files
 // in a list of the same length. A sequence then gives the same choice again; a shuffle's

@@ -165,7 +165,7 @@ void TFrmMain::StartPreparation() {
   WallpaperPreparer::Job job;
   job.Files = fs_;
   {
-    auto lock = LockRecords();
+    RecordsLock lock;
     for (int i : nextPlan_->Indexes) job.Records.push_back(*CurList[i]);
   }
   std::vector<const TBGItem*> pointers;

@@ -135,7 +135,7 @@ std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& 
   const std::string& dir = paths.DataPath;
   std::string libraryText;
   {
-    auto lock = LockRecords();
+    RecordsLock lock;
     libraryText = BGLibText(library, current);
   }
   const std::vector<std::string> names = DataFilePaths(paths);

@@ -47,7 +47,8 @@ std::string UnsavedQuestionText(const std::vector<std::string>& copies);
 // fails. Returns the text of the message box to show, empty when everything was saved.
 std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& libOption,
                         const TBGCategories& categories, const TBGSetting& setting, const TBGList& library,
-                        const TBGItem& current, const TSideSettings& side, bool libraryNeedsBackup);
+                        const TBGItem& current, const TSideSettings& side, bool libraryNeedsBackup)
+    EXCLUDES(recordsMutex);
 
 // True when the arguments (without the program's name) are exactly "autoexit".
 bool IsAutoExitRequest(const std::vector<std::string>& args);

@@ -197,7 +197,7 @@ WatchApplied ApplyWatchOutcome(TBGList& library, TBGList& current, const WatchOu
   if (outcome.Empty()) return applied;
   std::unordered_set<const TBGItem*> gone;
   {
-    auto lock = LockRecords();
+    RecordsLock lock;
     // The first record of a name, as FindBGFile finds it.
     std::unordered_map<std::string, TBGItem*> byName;
     byName.reserve(static_cast<size_t>(library.Count()));

@@ -60,7 +60,7 @@ struct WatchApplied {
   int Added = 0, Removed = 0, Renamed = 0;
 };
 WatchApplied ApplyWatchOutcome(TBGList& library, TBGList& current, const WatchOutcome& outcome,
-                               const TBGCategories& categories);
+                               const TBGCategories& categories) EXCLUDES(recordsMutex);
 
 // The backgrounds shown (copies of records) follow the renames of an outcome, so that the
 // wallpaper composed again, or the next change, still finds their files.

@@ -268,7 +268,7 @@ bool TFrmBGLib::OnNotify(NMHDR& header, INT_PTR& result) {
       auto* info = reinterpret_cast<NMLVDISPINFOW*>(hdr);
       LVITEMW& item = info->item;
       if (item.iItem < 0 || item.iItem >= env_.Current->Count()) return true;
-      auto lock = LockRecords();
+      RecordsLock lock;
       const TBGItem& record = *(*env_.Current)[item.iItem];
       if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
         const ColumnKind column = ColumnKindAt(item.iSubItem);
@@ -306,7 +306,7 @@ bool TFrmBGLib::OnNotify(NMHDR& header, INT_PTR& result) {
           cd->clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
           cd->clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
         } else if (row >= 0 && row < env_.Current->Count()) {
-          auto lock = LockRecords();
+          RecordsLock lock;
           if (const auto colour = RowColour(*(*env_.Current)[row], row, env_.Options->AltColor))
             cd->clrTextBk = static_cast<COLORREF>(*colour);
         }

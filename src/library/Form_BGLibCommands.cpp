@@ -115,7 +115,7 @@ void TFrmBGLib::PopLib_ChgCategClick() {
   TFrmChgCateg dialog(*env_.Categories, env_.Images);
   if (!dialog.Execute(Handle(), category, switchTo)) return;
   {
-    auto lock = LockRecords();
+    RecordsLock lock;
     for (int row : rows) (*env_.Current)[row]->Category = category;
   }
   ListView_SetItemState(List(), -1, 0, LVIS_SELECTED);
@@ -134,7 +134,7 @@ void TFrmBGLib::PopLib_ChgBGPosClick() {
     if (env_.ShowHelpTopic) env_.ShowHelpTopic("::/faqs.htm#bg_pos");
   });
   if (dialog.Execute(Handle(), position)) {
-    auto lock = LockRecords();
+    RecordsLock lock;
     for (int row : rows) (*env_.Current)[row]->Position = position;
   }
   RefreshList();

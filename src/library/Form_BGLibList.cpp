@@ -155,7 +155,7 @@ void TFrmBGLib::UpdateStatus() {
   const int selected = static_cast<int>(SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0));
   int total = 0;
   {
-    auto lock = LockRecords();  // a search may be appending
+    RecordsLock lock;  // a search may be appending
     total = env_.Library->Count();
   }
   const LibraryStatus s = StatusFor(total, env_.Current->Count(), selected);
@@ -188,7 +188,7 @@ void TFrmBGLib::SelectRows(const std::vector<int>& rows) {
 
 std::string TFrmBGLib::CellText(int row, int column) const {
   if (row < 0 || row >= env_.Current->Count()) return {};
-  auto lock = LockRecords();
+  RecordsLock lock;
   return ColumnText(*(*env_.Current)[row], ColumnKindAt(column), *env_.Categories);
 }
 

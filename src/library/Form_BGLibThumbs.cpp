@@ -114,7 +114,7 @@ void TFrmBGLib::DrawThumbnail(const NMLVCUSTOMDRAW& cd) {
   int icon;
   std::optional<uint32_t> colour;
   {
-    auto lock = LockRecords();
+    RecordsLock lock;
     const TBGItem& record = *(*env_.Current)[row];
     path = record.FileName;
     icon = FormatIcon(path);

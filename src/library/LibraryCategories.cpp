@@ -55,7 +55,7 @@ void DeleteCategory(TBGCategories& categories, TBGList& library, int k) {
     categories.Names[static_cast<size_t>(i)] = categories.Names[static_cast<size_t>(i + 1)];
   categories.Count = n - 1;
   {
-    auto lock = LockRecords();
+    RecordsLock lock;
     for (TBGItem* item : library) {
       if (item->Category == k)
         item->Category = 0;
@@ -80,7 +80,7 @@ void ExchangeCategories(TBGCategories& categories, TBGList& library, int a, int 
       c = a;
   };
   {
-    auto lock = LockRecords();
+    RecordsLock lock;
     for (TBGItem* item : library) swapIndex(item->Category);
   }
   swapIndex(categories.Current);

@@ -49,7 +49,7 @@ void MergeAdded(TBGList& library, TBGList& working) {
   std::unordered_map<std::string, int> index;
   index.reserve(static_cast<size_t>(library.Count() + working.Count()));
   for (int i = 0; i < library.Count(); ++i) index.emplace(LowerAscii(library[i]->FileName), i);
-  auto lock = LockRecords();
+  RecordsLock lock;
   for (TBGItem* item : working) {
     const auto [it, added] = index.emplace(LowerAscii(item->FileName), library.Count());
     if (added) {
@@ -63,7 +63,7 @@ void MergeAdded(TBGList& library, TBGList& working) {
 }
 
 void RemoveRecords(TBGList& library, TBGList& current, const std::unordered_set<const TBGItem*>& gone) {
-  auto lock = LockRecords();
+  RecordsLock lock;
   current.RemoveIf([&gone](TBGItem* item) { return gone.count(item) != 0; });
   std::vector<TBGItem*> freed;
   library.RemoveIf([&](TBGItem* item) {

@@ -39,7 +39,7 @@ std::string ColumnText(const TBGItem& item, ColumnKind column, const TBGCategori
 // (or no longer does) has its facts read again, and one that does not load counts as 0 x 0
 // (unreadable) even where its headers are sound (its data is damaged). True when the
 // record changed.
-bool ApplyPreviewOutcome(TBGItem& item, bool loaded, IFileSystem& fs);
+bool ApplyPreviewOutcome(TBGItem& item, bool loaded, IFileSystem& fs) EXCLUDES(recordsMutex);
 
 // Row backgrounds as Windows colours ($00BBGGRR).
 constexpr uint32_t kRowUnreadable = 0xB4FFFF;  // pale yellow
@@ -81,7 +81,7 @@ void FinishWizard(TBGList& working, int highestShown, TBGPos position, int32_t c
 // Moves the working list's records into the library: a file already there (any letter
 // case) has its record overwritten in place, others are appended. The working list ends
 // empty, owning nothing.
-void MergeAdded(TBGList& library, TBGList& working);
+void MergeAdded(TBGList& library, TBGList& working) EXCLUDES(recordsMutex);
 
 // --- Deleting ---
 
@@ -93,7 +93,8 @@ std::string DeleteSelected(TBGList& library, TBGList& current, const std::vector
 // file stays. Returns the row the file had in current, or -1.
 int RemoveRecordsOf(TBGList& library, TBGList& current, std::string_view fileName);
 // Takes the records out of both lists, under the records' lock, freeing them.
-void RemoveRecords(TBGList& library, TBGList& current, const std::unordered_set<const TBGItem*>& gone);
+void RemoveRecords(TBGList& library, TBGList& current, const std::unordered_set<const TBGItem*>& gone)
+    EXCLUDES(recordsMutex);
 
 // --- Sorting and moving ---
 
@@ -124,7 +125,7 @@ bool ShowsWholeLibrary(const TBGList& library, const TBGList& current);
 // order[k], and the library's places that current's records held take them in the same
 // order, so the library changes as if the contents had moved between those places and
 // every other record stays where it was. Only pointers move: no record is copied.
-void ApplyOrder(TBGList& library, TBGList& current, const std::vector<int>& order);
+void ApplyOrder(TBGList& library, TBGList& current, const std::vector<int>& order) EXCLUDES(recordsMutex);
 
 struct DropResult {
   std::vector<int> Order;  // as for ApplyOrder
@@ -153,9 +154,9 @@ std::string CategoryNameNote(std::string_view typed);
 bool CreateCategory(TBGCategories& categories, std::string_view name);
 // Deletes category k (>= 1): its backgrounds go to category 0, later indexes move down,
 // Current keeps naming the same category (0 when it was k).
-void DeleteCategory(TBGCategories& categories, TBGList& library, int k);
+void DeleteCategory(TBGCategories& categories, TBGList& library, int k) EXCLUDES(recordsMutex);
 // Exchanges categories a and b (neither 0), with every background and Current following.
-void ExchangeCategories(TBGCategories& categories, TBGList& library, int a, int b);
+void ExchangeCategories(TBGCategories& categories, TBGList& library, int a, int b) EXCLUDES(recordsMutex);
 // How many backgrounds are in each category.
 std::vector<int> CategoryCounts(const TBGList& library, int count);
 
@@ -209,12 +210,13 @@ std::string NumberedName(int64_t number, int digits, std::string_view base);
 // A single rename to the answer of the input box. Nothing happens for an empty answer or
 // the same title in any letter case; the record follows a renamed file. error is the
 // message for the user when the file was not renamed; false then.
-bool RenameBackground(TBGItem& item, std::string_view answer, IFileSystem& fs, std::string& error);
+bool RenameBackground(TBGItem& item, std::string_view answer, IFileSystem& fs, std::string& error)
+    EXCLUDES(recordsMutex);
 // Why the batch rename dialog's base cannot be taken, or nothing.
 std::optional<std::string> BatchBaseProblem(std::string_view base);
 // Names every record from the base, counting from start and skipping names that exist;
 // returns the old full names of the files that could not be renamed.
 std::vector<std::string> BatchRename(const std::vector<TBGItem*>& items, std::string_view base, int64_t start,
-                                     int digits, IFileSystem& fs);
+                                     int digits, IFileSystem& fs) EXCLUDES(recordsMutex);
 
 }  // namespace tap

@@ -49,7 +49,7 @@ bool RenameBackground(TBGItem& item, std::string_view answer, IFileSystem& fs, s
         old.c_str());
     return false;
   }
-  auto lock = LockRecords();
+  RecordsLock lock;
   item.FileName = target;
   UpdateBGTexts(item);
   return true;
@@ -82,7 +82,7 @@ std::vector<std::string> BatchRename(const std::vector<TBGItem*>& items, std::st
       stuck = candidate == previous;  // a base without "#" names one file only
     } while (!stuck && fs.FileExists(candidate));
     if (!stuck && fs.RenameNoReplace(old, candidate)) {
-      auto lock = LockRecords();
+      RecordsLock lock;
       item->FileName = candidate;
       UpdateBGTexts(*item);
     } else {

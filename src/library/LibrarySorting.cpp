@@ -133,7 +133,7 @@ void ApplyOrder(TBGList& library, TBGList& current, const std::vector<int>& orde
       }
     }
   }
-  auto lock = LockRecords();
+  RecordsLock lock;
   // The records move along each cycle of the order, in place: a copy of a million-row list
   // would be as much memory again.
   std::vector<bool> done(static_cast<size_t>(n));

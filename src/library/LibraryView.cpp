@@ -63,7 +63,7 @@ LibraryStatus StatusFor(int libraryCount, int currentCount, int selected) {
 bool ApplyPreviewOutcome(TBGItem& item, bool loaded, IFileSystem& fs) {
   TBGItem fresh;
   {
-    auto lock = LockRecords();
+    RecordsLock lock;
     const bool known = int64_t{item.Width} * item.Height > 0;
     if (loaded == known) return false;
     fresh = item;
@@ -72,7 +72,7 @@ bool ApplyPreviewOutcome(TBGItem& item, bool loaded, IFileSystem& fs) {
   // hold up the rows being painted.
   ReadBGInfo(fresh, fresh.FileName, fs);
   if (!loaded) fresh.Width = fresh.Height = 0;
-  auto lock = LockRecords();
+  RecordsLock lock;
   item.FileSize = fresh.FileSize;
   item.Width = fresh.Width;
   item.Height = fresh.Height;

@@ -119,7 +119,7 @@ void TThdFolderWatch::Run(TWatchedFolders folders, std::string dataPath) {
   ULONGLONG namesRead = 0;
   auto freshNames = [&](bool force) -> const LibraryNames& {
     if (force || GetTickCount64() - namesRead > kNamesMaxAgeMs) {
-      auto lock = LockRecords();
+      RecordsLock lock;
       names = LibraryNames(*library_);
       namesRead = GetTickCount64();
     }

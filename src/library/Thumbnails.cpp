@@ -375,7 +375,7 @@ void ThumbnailCache::Save(const std::function<bool(const std::string&)>& keep) {
 void SaveLibraryThumbnails(ThumbnailCache& cache, const TBGList& library) {
   std::unordered_set<std::string> paths;
   {
-    auto lock = LockRecords();
+    RecordsLock lock;
     for (const TBGItem* item : library) paths.insert(item->FileName);
   }
   cache.Save([&paths](const std::string& path) { return paths.count(path) != 0; });

@@ -109,7 +109,7 @@ class ThumbnailCache {
 
 // Saves the cache with the thumbnails of the library's pictures alone (a picture taken out
 // of the library leaves the cache file). Takes the records' lock while it reads them.
-void SaveLibraryThumbnails(ThumbnailCache& cache, const TBGList& library);
+void SaveLibraryThumbnails(ThumbnailCache& cache, const TBGList& library) EXCLUDES(recordsMutex);
 
 // Makes the thumbnails that are wanted and missing, on workers of low priority: from the
 // cache file when it holds the file's stamp, else decoded at the reduced scale.

@@ -46,7 +46,7 @@ class Search {
       : flags_(flags), library_(library), fs_(fs), monitor_(monitor) {
     // The library's names once, kept current as the search appends: one lookup a picture,
     // with the same rule as FindBGFile (ignoring ASCII case, the first record of a name).
-    auto lock = LockRecords();
+    RecordsLock lock;
     index_.reserve(static_cast<size_t>(library.Count()));
     for (int i = 0; i < library.Count(); ++i) index_.emplace(LowerAscii(library[i]->FileName), library[i]);
   }
@@ -118,7 +118,7 @@ class Search {
       item->Position = flags_.Position;
       TBGItem* added = item.release();
       {
-        auto lock = LockRecords();
+        RecordsLock lock;
         library_.Add(added);
       }
       index_.emplace(LowerAscii(path), added);
@@ -128,19 +128,19 @@ class Search {
     if (!flags_.UpdateExisting) return;
     TBGItem fresh;
     {
-      auto lock = LockRecords();
+      RecordsLock lock;
       fresh = *found->second;
     }
     ReadBGInfo(fresh, path, fs_, entry.Size);  // its name takes the letter case met on disk
     {
-      auto lock = LockRecords();
+      RecordsLock lock;
       ApplyFileFacts(*found->second, fresh);
     }
     monitor_.Update([](SearchProgress& p) { ++p.Updated; });
   }
 
   const TSearchBGFlags& flags_;
-  TBGList& library_;
+  TBGList& library_ GUARDED_BY(recordsMutex);  // appended to as the window reads it
   IFileSystem& fs_;
   SearchMonitor& monitor_;
   std::unordered_map<std::string, TBGItem*> index_;
@@ -167,11 +167,11 @@ void RunUpdate(const std::vector<TBGItem*>& items, IFileSystem& fs, UpdateMonito
       TBGItem& record = *items[static_cast<size_t>(i)];
       TBGItem fresh;
       {
-        auto lock = LockRecords();
+        RecordsLock lock;
         fresh = record;
       }
       ReadBGInfo(fresh, fresh.FileName, fs);  // the slow part, outside the lock
-      auto lock = LockRecords();
+      RecordsLock lock;
       ApplyFileFacts(record, fresh);
     } catch (const std::exception&) {
       // One record that cannot be handled is skipped; the rest go on.

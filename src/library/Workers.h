@@ -1,7 +1,7 @@
 // The library's two workers: the search of a folder tree for pictures (it appends new
 // backgrounds to the library and refreshes those it already holds) and the update of a
 // list of backgrounds' facts from their files. Both run on a thread of their own; they
-// touch records only under LockRecords, and report progress through a monitor that the
+// touch records only under RecordsLock, and report progress through a monitor that the
 // user-interface thread reads.
 #pragma once
 
@@ -24,7 +24,7 @@ namespace tap {
 // The facts a worker reads from a picture's file, written into the record under the lock;
 // the user's own choices (position, category) are never touched. The name only takes the
 // letter case met on disk.
-void ApplyFileFacts(TBGItem& record, const TBGItem& read);
+void ApplyFileFacts(TBGItem& record, const TBGItem& read) REQUIRES(recordsMutex);
 
 // --- Search ---
 
@@ -63,7 +63,8 @@ std::string NamesLostText(const SearchProgress& progress);
 // name, at least MinSize bytes when SkipSmall, readable) are appended in category 0 with
 // the position; pictures already there are read again when UpdateExisting. True when the
 // search ran to its end, false when it was stopped.
-bool RunSearch(const TSearchBGFlags& flags, TBGList& library, IFileSystem& fs, SearchMonitor& monitor);
+bool RunSearch(const TSearchBGFlags& flags, TBGList& library, IFileSystem& fs, SearchMonitor& monitor)
+    EXCLUDES(recordsMutex);
 
 // --- Update ---
 
@@ -76,6 +77,6 @@ using UpdateMonitor = Monitor<UpdateProgress>;
 std::string UpdateInfoText(const UpdateProgress& progress);
 
 // Reads each record's facts from its file again, in order, until a stop is requested.
-void RunUpdate(const std::vector<TBGItem*>& items, IFileSystem& fs, UpdateMonitor& monitor);
+void RunUpdate(const std::vector<TBGItem*>& items, IFileSystem& fs, UpdateMonitor& monitor) EXCLUDES(recordsMutex);
 
 }  // namespace tap

@@ -1,14 +1,35 @@
 #include "model/Definitions.h"
 
+#include <cassert>
 #include <utility>
 
 #include "model/Text.h"
 
 namespace tap {
 
-std::unique_lock<std::recursive_mutex> LockRecords() {
-  static std::recursive_mutex mutex;
-  return std::unique_lock<std::recursive_mutex>(mutex);
+RecordsMutex recordsMutex;
+
+#ifndef NDEBUG
+namespace {
+thread_local bool recordsHeldHere = false;
+}  // namespace
+#endif
+
+void RecordsMutex::lock() {
+#ifndef NDEBUG
+  assert(!recordsHeldHere && "the records lock is not taken twice");
+#endif
+  mutex_.lock();
+#ifndef NDEBUG
+  recordsHeldHere = true;
+#endif
+}
+
+void RecordsMutex::unlock() {
+#ifndef NDEBUG
+  recordsHeldHere = false;
+#endif
+  mutex_.unlock();
 }
 
 TBGList::~TBGList() {
@@ -34,7 +55,7 @@ void ExchangeBGItems(TBGList& list, int a, int b) {
 }
 
 void FilterByCategory(const TBGList& source, TBGList& target, int32_t category) {
-  auto lock = LockRecords();
+  RecordsLock lock;
   target.Clear();
   for (TBGItem* item : source)
     if (category == -1 || item->Category == category) target.Add(item);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/ThreadSafety.h"
+
 namespace tap {
 
 // How a picture is laid on the desktop; stored as one byte.
@@ -75,10 +77,28 @@ class TBGList {
   bool owns_;
 };
 
+// The lock of the records shared with workers. Nothing takes it twice on one thread: it is
+// a plain mutex, and a second lock on the same thread stops a debug build at once.
+class CAPABILITY("mutex") RecordsMutex {
+ public:
+  void lock() ACQUIRE();
+  void unlock() RELEASE();
+
+ private:
+  std::mutex mutex_;
+};
+extern RecordsMutex recordsMutex;
+
 // Records shared with workers are read and written only under this lock: row painting
 // and the tray's commands take it per access, a worker per record it rewrites and per
 // record it appends, and the end of the session while it saves them.
-std::unique_lock<std::recursive_mutex> LockRecords();
+class SCOPED_CAPABILITY RecordsLock {
+ public:
+  RecordsLock() ACQUIRE(recordsMutex) { recordsMutex.lock(); }
+  ~RecordsLock() RELEASE() { recordsMutex.unlock(); }
+  RecordsLock(const RecordsLock&) = delete;
+  RecordsLock& operator=(const RecordsLock&) = delete;
+};
 
 // Frees every record the list points to, in index order, then empties the list.
 void FreeBGList(TBGList& list);
@@ -88,6 +108,6 @@ int FindBGFile(const TBGList& list, std::string_view fileName);
 // Swaps the contents of two records; the pointers stay, so every list sees the swap.
 void ExchangeBGItems(TBGList& list, int a, int b);
 // Points target at every record of source with the given category (-1: every record).
-void FilterByCategory(const TBGList& source, TBGList& target, int32_t category);
+void FilterByCategory(const TBGList& source, TBGList& target, int32_t category) EXCLUDES(recordsMutex);
 
 }  // namespace tap

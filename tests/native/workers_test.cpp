@@ -311,7 +311,7 @@ TEST(Concurrency, ChoicesMadeWhileAWorkerReadsAreKept) {
     fs.WaitUntilReached();
     EXPECT_TRUE(SetCurrentPosition(shown, current, bgpTile));  // "Switch Background Position"
     {
-      auto lock = LockRecords();
+      RecordsLock lock;
       record->Category = 3;
     }
     fs.Open();
@@ -371,7 +371,7 @@ TEST(Concurrency, WorkersAgainstReaders) {
   std::thread reader([&] {
     size_t seen = 0;
     while (!done) {
-      auto lock = LockRecords();
+      RecordsLock lock;
       seen += static_cast<size_t>(lib.Count());
       for (int row = 0; row < shown.Count(); ++row)
         seen += ColumnText(*shown[row], ColumnKind::Dimensions, TBGCategories{}).size();
@@ -421,7 +421,7 @@ TEST(Concurrency, TheFolderWatchAgainstTheWindowAndTheChanger) {
     for (int round = 0; round < 5; ++round) {
       LibraryNames names;
       {
-        auto lock = LockRecords();
+        RecordsLock lock;
         names = LibraryNames(lib);
       }
       WatchOutcome walked = rules.Rescan(0, fs, names, stop);
@@ -437,7 +437,7 @@ TEST(Concurrency, TheFolderWatchAgainstTheWindowAndTheChanger) {
   std::thread changer([&] {
     size_t copied = 0;
     while (!done) {
-      auto lock = LockRecords();
+      RecordsLock lock;
       for (int row = 0; row < current.Count(); ++row) copied += TBGItem(*current[row]).FileName.size();
     }
     EXPECT_GT(copied, 0u);

@@ -201,7 +201,7 @@ TEST(Wallpaper, ChangesComposedAheadShowWhatTheyWouldHaveShown) {
     ASSERT_TRUE(ahead.WaitPrepared());
     if (change == 2) {
       // The position of the background the change shows, changed after its preparation.
-      auto lock = LockRecords();
+      RecordsLock lock;
       for (ChangerSetup* s : {&ahead, &plain}) s->form->CurList[2]->Position = bgpTile;
     }
     const std::string next = ahead.dir.Path() + "tester\\bgnext.bmp";
