@@ -5,6 +5,7 @@
 #include "BuildConfig.h"
 #include "app/Help.h"
 #include "resources/resource.h"
+#include "win/Shell.h"
 
 namespace tap {
 

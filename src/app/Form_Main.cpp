@@ -29,6 +29,7 @@
 #include "win/Idle.h"
 #include "win/ImageList.h"
 #include "win/MessageBoxes.h"
+#include "win/MessageLoop.h"
 #include "win/Registry.h"
 #include "win/Win32Desktop.h"
 #include "win/Win32FileSystem.h"

@@ -31,6 +31,7 @@
 #include "win/ImageList.h"
 #include "win/MessageBoxes.h"
 #include "win/Registry.h"
+#include "win/Shell.h"
 #include "win/Win32Desktop.h"
 #include "win/Win32FileSystem.h"
 #include "win/Win32Util.h"

@@ -11,8 +11,9 @@ void WallpaperPreparer::Start(Job job, std::function<void()> done) {
   prepared_.reset();
   stop_ = false;
   auto shared = std::make_shared<Job>(std::move(job));
+  result_.Open(std::move(done));
   worker_.Start(
-      [this, shared, done = std::move(done)] {
+      [this, shared] {
         Job& j = *shared;
         // Below everything else the machine does, its disk reads included.
         SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN);
@@ -27,11 +28,7 @@ void WallpaperPreparer::Start(Job job, std::function<void()> done) {
           if (!out.Written || stop_) return;
           const std::optional<WrittenFile> file = LookAtWrittenFile(fs, j.Path);
           if (!file) return;
-          {
-            std::lock_guard<std::mutex> lock(resultMutex_);
-            result_ = PreparedWallpaper{std::move(j.Key), out.Tiled, std::move(out.Notices), *file};
-          }
-          done();
+          result_.Post(PreparedWallpaper{std::move(j.Key), out.Tiled, std::move(out.Notices), *file});
         } catch (...) {
           // Stopped, or the disk failed: the change composes as it would have anyway.
         }
@@ -41,9 +38,7 @@ void WallpaperPreparer::Start(Job job, std::function<void()> done) {
 
 void WallpaperPreparer::Take() {
   worker_.Join();
-  std::lock_guard<std::mutex> lock(resultMutex_);
-  if (result_) prepared_ = std::move(result_);
-  result_.reset();
+  if (auto result = result_.Take()) prepared_ = std::move(result);
 }
 
 void WallpaperPreparer::Stop() {

@@ -6,12 +6,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Changer.h"
+#include "model/Mailbox.h"
 #include "model/RecordWorker.h"
 #include "render/Calendar.h"
 #include "render/Compose.h"
@@ -39,7 +39,7 @@ class WallpaperPreparer {
   WallpaperPreparer& operator=(const WallpaperPreparer&) = delete;
 
   // Starts composing; done is called on the worker when a result waits to be taken (the
-  // window posts itself a message there). Nothing when one is running.
+  // window posts itself a message there, and calls Take). Nothing when one is running.
   void Start(Job job, std::function<void()> done);
   bool Running() const { return worker_.Joinable(); }
   // On the window's thread once done was called: the worker's result becomes the prepared
@@ -56,8 +56,7 @@ class WallpaperPreparer {
   std::optional<PreparedWallpaper> prepared_;
   RecordWorker worker_;
   std::atomic<bool> stop_{false};
-  std::mutex resultMutex_;
-  std::optional<PreparedWallpaper> result_;  // handed over by the worker
+  Mailbox<PreparedWallpaper> result_;  // handed over by the worker
 };
 
 }  // namespace tap

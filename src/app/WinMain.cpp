@@ -15,6 +15,7 @@
 #include "win/FileDialogs.h"
 #include "win/Idle.h"
 #include "win/MessageBoxes.h"
+#include "win/MessageLoop.h"
 #include "win/Win32Util.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "render/PictureLoader.h"
 #include "resources/resource.h"
 #include "win/MessageBoxes.h"
+#include "win/MessageLoop.h"
 #include "win/PicturePreview.h"
 
 namespace tap {

@@ -33,6 +33,7 @@
 #include "win/MessageBoxes.h"
 #include "win/PicturePreview.h"
 #include "win/Win32Util.h"
+#include "win/WorkArea.h"
 
 namespace tap {
 
@@ -395,7 +396,7 @@ bool TFrmBGLib::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
       if (dragging_ && reinterpret_cast<HWND>(lParam) != Handle()) EndDrag(false, {});
       return false;
     case kWmThumbnailsReady:
-      readyPosted_ = false;
+      thumbnailsReady_.Take();
       if (thumbView_) InvalidateRect(List(), nullptr, FALSE);
       return true;
     case kWmBGLibRefresh:

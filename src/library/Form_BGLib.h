@@ -8,7 +8,6 @@
 #include <shellapi.h>
 #include <commctrl.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "library/Thumbnails.h"
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
+#include "model/Mailbox.h"
 #include "model/Records.h"
 #include "render/Bitmap.h"
 #include "win/Anchors.h"
@@ -167,7 +167,7 @@ class TFrmBGLib : public win::Dialog {
   std::unique_ptr<ThumbnailCache> thumbs_;
   std::unique_ptr<ThumbnailLoader> loader_;  // after the cache it works on, so it stops first
   std::vector<std::string> wanted_;          // missing thumbnails of the rows just painted
-  std::atomic<bool> readyPosted_{false};     // a kWmThumbnailsReady waits in the queue
+  Mailbox<bool> thumbnailsReady_;           // new thumbnails are in memory: the rows are painted again
 };
 
 }  // namespace tap

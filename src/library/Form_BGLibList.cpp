@@ -33,6 +33,7 @@
 #include "win/InputBox.h"
 #include "win/MessageBoxes.h"
 #include "win/PicturePreview.h"
+#include "win/StatusBar.h"
 #include "win/Win32Util.h"
 
 namespace tap {

@@ -71,16 +71,15 @@ void TFrmBGLib::StartThumbnails() {
   if (!env_.FileSystem) return;
   thumbs_ =
       std::make_unique<ThumbnailCache>(*env_.FileSystem, env_.DataPath + kThumbnailFileName, edge, kThumbnailMemory);
-  // One worker per core, each below the user's work (its reads too); a worker's news is
-  // one posted message at a time, however many thumbnails it brings. The workers are
+  // One worker per core, each below the user's work (its reads too); the workers' news is
+  // one posted message at a time, however many thumbnails they bring. The workers are
   // stopped and waited for before the window goes (StopThumbnails).
+  thumbnailsReady_.Open([window = Handle()] { PostMessageW(window, kWmThumbnailsReady, 0, 0); });
   loader_ = std::make_unique<ThumbnailLoader>(
       *env_.FileSystem, *thumbs_, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
       0xFF000000u | GetSysColor(COLOR_WINDOW),
       [] { SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN); },
-      [this] {
-        if (!readyPosted_.exchange(true)) PostMessageW(Handle(), kWmThumbnailsReady, 0, 0);
-      });
+      [this] { thumbnailsReady_.Post(true); });
 }
 
 void TFrmBGLib::GiveThumbnailsRoom() {

@@ -5,6 +5,7 @@
 #include "model/BGInfo.h"
 #include "model/RecordFiles.h"
 #include "win/Anchors.h"
+#include "win/ComboBox.h"
 #include "win/Dialog.h"
 
 namespace tap {

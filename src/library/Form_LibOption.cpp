@@ -7,8 +7,10 @@
 #include "library/LibraryLogic.h"
 #include "model/AppIds.h"
 #include "resources/resource.h"
+#include "win/ComboBox.h"
 #include "win/Idle.h"
 #include "win/ImageList.h"
+#include "win/ListView.h"
 #include "win/PieChart.h"
 
 namespace tap {

@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "win/Dialog.h"
 #include "win/MessageBoxes.h"
+#include "win/SpinBox.h"
 
 namespace tap {
 

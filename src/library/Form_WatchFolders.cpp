@@ -7,8 +7,10 @@
 #include "library/Form_Boxes.h"
 #include "model/BGInfo.h"
 #include "resources/resource.h"
+#include "win/ComboBox.h"
 #include "win/FileDialogs.h"
 #include "win/Idle.h"
+#include "win/ListView.h"
 #include "win/MessageBoxes.h"
 #include "win/Win32Util.h"
 

@@ -13,7 +13,10 @@
 #include "win/Idle.h"
 #include "win/ImageList.h"
 #include "win/InputBox.h"
+#include "win/ListView.h"
 #include "win/MessageBoxes.h"
+#include "win/MessageLoop.h"
+#include "win/SpinBox.h"
 
 namespace tap {
 

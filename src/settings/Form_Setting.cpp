@@ -19,12 +19,16 @@
 #include "settings/Form_Reminder.h"
 #include "update/UpdateCheck.h"
 #include "win/Clipboard.h"
+#include "win/ComboBox.h"
 #include "win/FileDialogs.h"
 #include "win/GdiTextPainter.h"
 #include "win/Idle.h"
 #include "win/ImageList.h"
+#include "win/ListView.h"
 #include "win/MessageBoxes.h"
 #include "win/PicturePreview.h"
+#include "win/Shell.h"
+#include "win/SpinBox.h"
 #include "win/TabPages.h"
 
 namespace tap {

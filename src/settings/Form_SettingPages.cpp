@@ -24,8 +24,10 @@
 #include "win/GdiTextPainter.h"
 #include "win/Idle.h"
 #include "win/ImageList.h"
+#include "win/ListView.h"
 #include "win/MessageBoxes.h"
 #include "win/PicturePreview.h"
+#include "win/Shell.h"
 #include "win/TabPages.h"
 
 namespace tap {

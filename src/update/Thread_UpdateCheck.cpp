@@ -19,36 +19,6 @@ RunningChecks& Running() {
 }
 }  // namespace
 
-void UpdateMailbox::Deliver(const UpdateCheckResult& result) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  busy_ = false;
-  if (!window_) return;
-  result_ = result;
-  PostMessageW(window_, message_, 0, 0);
-}
-
-std::optional<UpdateCheckResult> UpdateMailbox::Take() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::optional<UpdateCheckResult> r;
-  r.swap(result_);
-  return r;
-}
-
-void UpdateMailbox::Close() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  window_ = nullptr;
-}
-
-bool UpdateMailbox::Busy() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return busy_;
-}
-
-void UpdateMailbox::SetBusy() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  busy_ = true;
-}
-
 void TThdUpdateCheck::Start(std::shared_ptr<UpdateMailbox> mailbox, std::unique_ptr<IDownloader> downloader,
                             std::unique_ptr<IFileSystem> fs, UpdateCheckSite site, std::string folder) {
   mailbox->SetBusy();

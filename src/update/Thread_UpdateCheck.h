@@ -1,12 +1,13 @@
 // TThdUpdateCheck: one update check on a thread of its own. It never touches a record or a
-// control: its result is handed to a window through a mailbox and a posted message, which
-// the window reads on the user-interface thread. Closing the mailbox (at shutdown) makes a
-// late result go nowhere, so it never meets a dead window; the end of the session waits a
-// moment for the checks still running, so that one about to end tidies up its file.
+// control: its result is handed to a window through a mailbox, which the window reads on
+// the user-interface thread. Closing the mailbox (at shutdown) makes a late result go
+// nowhere, so it never meets a dead window; the end of the session waits a moment for the
+// checks still running, so that one about to end tidies up its file.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -15,28 +16,26 @@
 #include <string>
 
 #include "model/FileSystem.h"
+#include "model/Mailbox.h"
 #include "update/UpdateCheck.h"
 
 namespace tap {
 
-class UpdateMailbox {
+// A check's result for a window, which is told by a message; busy while a check runs.
+class UpdateMailbox : public Mailbox<UpdateCheckResult> {
  public:
-  UpdateMailbox(HWND window, UINT message) : window_(window), message_(message) {}
-  // Called by the worker: keeps the result and tells the window, if it is still there.
-  void Deliver(const UpdateCheckResult& result);
-  // Called by the window: the result, once.
-  std::optional<UpdateCheckResult> Take();
-  // No more results are wanted.
-  void Close();
-  bool Busy() const;
-  void SetBusy();
+  UpdateMailbox(HWND window, UINT message)
+      : Mailbox([window, message] { PostMessageW(window, message, 0, 0); }) {}
+  // Called by the worker: the check has ended with this result.
+  void Deliver(const UpdateCheckResult& result) {
+    busy_ = false;
+    Post(result);
+  }
+  bool Busy() const { return busy_; }
+  void SetBusy() { busy_ = true; }
 
  private:
-  mutable std::mutex mutex_;
-  HWND window_;
-  UINT message_;
-  std::optional<UpdateCheckResult> result_;
-  bool busy_ = false;
+  std::atomic<bool> busy_{false};
 };
 
 class TThdUpdateCheck {

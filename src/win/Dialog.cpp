@@ -1,8 +1,6 @@
 #include "win/Dialog.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "win/ControlState.h"
 #include "win/Idle.h"
 #include "win/MessageBoxes.h"
+#include "win/WorkArea.h"
 
 namespace tap::win {
 
@@ -159,142 +158,13 @@ int WindowDpi(HWND hwnd) {
   return dpi;
 }
 
-void AddListColumns(HWND list, const std::vector<std::pair<const char*, int>>& columns) {
-  const int dpi = WindowDpi(list);
-  for (size_t i = 0; i < columns.size(); ++i) {
-    std::wstring text = ToWide(columns[i].first);
-    LVCOLUMNW col{};
-    col.mask = LVCF_TEXT | LVCF_WIDTH;
-    col.pszText = text.data();
-    col.cx = MulDiv(columns[i].second, dpi, 96);
-    SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col));
-  }
-}
-
-void SetListItem(HWND list, int row, std::string_view text, std::optional<int> image) {
-  std::wstring wide = ToWide(text);
-  LVITEMW item{};
-  item.mask = LVIF_TEXT | (image ? LVIF_IMAGE : 0);
-  item.iItem = row;
-  item.iImage = image.value_or(0);
-  item.pszText = wide.data();
-  const bool add = row >= static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  SendMessageW(list, add ? LVM_INSERTITEMW : LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-}
-
-void SetListCell(HWND list, int row, int column, std::string_view text) {
-  std::wstring wide = ToWide(text);
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = wide.data();
-  SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-}
-
-std::string ListCellText(HWND list, int row, int column) {
-  // The control copies as much as fits and says how much that was; a cut copy asks again.
-  for (size_t room = 256;; room *= 4) {
-    std::wstring text(room, L'\0');
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text.data();
-    item.cchTextMax = static_cast<int>(room);
-    const size_t n = static_cast<size_t>(
-        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
-    if (n + 1 < room || room >= 65536) return FromWide(std::wstring_view(text.c_str(), std::min(n, room - 1)));
-  }
-}
-
-void AddComboText(HWND combo, std::string_view text) {
-  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(text).c_str()));
-}
-
-std::string ComboText(HWND combo, int index) {
-  const LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (n == CB_ERR) return {};
-  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-  text.resize(static_cast<size_t>(std::max<LRESULT>(
-      0, SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data())))));
-  return FromWide(text);
-}
-
-int SpinBoxValue(HWND spin) {
-  int lo = 0, hi = 0;
-  SendMessageW(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
-  const std::string text = WindowText(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)));
-  int32_t v = 0;
-  if (!TryParseInt32(text, v)) v = static_cast<int32_t>(SendMessageW(spin, UDM_GETPOS32, 0, 0));
-  return std::clamp<int>(v, std::min(lo, hi), std::max(lo, hi));
-}
-
 void BringFormToFront(HWND hwnd) {
   if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
   SetForegroundWindow(hwnd);
 }
 
-namespace {
-// The work area of the monitor the window is mostly on (the nearest one, if none).
-std::optional<RECT> WorkAreaOf(HWND hwnd) {
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) return std::nullopt;
-  return mi.rcWork;
-}
-}  // namespace
-
-POINT HeldToWorkArea(HWND hwnd, SIZE size) {
-  const auto w = WorkAreaOf(hwnd);
-  if (!w) return {size.cx, size.cy};
-  return {std::min<LONG>(size.cx, w->right - w->left), std::min<LONG>(size.cy, w->bottom - w->top)};
-}
-
-SIZE TemplateClientSize(HWND dialog, int templateId) {
-  RECT client;
-  GetClientRect(dialog, &client);
-  // DLGTEMPLATEEX: version, signature, help id, extended style, style, item count, x, y, cx, cy.
-  struct Head {
-    WORD Version, Signature;
-    DWORD HelpId, ExStyle, Style;
-    WORD Items;
-    short X, Y, Cx, Cy;
-  };
-  HMODULE module = GetModuleHandleW(nullptr);
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5));  // RT_DIALOG
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  const void* data = loaded ? LockResource(loaded) : nullptr;
-  if (!data || SizeofResource(module, found) < sizeof(Head)) return {client.right, client.bottom};
-  Head head;
-  memcpy(&head, data, sizeof head);
-  if (head.Version != 1 || head.Signature != 0xFFFF) return {client.right, client.bottom};
-  RECT size{0, 0, head.Cx, head.Cy};
-  MapDialogRect(dialog, &size);
-  return {std::max(client.right, size.right), std::max(client.bottom, size.bottom)};
-}
-
-void KeepOnWorkArea(HWND hwnd) {
-  RECT r;
-  const auto area = WorkAreaOf(hwnd);
-  if (!GetWindowRect(hwnd, &r) || !area) return;
-  const RECT& w = *area;
-  const LONG x = std::max(w.left, std::min(r.left, w.right - (r.right - r.left)));
-  const LONG y = std::max(w.top, std::min(r.top, w.bottom - (r.bottom - r.top)));
-  if (x != r.left || y != r.top) SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void EnableCloseBox(HWND hwnd, bool enabled) {
   EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-}
-
-void ProcessMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-    if (IsModelessDialogMessage(&msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
 }
 
 INT_PTR CALLBACK Dialog::StaticDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -392,16 +262,6 @@ void SetEnabled(HWND hwnd, bool enabled) {
   if (hwnd && (IsWindowEnabled(hwnd) != FALSE) != enabled) EnableWindow(hwnd, enabled);
 }
 
-void SetStatusText(HWND status, int part, const std::string& text) {
-  const std::wstring wide = ToWide(text);
-  const LRESULT length = SendMessageW(status, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0);
-  std::wstring shown(static_cast<size_t>(LOWORD(length)) + 1, L'\0');
-  SendMessageW(status, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(shown.data()));
-  shown.resize(static_cast<size_t>(LOWORD(length)));
-  if (shown != wide)
-    SendMessageW(status, SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(wide.c_str()));
-}
-
 void EnableGroupControls(HWND group, bool enabled) {
   HWND parent = GetParent(group);
   RECT box;
@@ -412,18 +272,6 @@ void EnableGroupControls(HWND group, bool enabled) {
     if (child != group && r.left >= box.left && r.top >= box.top && r.right <= box.right && r.bottom <= box.bottom)
       SetEnabled(child, enabled);
   }
-}
-
-void OpenWithShell(const std::string& target) {
-  ShellExecuteW(nullptr, L"open", ToWide(target).c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
-}
-
-bool ShowInFolder(const std::string& file) {
-  PIDLIST_ABSOLUTE item = ILCreateFromPathW(ToWide(file).c_str());
-  if (!item) return false;
-  const HRESULT shown = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
-  ILFree(item);
-  return SUCCEEDED(shown);
 }
 
 }  // namespace tap::win

@@ -80,52 +80,16 @@ int WindowDpi(HWND hwnd);
 // and the columns of its report lists from one scale to another; fonts it made are added
 // to fonts, for the caller to free.
 void ScaleControls(HWND window, int oldDpi, int newDpi, std::vector<HFONT>& fonts);
-// Report-list columns of widths given at 96 dpi, shown at the window's.
-void AddListColumns(HWND list, const std::vector<std::pair<const char*, int>>& columns);
 
-// A report list's first cell of a row (and its image), the row added when it lies past the
-// end; another cell of the row; and a cell's text.
-void SetListItem(HWND list, int row, std::string_view text, std::optional<int> image = std::nullopt);
-void SetListCell(HWND list, int row, int column, std::string_view text);
-std::string ListCellText(HWND list, int row, int column);
-// A combo box's list: a text added at its end, and the text of an entry.
-void AddComboText(HWND combo, std::string_view text);
-std::string ComboText(HWND combo, int index);
-
-// The number an up-down control's box shows, held to the control's limits (a typed number
-// may lie outside them); the control's own position when the box holds no number.
-int SpinBoxValue(HWND spin);
-
-// A window size no larger than the work area of the monitor the window is on, so that a
-// least size never pushes the window's edges (and its buttons) off a small screen.
-POINT HeldToWorkArea(HWND hwnd, SIZE size);
-// The client size a dialog's template (an extended one) lays its controls out for, in the
-// dialog's pixels; the dialog may have been made smaller (no window is made larger than
-// the screen). Its present client size when the template cannot be read.
-SIZE TemplateClientSize(HWND dialog, int templateId);
-// Moves a window into the work area of the monitor it is mostly on; one larger than that
-// area keeps its title bar and top-left corner on screen.
-void KeepOnWorkArea(HWND hwnd);
 // Greys or restores the close item of a window's system menu (and its close box).
 void EnableCloseBox(HWND hwnd, bool enabled);
 // Brings a window to the front, restoring it when it is minimised.
 void BringFormToFront(HWND hwnd);
-// Handles the messages waiting in the queue, so that a window repaints during long work.
-// A WM_QUIT met there is posted again for the main loop.
-void ProcessMessages();
 // Enables or disables a window only when its state differs. The idle cycle's enabling
 // rules run after every message; one that touched a window each time would keep feeding
 // the message loop (a repaint, a cancelled mode) and a modal loop above would never rest.
 void SetEnabled(HWND hwnd, bool enabled);
 // Enables or disables every control that lies inside a group box (the box itself stays).
 void EnableGroupControls(HWND group, bool enabled);
-// Sets the text of a status bar's part only when it differs (a new text repaints the part).
-void SetStatusText(HWND status, int part, const std::string& text);
-
-// Opens a document or web address with its default program, maximised.
-void OpenWithShell(const std::string& target);
-// Opens the file's folder in Explorer with the file selected; false when the file is not
-// there.
-bool ShowInFolder(const std::string& file);
 
 }  // namespace tap::win

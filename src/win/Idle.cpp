@@ -4,11 +4,8 @@
 #include <commctrl.h>
 
 #include <map>
-#include <optional>
 #include <utility>
 #include <vector>
-
-#include "win/Dialog.h"
 
 namespace tap::win {
 
@@ -37,34 +34,6 @@ void RunIdleUpdaters() {
     const std::function<void()> fn = it->second;
     fn();
   }
-}
-
-namespace {
-std::optional<int>& QuitCode() {
-  static std::optional<int> code;
-  return code;
-}
-}  // namespace
-
-void RequestQuit(int exitCode) {
-  QuitCode() = exitCode;
-  PostQuitMessage(exitCode);
-}
-
-int RunMessageLoop() {
-  MSG msg;
-  for (;;) {
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) RunIdleUpdaters();
-    // A loop nested in the last message (a menu, a message box) may have taken the quit
-    // message for one of its own.
-    if (const std::optional<int> code = std::exchange(QuitCode(), std::nullopt)) return *code;
-    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
-    if (IsModelessDialogMessage(&msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  QuitCode().reset();
-  return static_cast<int>(msg.wParam);
 }
 
 void InitControlClasses() {

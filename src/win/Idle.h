@@ -1,5 +1,5 @@
 // The application's idle cycle: updaters that run each time the message queue has run
-// empty (enabling rules of open windows), and the message loop that drives them.
+// empty (enabling rules of open windows); win/MessageLoop drives them.
 #pragma once
 
 #include <functional>
@@ -10,13 +10,6 @@ namespace tap::win {
 int AddIdleUpdater(std::function<void()> updater);
 void RemoveIdleUpdater(int id);
 void RunIdleUpdaters();
-
-// The program's message loop: keyboard navigation of modeless dialogs, idle updaters.
-// Returns the exit code of WM_QUIT.
-int RunMessageLoop();
-// Ends RunMessageLoop with this code, also where a loop nested in the message being
-// handled (a menu's, a message box's) takes the quit message for itself.
-void RequestQuit(int exitCode);
 
 // Registers the common-control classes the program's windows use.
 void InitControlClasses();

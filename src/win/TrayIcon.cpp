@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "win/MessageLoop.h"
 #include "win/Win32Util.h"
 
 namespace tap::win {
@@ -98,15 +99,7 @@ void TrayIcon::PopupAtCursor(HWND owner) {
   POINT pt;
   if (!GetCursorPos(&pt)) return;
   SetForegroundWindow(owner);
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  if (!ProcessMessages()) return;  // the session is ending
   // Where the taskbar does not tell (older shells, Wine), the icon is where the click was.
   RECT icon;
   if (!IconRect(icon)) icon = AroundPoint(pt);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "library/LibraryLogic.h"
 #include "library/Workers.h"
 #include "model/BGInfo.h"
+#include "model/Mailbox.h"
 #include "model/StdFileSystem.h"
 #include "render/BmpFile.h"
 
@@ -282,6 +284,42 @@ class GatedFileSystem : public test::MemoryFileSystem {
 
 // The user's choices made while a worker reads a record's file (a position from the tray,
 // a category) are not put back when the worker writes the facts it read.
+// A worker's results reach the window thread through a mailbox: the window is told once
+// each time the box fills, takes the latest result once, and after closing hears nothing.
+TEST(Concurrency, AMailboxTellsOnceAFillingAndNothingOnceClosed) {
+  int told = 0;
+  Mailbox<int> box([&told] { ++told; });
+  EXPECT_FALSE(box.Take());
+  EXPECT_TRUE(box.Post(1));
+  EXPECT_TRUE(box.Post(2));  // not taken yet: replaced, and nobody told twice
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(box.Take(), 2);
+  EXPECT_FALSE(box.Take());
+  EXPECT_TRUE(box.Post(3));
+  EXPECT_EQ(told, 2);
+  box.Close();
+  EXPECT_FALSE(box.Post(4));
+  EXPECT_FALSE(box.Take());
+  EXPECT_EQ(told, 2);
+
+  // A worker posting while the window takes: every filling told, the last value arrives.
+  std::atomic<int> fillings{0};
+  box.Open([&fillings] { ++fillings; });
+  std::thread worker([&box] {
+    for (int i = 1; i <= 20000; ++i) box.Post(i);
+  });
+  int taken = 0, last = 0;
+  while (last != 20000) {
+    if (const std::optional<int> v = box.Take()) {
+      EXPECT_GT(*v, last);
+      last = *v;
+      ++taken;
+    }
+  }
+  worker.join();
+  EXPECT_EQ(fillings.load(), taken);
+}
+
 TEST(Concurrency, ChoicesMadeWhileAWorkerReadsAreKept) {
   for (bool search : {false, true}) {
     SCOPED_TRACE(search ? "search" : "update");

@@ -19,6 +19,7 @@
 #include "win/FileDialogs.h"
 #include "win/Idle.h"
 #include "win/MessageBoxes.h"
+#include "win/MessageLoop.h"
 #include "win/TrayIcon.h"
 #include "win/Win32Util.h"
 
@@ -128,16 +129,23 @@ HotkeyHolder::~HotkeyHolder() {
   DestroyWindow(hwnd_);
 }
 
+namespace {
+// The program's own pump, then its idle cycle as its loop runs it when the queue is empty.
+// A form that ended the program (as its last window would) leaves a quit message, which
+// the tests' loop drops: the test goes on.
+void PumpWaiting() {
+  if (!win::ProcessMessages()) {
+    MSG quit;
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  }
+  win::RunIdleUpdaters();
+}
+}  // namespace
+
 void PumpMessages(DWORD milliseconds) {
   const ULONGLONG end = GetTickCount64() + milliseconds;
   for (;;) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (win::IsModelessDialogMessage(&msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    win::RunIdleUpdaters();  // as the program's loop does when its queue runs empty
+    PumpWaiting();
     const ULONGLONG now = GetTickCount64();
     if (now >= end) return;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
@@ -166,13 +174,7 @@ int WaitForProgram(HANDLE process, DWORD timeoutMs) {
       GetExitCodeProcess(process, &exitCode);
       return static_cast<int>(exitCode);
     }
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (win::IsModelessDialogMessage(&msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    win::RunIdleUpdaters();  // as the program's loop does when its queue runs empty
+    PumpWaiting();
   }
 }
 

@@ -19,6 +19,7 @@
 #include "library/Thread_DelBG.h"
 #include "library/Form_WorkDialogs.h"
 #include "settings/Form_Setting.h"
+#include "win/ListView.h"
 #include "win/PieChart.h"
 #include "model/BGInfo.h"
 #include "model/Defaults.h"

@@ -13,6 +13,7 @@
 #include "win/Timer.h"
 #include "win/TrayIcon.h"
 #include "win/Win32FileSystem.h"
+#include "win/WorkArea.h"
 
 namespace tap::test {
 namespace {
