@@ -13,7 +13,7 @@
 
 #include "app/Changer.h"
 #include "model/StdFileSystem.h"
-#include "render/BmpFile.h"
+#include "Pictures.h"
 #include "render/Compose.h"
 #include "render/PictureLoader.h"
 

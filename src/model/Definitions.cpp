@@ -41,17 +41,10 @@ void FreeBGList(TBGList& list) {
   list.Clear();
 }
 
-TBGItem* GetBGItem(const TBGList& list, int index) { return list[index]; }
-
 int FindBGFile(const TBGList& list, std::string_view fileName) {
   for (int i = 0; i < list.Count(); ++i)
     if (SameTextAscii(list[i]->FileName, fileName)) return i;
   return -1;
-}
-
-void ExchangeBGItems(TBGList& list, int a, int b) {
-  if (a == b) return;
-  std::swap(*list[a], *list[b]);
 }
 
 void FilterByCategory(const TBGList& source, TBGList& target, int32_t category) {

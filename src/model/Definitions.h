@@ -102,11 +102,8 @@ class SCOPED_CAPABILITY RecordsLock {
 
 // Frees every record the list points to, in index order, then empties the list.
 void FreeBGList(TBGList& list);
-TBGItem* GetBGItem(const TBGList& list, int index);
 // Index of the first record whose FileName equals fileName ignoring ASCII case; -1 if none.
 int FindBGFile(const TBGList& list, std::string_view fileName);
-// Swaps the contents of two records; the pointers stay, so every list sees the swap.
-void ExchangeBGItems(TBGList& list, int a, int b);
 // Points target at every record of source with the given category (-1: every record).
 void FilterByCategory(const TBGList& source, TBGList& target, int32_t category) EXCLUDES(recordsMutex);
 

@@ -186,26 +186,6 @@ std::string GetTagValue(std::string_view line, std::string_view tag) {
   return std::string(TagScan<1>(line, tags).Value(0));
 }
 
-int32_t GetTagInt(std::string_view line, std::string_view tag) { return ToInt(GetTagValue(line, tag)); }
-
-std::string MakeTag(std::string_view value, std::string_view tag) {
-  std::string out;
-  AppendTag(out, value, tag);
-  return out;
-}
-
-std::string MakeIntTag(int32_t number, std::string_view tag) {
-  std::string out;
-  AppendIntTag(out, number, tag);
-  return out;
-}
-
-std::string BGItemToLine(const TBGItem& item) {
-  std::string out;
-  AppendLine(out, item);
-  return out;
-}
-
 LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList& list, TBGItem& current) {
   LoadBGLibResult result;
   list.Clear();

@@ -20,11 +20,6 @@ class EConvertError : public std::runtime_error {
 };
 
 std::string GetTagValue(std::string_view line, std::string_view tag);
-// Throws EConvertError "'<text>' is not a valid integer value".
-int32_t GetTagInt(std::string_view line, std::string_view tag);
-std::string MakeTag(std::string_view value, std::string_view tag);
-std::string MakeIntTag(int32_t number, std::string_view tag);
-std::string BGItemToLine(const TBGItem& item);
 
 struct LoadBGLibResult {
   bool FileFound = false;

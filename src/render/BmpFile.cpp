@@ -309,13 +309,6 @@ ChunkSource BmpChunks(const TBitmap& bmp) {
   return BmpRowChunks(bmp.Width, bmp.Height, [&bmp](int y) { return bmp.Row(y); });
 }
 
-std::string EncodeBmp(const TBitmap& bmp) {
-  std::string out;
-  const ChunkSource chunks = BmpChunks(bmp);
-  for (std::string_view piece = chunks(); !piece.empty(); piece = chunks()) out += piece;
-  return out;
-}
-
 namespace detail {
 
 bool ProbeBmp(std::string_view data, uint64_t fileSize, PictureInfo& info) {

@@ -15,6 +15,5 @@ ChunkSource BmpChunks(const TBitmap& bitmap);
 // The same for a picture given a row at a time (rowAt(y) is asked for each row once, from
 // the bottom up; its pixels must stay valid until the next call).
 ChunkSource BmpRowChunks(int width, int height, std::function<const uint32_t*(int y)> rowAt);
-std::string EncodeBmp(const TBitmap& bitmap);
 
 }  // namespace tap

@@ -10,6 +10,19 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "render/BmpFile.h"
+
+namespace tap {
+
+std::string EncodeBmp(const TBitmap& bmp) {
+  std::string out;
+  const ChunkSource chunks = BmpChunks(bmp);
+  for (std::string_view piece = chunks(); !piece.empty(); piece = chunks()) out += piece;
+  return out;
+}
+
+}  // namespace tap
+
 namespace tap::test {
 
 TBitmap Pattern(int w, int h) {

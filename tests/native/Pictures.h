@@ -8,6 +8,12 @@
 
 #include "render/Bitmap.h"
 
+namespace tap {
+// A picture as a Windows bitmap file, whole (the program writes its bitmaps a piece at a
+// time).
+std::string EncodeBmp(const TBitmap& bitmap);
+}  // namespace tap
+
 namespace tap::test {
 
 // A w x h picture whose pixel (x, y) is a colour that tells x and y apart.

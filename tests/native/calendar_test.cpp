@@ -2,7 +2,7 @@
 
 #include "MemoryFileSystem.h"
 #include "model/Defaults.h"
-#include "render/BmpFile.h"
+#include "Pictures.h"
 #include "render/Calendar.h"
 #include "render/PictureLoader.h"
 

@@ -13,7 +13,7 @@
 #include "model/Defaults.h"
 #include "model/Hotkeys.h"
 #include "model/Text.h"
-#include "render/BmpFile.h"
+#include "Pictures.h"
 #include "MemoryFileSystem.h"
 
 namespace tap {
@@ -140,7 +140,7 @@ TEST_F(ChangerTest, APlannedChangeIsTakenWhileItHolds) {
          FilterByCategory(lib, current, -1);
        },
        false},
-      {"the list reordered", [this](std::vector<TBGItem>&, int&) { ExchangeBGItems(lib, 0, 2); }, false},
+      {"the list reordered", [this](std::vector<TBGItem>&, int&) { std::swap(*lib[0], *lib[2]); }, false},
   };
   for (const Case& c : cases) {
     bg.FileName = "b";

@@ -54,12 +54,12 @@ TEST_F(ListTest, ExchangeMovesContentsSoOtherListsSeeIt) {
   TBGList current;
   FilterByCategory(lib, current, 0);
   TBGItem* slot0 = lib[0];
-  ExchangeBGItems(lib, 0, 2);
+  std::swap(*lib[0], *lib[2]);  // as a reorder of the library moves records
   EXPECT_EQ(lib[0], slot0);  // pointers stay
   EXPECT_EQ(current[0]->FileName, "C:\\Pics\\Gamma.bmp");
   EXPECT_EQ(current[0]->Title, "Gamma");
   EXPECT_EQ(lib[2]->FileName, "C:\\Pics\\Alpha.jpg");
-  EXPECT_EQ(GetBGItem(lib, 2)->Category, 0);
+  EXPECT_EQ(lib[2]->Category, 0);
 }
 
 TEST_F(ListTest, FreeEmptiesAnOwningList) {

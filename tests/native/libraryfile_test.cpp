@@ -31,41 +31,59 @@ TEST(Tags, ValueLookup) {
 
 TEST(Tags, IntegersAndTheirErrors) {
   // Hand-made files are read as the platform reads numbers: leading blanks, "$" and "0x".
-  const std::pair<const char*, int32_t> good[] = {{"<h>-15</h>", -15},
-                                                  {"<h>2147483647</h>", 2147483647},
-                                                  {"<h>  +7</h>", 7},
-                                                  {"<h>\t1</h>", 1},
-                                                  {"<h>$1F</h>", 31},
-                                                  {"<h>0x1f</h>", 31},
-                                                  {"<h>0X10</h>", 16},
-                                                  {"<h>-$10</h>", -16},
-                                                  {"<h>$FFFFFFFF</h>", -1},
-                                                  {"<h> 0x00000000FF</h>", 255},
-                                                  {"<h>-2147483648</h>", INT32_MIN}};
-  for (const auto& [line, value] : good) EXPECT_EQ(GetTagInt(line, "h"), value) << line;
-  for (const char* bad : {"<h></h>", "<h>1.5</h>", "<h>12a</h>", "<h>2147483648</h>", "<h>1 </h>", "<h>-</h>",
-                          "<h>  </h>", "<h>$</h>", "<h>0x</h>", "<h>$1FFFFFFFF</h>", "<h>$-1</h>", "<h>+-1</h>"}) {
-    try {
-      GetTagInt(bad, "h");
-      ADD_FAILURE() << bad;
-    } catch (const EConvertError& e) {
-      EXPECT_EQ(std::string(e.what()), "'" + GetTagValue(bad, "h") + "' is not a valid integer value");
-    }
+  // A number that does not read leaves its line out, and says why.
+  auto load = [](const std::string& height, TBGList& lib) {
+    MemoryFileSystem fs;
+    fs.Put(kLib, "<fn>C:\\a.jpg</fn><ctg>0</ctg><w>1</w><h>" + height + "</h><sz>1</sz><pos>0</pos>\r\n" +
+                     "<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
+    TBGItem current;
+    return LoadBGLib(fs, kData, lib, current);
+  };
+  const std::pair<const char*, int32_t> good[] = {{"-15", -15},
+                                                  {"2147483647", 2147483647},
+                                                  {"  +7", 7},
+                                                  {"\t1", 1},
+                                                  {"$1F", 31},
+                                                  {"0x1f", 31},
+                                                  {"0X10", 16},
+                                                  {"-$10", -16},
+                                                  {"$FFFFFFFF", -1},
+                                                  {" 0x00000000FF", 255},
+                                                  {"-2147483648", INT32_MIN}};
+  for (const auto& [value, number] : good) {
+    TBGList lib(TBGList::Ownership::Owns);
+    EXPECT_EQ(load(value, lib).SkippedLines, 0) << value;
+    ASSERT_EQ(lib.Count(), 1) << value;
+    EXPECT_EQ(lib[0]->Height, number) << value;
   }
-  EXPECT_EQ(MakeTag("v", "fn"), "<fn>v</fn>");
-  EXPECT_EQ(MakeIntTag(-7, "w"), "<w>-7</w>");
+  for (const char* bad : {"", "1.5", "12a", "2147483648", "1 ", "-", "  ", "$", "0x", "$1FFFFFFFF", "$-1", "+-1"}) {
+    TBGList lib(TBGList::Ownership::Owns);
+    const LoadBGLibResult r = load(bad, lib);
+    EXPECT_EQ(r.SkippedLines, 1) << bad;
+    EXPECT_EQ(r.FirstError, "'" + std::string(bad) + "' is not a valid integer value");
+    EXPECT_EQ(lib.Count(), 0) << bad;
+  }
 }
 
 TEST(LibraryFile, LineFormat) {
-  TBGItem item;
-  item.FileName = "C:\\Pics\\Sea.JPG";
-  item.Category = 2;
-  item.Width = 1024;
-  item.Height = 768;
-  item.FileSize = 123456;
-  item.Position = bgpTile;
-  EXPECT_EQ(BGItemToLine(item),
-            "<fn>C:\\Pics\\Sea.JPG</fn><ctg>2</ctg><w>1024</w><h>768</h><sz>123456</sz><pos>6</pos>");
+  TBGList lib(TBGList::Ownership::Owns);
+  auto* item = new TBGItem;
+  item->FileName = "C:\\Pics\\Sea.JPG";
+  item->Category = 2;
+  item->Width = 1024;
+  item->Height = 768;
+  item->FileSize = 123456;
+  item->Position = bgpTile;
+  lib.Add(item);
+  auto* odd = new TBGItem;  // negative numbers as a damaged record may hold them
+  odd->FileName = "v";
+  odd->Height = -7;
+  lib.Add(odd);
+  TBGItem current;
+  EXPECT_EQ(BGLibText(lib, current),
+            "<fn>C:\\Pics\\Sea.JPG</fn><ctg>2</ctg><w>1024</w><h>768</h><sz>123456</sz><pos>6</pos>\r\n"
+            "<fn>v</fn><ctg>0</ctg><w>0</w><h>-7</h><sz>0</sz><pos>0</pos>\r\n"
+            "<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
 }
 
 TEST(LibraryFile, SaveThenLoadKeepsOrderAndTheCurrentBackground) {

@@ -16,7 +16,7 @@
 #include "model/BGInfo.h"
 #include "model/Mailbox.h"
 #include "model/StdFileSystem.h"
-#include "render/BmpFile.h"
+#include "Pictures.h"
 
 namespace tap {
 namespace {

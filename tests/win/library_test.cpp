@@ -23,7 +23,7 @@
 #include "win/PieChart.h"
 #include "model/BGInfo.h"
 #include "model/Defaults.h"
-#include "render/BmpFile.h"
+#include "../native/Pictures.h"
 #include "resources/resource.h"
 #include "win/FileDialogs.h"
 #include "win/MessageBoxes.h"

@@ -6,7 +6,7 @@
 
 #include "Support.h"
 #include "app/Form_Main.h"
-#include "render/BmpFile.h"
+#include "../native/Pictures.h"
 #include "render/PictureLoader.h"
 #include "resources/resource.h"
 #include "settings/Form_Setting.h"

@@ -9,7 +9,7 @@
 #include "settings/Form_CalPos.h"
 #include "settings/Form_Reminder.h"
 #include "settings/Form_Setting.h"
-#include "render/BmpFile.h"
+#include "../native/Pictures.h"
 #include "win/FileDialogs.h"
 #include "win/Idle.h"
 #include "win/MessageBoxes.h"

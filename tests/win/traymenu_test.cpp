@@ -9,7 +9,7 @@
 #include "app/Form_Main.h"
 #include "model/BGInfo.h"
 #include "model/Defaults.h"
-#include "render/BmpFile.h"
+#include "../native/Pictures.h"
 #include "win/Dialog.h"
 #include "win/FileDialogs.h"
 #include "resources/resource.h"

@@ -189,7 +189,7 @@ TEST(Win32FileSystem, FoldersAndListing) {
 }  // namespace
 }  // namespace tap::test
 
-#include "render/BmpFile.h"
+#include "../native/Pictures.h"
 #include "win/FileDialogs.h"
 
 #include <objbase.h>
