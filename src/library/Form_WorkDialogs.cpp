@@ -79,16 +79,16 @@ void TFrmSearchBG::BtnSearchClick() {
   searching_ = true;
   SendDlgItemMessageW(Handle(), IDC_SRCH_PROGRESS, PBM_SETRANGE32, 0, 1);
   SendDlgItemMessageW(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, 0, 0);
-  HWND dialog = Handle();
+  searchDone_.Open([dialog = Handle()] { PostMessageW(dialog, kWmSearchDone, 0, 0); });
   SearchMonitor* monitor = monitor_.get();
   worker_.Start(
-      [this, flags, dialog, monitor] {
+      [this, flags, monitor] {
         bool completed = false;
         try {
           completed = RunSearch(flags, library_, fs_, *monitor);
         } catch (...) {
         }
-        PostMessageW(dialog, kWmSearchDone, completed ? 1 : 0, 0);
+        searchDone_.Post(completed);
       },
       [monitor] { monitor->RequestStop(); });
   SetTimer(Handle(), kProgressTimer, kProgressEveryMs, nullptr);
@@ -172,7 +172,7 @@ bool TFrmSearchBG::OnCommand(int id, int /*code*/) {
   return false;
 }
 
-bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result) {
   switch (msg) {
     case WM_INITDIALOG:
       win::SetItemText(Handle(), IDC_SRCH_DIR, initialFolder_);
@@ -186,7 +186,9 @@ bool TFrmSearchBG::HandleMessage(UINT msg, WPARAM wParam, LPARAM, INT_PTR& resul
       if (startAtOnce_) PostMessageW(Handle(), WM_COMMAND, IDC_SRCH_SEARCH, 0);  // once the dialog is up
       result = TRUE;
       return true;
-    case kWmSearchDone: SearchDone(wParam != 0); return true;
+    case kWmSearchDone:
+      if (const std::optional<bool> completed = searchDone_.Take()) SearchDone(*completed);
+      return true;
     case WM_CLOSE:
       if (!searching_) EndModal(IDCANCEL);
       return true;

@@ -13,6 +13,7 @@
 #include "library/Workers.h"
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
+#include "model/Mailbox.h"
 #include "model/Records.h"
 #include "win/Dialog.h"
 #include "win/InputBox.h"
@@ -51,6 +52,7 @@ class TFrmSearchBG : public win::Dialog {
   HWND libraryWindow_;
   TBGPos newPosition_ = bgpAuto;  // offered first
   std::unique_ptr<SearchMonitor> monitor_;
+  Mailbox<bool> searchDone_;  // whether the search went through: its worker's last word
   RecordWorker worker_;
   bool searching_ = false;
   std::string initialFolder_;

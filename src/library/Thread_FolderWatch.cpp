@@ -83,12 +83,7 @@ void TThdFolderWatch::Stop() {
   port_ = nullptr;
 }
 
-std::vector<WatchOutcome> TThdFolderWatch::Take() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<WatchOutcome> taken;
-  taken.swap(outcomes_);
-  return taken;
-}
+std::vector<WatchOutcome> TThdFolderWatch::Take() { return outcomes_.Take().value_or(std::vector<WatchOutcome>{}); }
 
 std::vector<std::string> TThdFolderWatch::States() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -97,11 +92,7 @@ std::vector<std::string> TThdFolderWatch::States() const {
 
 void TThdFolderWatch::Hand(WatchOutcome outcome) {
   if (outcome.Empty()) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    outcomes_.push_back(std::move(outcome));
-  }
-  PostMessageW(window_, message_, 0, 0);
+  outcomes_.Change([&outcome](std::vector<WatchOutcome>& waiting) { waiting.push_back(std::move(outcome)); });
 }
 
 void TThdFolderWatch::SetState(size_t folder, std::string state) {

@@ -14,14 +14,16 @@
 #include "library/FolderWatch.h"
 #include "library/Workers.h"
 #include "model/FileSystem.h"
+#include "model/Mailbox.h"
 #include "model/WatchedFolders.h"
 
 namespace tap {
 
 class TThdFolderWatch {
  public:
-  // Each outcome is announced by posting message to window.
-  TThdFolderWatch(IFileSystem& fs, HWND window, UINT message) : fs_(fs), window_(window), message_(message) {}
+  // Outcomes are announced by posting message to window, once until they are taken.
+  TThdFolderWatch(IFileSystem& fs, HWND window, UINT message)
+      : fs_(fs), outcomes_([window, message] { PostMessageW(window, message, 0, 0); }) {}
   ~TThdFolderWatch() { Stop(); }
   TThdFolderWatch(const TThdFolderWatch&) = delete;
   TThdFolderWatch& operator=(const TThdFolderWatch&) = delete;
@@ -41,14 +43,12 @@ class TThdFolderWatch {
   void SetState(size_t folder, std::string state);
 
   IFileSystem& fs_;
-  HWND window_;
-  UINT message_;
   const TBGList* library_ = nullptr;
   RecordWorker worker_;
   std::atomic<bool> stop_{false};
   HANDLE port_ = nullptr;
+  Mailbox<std::vector<WatchOutcome>> outcomes_;
   mutable std::mutex mutex_;  // guards what follows
-  std::vector<WatchOutcome> outcomes_;
   std::vector<std::string> states_;
 };
 

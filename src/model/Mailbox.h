@@ -35,6 +35,18 @@ class Mailbox {
     if (wasEmpty && tell_) tell_();  // under the lock: Close never returns before it ends
     return true;
   }
+  // On the worker: adds to the value waiting (made empty first when none waits), as a
+  // queue of results does; false when the box was closed.
+  template <class F>
+  bool Change(F change) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return false;
+    const bool wasEmpty = !value_.has_value();
+    if (wasEmpty) value_.emplace();
+    change(*value_);
+    if (wasEmpty && tell_) tell_();
+    return true;
+  }
   // On the window: the value, once.
   std::optional<T> Take() {
     std::lock_guard<std::mutex> lock(mutex_);

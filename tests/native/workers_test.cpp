@@ -301,6 +301,12 @@ TEST(Concurrency, AMailboxTellsOnceAFillingAndNothingOnceClosed) {
   EXPECT_FALSE(box.Post(4));
   EXPECT_FALSE(box.Take());
   EXPECT_EQ(told, 2);
+  // A queue of results: each change adds to what waits, told once until taken.
+  Mailbox<std::vector<int>> queue([&told] { ++told; });
+  queue.Change([](std::vector<int>& v) { v.push_back(1); });
+  queue.Change([](std::vector<int>& v) { v.push_back(2); });
+  EXPECT_EQ(told, 3);
+  EXPECT_EQ(queue.Take(), (std::vector<int>{1, 2}));
 
   // A worker posting while the window takes: every filling told, the last value arrives.
   std::atomic<int> fillings{0};
