@@ -164,10 +164,10 @@ class TFrmBGLib : public win::Dialog {
   std::string renameTitle_;
   bool thumbView_ = false;
   HIMAGELIST thumbSpace_ = nullptr;  // an empty list of the thumbnails' size: their room
+  Mailbox<bool> thumbnailsReady_;  // new thumbnails are in memory: the rows are painted again
   std::unique_ptr<ThumbnailCache> thumbs_;
-  std::unique_ptr<ThumbnailLoader> loader_;  // after the cache it works on, so it stops first
+  std::unique_ptr<ThumbnailLoader> loader_;  // after what its workers use, so it stops first
   std::vector<std::string> wanted_;          // missing thumbnails of the rows just painted
-  Mailbox<bool> thumbnailsReady_;           // new thumbnails are in memory: the rows are painted again
 };
 
 }  // namespace tap
