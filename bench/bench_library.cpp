@@ -84,6 +84,26 @@ void LoadLibrary(benchmark::State& state) {
   }
 }
 
+// The load a starting program makes: none of the heap's memory touched before (it is given
+// back to the system first), and the heap the records take counted per record.
+size_t g_bytesPerRecord = 0;
+void LoadLibraryCold(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks;
+    state.ResumeTiming();
+    tap::TBGList lib(tap::TBGList::Ownership::Owns);
+    tap::TBGItem current;
+    tap::LoadBGLib(F().fs, F().dir, lib, current);
+    state.PauseTiming();
+    if (lib.Count() != g_records) state.SkipWithError("wrong record count");
+    g_bytesPerRecord = (mallinfo2().uordblks - before) / static_cast<size_t>(g_records);
+    tap::FreeBGList(lib);
+    state.ResumeTiming();
+  }
+}
+
 void RawWrite(benchmark::State& state) {
   const std::string path = F().dir + "raw.cfg";
   for (auto _ : state) {
@@ -102,7 +122,7 @@ void TitlePass(benchmark::State& state) {
   for (auto _ : state) {
     size_t total = 0;
     for (const tap::TBGItem* item : F().lib)
-      for (char c : item->Title) total += static_cast<unsigned char>(c);
+      for (char c : item->Title()) total += static_cast<unsigned char>(c);
     benchmark::DoNotOptimize(total);
   }
 }
@@ -186,6 +206,7 @@ void StatisticsCold(benchmark::State& state) {
 
 BENCHMARK(RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadLibraryCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(TitlePass)->Unit(benchmark::kMillisecond);
@@ -220,6 +241,12 @@ int main(int argc, char** argv) {
   };
   std::printf("\nLibrary file of %d records, %zu bytes:\n", g_records, F().bytes.size());
   ratio("LoadLibrary", "RawRead", 10);
+  ratio("LoadLibraryCold", "RawRead", 10);
+  if (reporter.seconds.count("LoadLibraryCold"))
+    std::printf(
+        "Loaded cold: %.0f ns and %zu bytes of heap a record (target: the same time a record from 10,000 "
+        "to 1,000,000 within 1.3x; under 150 bytes)\n",
+        reporter.seconds["LoadLibraryCold"] * 1e9 / g_records, g_bytesPerRecord);
   ratio("SaveLibrary", "RawWrite", 10);
   std::printf("\nLibrary window on %d records, against one pass reading every title:\n", g_records);
   ratio("RebuildCategory", "TitlePass", 5);

@@ -187,7 +187,8 @@ WallpaperKey MakeWallpaperKey(const std::vector<const TBGItem*>& records, const 
                               int dpi, const std::string& appPath, IFileSystem& fs) {
   WallpaperKey key;
   for (const TBGItem* r : records)
-    key.Pictures.push_back({r->FileName, r->Position, r->Title, fs.Stamp(r->FileName), SampleOf(fs, r->FileName)});
+    key.Pictures.push_back(
+        {r->FileName, r->Position, std::string(r->Title()), fs.Stamp(r->FileName), SampleOf(fs, r->FileName)});
   key.Monitors = monitors;
   key.Desktop = desktop;
   key.DesktopColor = desktopColor;

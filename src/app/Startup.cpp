@@ -133,24 +133,24 @@ std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& 
   // The files refer to each other (the library holds category numbers), so they are
   // replaced all together or not at all.
   const std::string& dir = paths.DataPath;
-  std::string libraryText;
-  {
-    RecordsLock lock;
-    libraryText = BGLibText(library, current);
-  }
   const std::vector<std::string> names = DataFilePaths(paths);
-  const SaveTogetherOutcome out = SaveFilesTogether(fs, dir + kSaveCommitFileName,
-                                                    {{names[0], RecordToBytes(libOption)},
-                                                     {names[1], RecordToBytes(categories)},
-                                                     {names[2], RecordToBytes(setting)},
-                                                     {names[3], std::move(libraryText)},
-                                                     {names[4], MonitorSettingText(side.Monitors)},
-                                                     {names[5], OptionsText(side.Options)},
-                                                     {names[6], ShuffleRoundText(side.Shuffle)},
-                                                     {names[7], WatchedFoldersText(side.Folders)}},
-                                                    [&] {
-                                                      if (libraryNeedsBackup) BackupBGLib(fs, dir);
-                                                    });
+  SaveTogetherOutcome out;
+  {
+    // The library file is written straight from the records, a piece at a time.
+    RecordsLock lock;
+    out = SaveFilesTogether(fs, dir + kSaveCommitFileName,
+                            {{names[0], RecordToBytes(libOption)},
+                             {names[1], RecordToBytes(categories)},
+                             {names[2], RecordToBytes(setting)},
+                             {names[3], {}, BGLibChunks(library, current)},
+                             {names[4], MonitorSettingText(side.Monitors)},
+                             {names[5], OptionsText(side.Options)},
+                             {names[6], ShuffleRoundText(side.Shuffle)},
+                             {names[7], WatchedFoldersText(side.Folders)}},
+                            [&] {
+                              if (libraryNeedsBackup) BackupBGLib(fs, dir);
+                            });
+  }
   if (out.Ok()) return std::string();
   std::string text = Format(out.AnyReplaced ? "%s could not save all of its data.\r\r"
                                             : "%s could not save its data, so none of its files were changed.\r\r",

@@ -108,9 +108,9 @@ void TFrmAddBG::ShowPage(int page) {
   folder_ = FileFolder(item.FileName);
   if (folder_.size() > 1 && folder_.back() == '\\') folder_.pop_back();
   tooltip_.SetText(folder_);
-  win::SetItemText(Handle(), IDC_ADD_TYPE, item.TypeText);
-  win::SetItemText(Handle(), IDC_ADD_DIM, item.DimText);
-  win::SetItemText(Handle(), IDC_ADD_SIZE, item.SizeText);
+  win::SetItemText(Handle(), IDC_ADD_TYPE, TypeText(item));
+  win::SetItemText(Handle(), IDC_ADD_DIM, DimText(item));
+  win::SetItemText(Handle(), IDC_ADD_SIZE, SizeText(item));
   SendDlgItemMessageW(Handle(), IDC_ADD_POS, CB_SETCURSEL, item.Position, 0);
   SendDlgItemMessageW(Handle(), IDC_ADD_CATEG, CB_SETCURSEL, static_cast<WPARAM>(item.Category), 0);
   EnableWindow(GetDlgItem(Handle(), IDC_ADD_PREV), page_ > 0);

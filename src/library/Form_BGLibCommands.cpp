@@ -191,7 +191,7 @@ void TFrmBGLib::PopLib_RenameClick() {
   if (rows.empty()) return;
   if (rows.size() == 1) {
     TBGItem& item = *(*env_.Current)[rows[0]];
-    std::string answer = item.Title;
+    std::string answer(item.Title());
     if (!win::InputQuery(Handle(), "Rename Backgound File", "Enter a new name: (without extension)", answer)) return;
     std::string error;
     if (RenameBackground(item, answer, *env_.FileSystem, error))
@@ -200,7 +200,7 @@ void TFrmBGLib::PopLib_RenameClick() {
       win::ShowError("%s", error.c_str());
     return;
   }
-  std::string base = (*env_.Current)[rows[0]]->Title + " (#)";
+  std::string base = std::string((*env_.Current)[rows[0]]->Title()) + " (#)";
   int start = 1, digits = 1;
   TFrmRename dialog;
   if (!dialog.Execute(Handle(), static_cast<int>(rows.size()), base, start, digits)) return;

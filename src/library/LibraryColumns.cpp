@@ -15,18 +15,15 @@ namespace {
 
 void TitleRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
   TextRanks(
-      list, [](const TBGItem& i) -> const std::string& { return i.Title; }, s);
+      list, [](const TBGItem& i) { return i.Title(); }, s);
 }
 
 void FileNameRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
   TextRanks(
-      list, [](const TBGItem& i) -> const std::string& { return i.FileName; }, s);
+      list, [](const TBGItem& i) { return std::string_view(i.FileName); }, s);
 }
 
-void TypeRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
-  FewTextRanks(
-      list, [](const TBGItem& i) -> const std::string& { return i.TypeText; }, s);
-}
+void TypeRanks(const TBGList& list, const TBGCategories&, SortScratch& s) { FewTextRanks(list, TypeText, s); }
 
 // A signed number as an unsigned one of the same order.
 uint64_t Ordered(int32_t v) { return static_cast<uint32_t>(v) ^ 0x80000000u; }
@@ -84,11 +81,13 @@ std::string PositionText(const TBGItem& item, const TBGCategories&) {
 }
 
 constexpr std::array<LibraryColumn, 7> kColumns{{
-    {ColumnKind::Title, "Title", false, [](const TBGItem& i, const TBGCategories&) { return i.Title; }, TitleRanks},
-    {ColumnKind::Type, "Type", false, [](const TBGItem& i, const TBGCategories&) { return i.TypeText; }, TypeRanks},
-    {ColumnKind::Dimensions, "Dimensions", false, [](const TBGItem& i, const TBGCategories&) { return i.DimText; },
+    {ColumnKind::Title, "Title", false, [](const TBGItem& i, const TBGCategories&) { return std::string(i.Title()); },
+     TitleRanks},
+    {ColumnKind::Type, "Type", false, [](const TBGItem& i, const TBGCategories&) { return std::string(TypeText(i)); },
+     TypeRanks},
+    {ColumnKind::Dimensions, "Dimensions", false, [](const TBGItem& i, const TBGCategories&) { return DimText(i); },
      DimensionRanks},
-    {ColumnKind::Size, "Size", true, [](const TBGItem& i, const TBGCategories&) { return i.SizeText; }, SizeRanks},
+    {ColumnKind::Size, "Size", true, [](const TBGItem& i, const TBGCategories&) { return SizeText(i); }, SizeRanks},
     {ColumnKind::Category, "Category", false,
      [](const TBGItem& i, const TBGCategories& c) { return CategoryName(c, i.Category); }, CategoryRanks},
     {ColumnKind::Position, "Position", false, PositionText, PositionRanks},

@@ -31,7 +31,7 @@ std::string NumberedName(int64_t number, int digits, std::string_view base) {
 bool RenameBackground(TBGItem& item, std::string_view answer, IFileSystem& fs, std::string& error) {
   error.clear();
   const std::string name(TrimBlanks(answer));
-  if (name.empty() || SameTextAscii(name, item.Title)) return false;
+  if (name.empty() || SameTextAscii(name, item.Title())) return false;
   const std::string old = item.FileName;
   if (!IsValidFileName(name)) {
     error = Format("Cannot rename \"%s\".\rA filename cannot contain any of the following characters: %s", old.c_str(),

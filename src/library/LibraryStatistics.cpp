@@ -71,8 +71,9 @@ int64_t SizeBand(const TBGItem& item) {
 
 // A title's first letter in capitals; -1 for none.
 int64_t Initial(const TBGItem& item) {
-  if (item.Title.empty()) return -1;
-  const unsigned char c = static_cast<unsigned char>(item.Title[0]);
+  const std::string_view title = item.Title();
+  if (title.empty()) return -1;
+  const unsigned char c = static_cast<unsigned char>(title[0]);
   return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
 }
 
@@ -124,33 +125,26 @@ class KeyCounter {
   }
 };
 
-// Numbers texts in the order they are first met. A record's dimensions text is made from
-// its width and height, and there are a few types: both are found by cheaper keys first,
-// the text still compared (a record not yet refreshed may disagree).
+// Numbers the dimensions and the types in the order each is first met. A record's
+// dimensions text is made from its width and height alone, so the pair stands for it; a
+// type's text is one of the few the formats name, found by comparing.
 class TextNumbers {
  public:
-  // (try_emplace: a map's emplace makes a node even for a key it holds, a heap allocation a record.)
-  int64_t Of(std::string_view text) {
-    return seen_.try_emplace(text, static_cast<int64_t>(seen_.size())).first->second;
-  }
   int64_t Dimensions(const TBGItem& i) {
     const uint64_t size = uint64_t{static_cast<uint32_t>(i.Width)} << 32 | static_cast<uint32_t>(i.Height);
-    const auto [it, added] = bySize_.try_emplace(size, i.DimText, 0);
-    if (added) it->second.second = Of(i.DimText);
-    return it->second.first == i.DimText ? it->second.second : Of(i.DimText);
+    return bySize_.try_emplace(size, static_cast<int64_t>(bySize_.size())).first->second;
   }
   int64_t Type(const TBGItem& i) {
-    for (const auto& [text, n] : few_)
-      if (text == i.TypeText) return n;
-    const int64_t n = Of(i.TypeText);
-    if (few_.size() < 16) few_.emplace_back(i.TypeText, n);
-    return n;
+    const std::string_view text = TypeText(i);
+    size_t n = 0;
+    while (n < types_.size() && types_[n] != text) ++n;
+    if (n == types_.size()) types_.push_back(text);
+    return static_cast<int64_t>(n);
   }
 
  private:
-  std::unordered_map<std::string_view, int64_t> seen_;
-  std::unordered_map<uint64_t, std::pair<std::string_view, int64_t>> bySize_;
-  std::vector<std::pair<std::string_view, int64_t>> few_;
+  std::unordered_map<uint64_t, int64_t> bySize_;
+  std::vector<std::string_view> types_;
 };
 
 using ViewCounts = std::array<std::vector<std::pair<std::string, int>>, kStatsViewCount>;
@@ -175,8 +169,8 @@ ViewCounts CountViews(const TBGList& list, const TBGCategories& categories, std:
     if (want(v)) all[static_cast<size_t>(v) - 1] = counter(v).Named(nameOf);
   };
   name(StatsView::Categories, [&categories](const TBGItem& i) { return CategoryName(categories, i.Category); });
-  name(StatsView::Dimensions, [](const TBGItem& i) { return i.DimText; });
-  name(StatsView::ImageTypes, [](const TBGItem& i) { return i.TypeText; });
+  name(StatsView::Dimensions, [](const TBGItem& i) { return DimText(i); });
+  name(StatsView::ImageTypes, [](const TBGItem& i) { return std::string(TypeText(i)); });
   name(StatsView::ImageSizes, [](const TBGItem& i) {
     const int64_t band = SizeBand(i);
     return band < 0 ? std::string(">999 KB")

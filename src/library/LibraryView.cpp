@@ -33,7 +33,7 @@ void FindBackgrounds(const TBGList& library, const TBGCategories& categories, st
     categoryMatches[static_cast<size_t>(i)] = MatchesFind(t, CategoryName(categories, i));
   std::string title;
   for (TBGItem* item : library) {
-    title = LowerAscii(TrimBlanks(item->Title));
+    title = LowerAscii(TrimBlanks(item->Title()));
     const bool byCategory =
         item->Category >= 0 && item->Category < kMaxCategories && categoryMatches[static_cast<size_t>(item->Category)];
     if (byCategory || title.find(t) != std::string::npos) found.Add(item);

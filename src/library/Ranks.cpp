@@ -83,7 +83,7 @@ namespace {
 
 // Bytes of a text from a place on, read as a big-endian number (zeros past its end).
 template <class T>
-T Head(const std::string& t, size_t from) {
+T Head(std::string_view t, size_t from) {
   static_assert(sizeof(T) == 8 || sizeof(T) == 4);
   if (from + sizeof(T) <= t.size()) {
     T v;
@@ -110,12 +110,12 @@ template <class TextOf>
 class TextEntries {
  public:
   TextEntries(SortScratch& s, TextOf textOf) : s_(s), textOf_(textOf) { s_.Entries.clear(); }
-  void Add(const std::string& t) {
+  void Add(std::string_view t) {
     const uint32_t row = static_cast<uint32_t>(s_.Entries.size());
     if (row == 0) {
       shared_ = t.size();
     } else if (t.size() < shared_ || std::memcmp(t.data(), textOf_(0).data(), shared_) != 0) {
-      const std::string& first = textOf_(0);
+      const std::string_view first = textOf_(0);
       size_t same = 0;
       while (same < shared_ && same < t.size() && t[same] == first[same]) ++same;
       shared_ = same;
@@ -131,7 +131,7 @@ class TextEntries {
     auto less = [this, shared = shared_](const SortScratch::TextEntry& a, const SortScratch::TextEntry& b) {
       if (a.Hi != b.Hi) return a.Hi < b.Hi;
       if (a.Lo != b.Lo) return a.Lo < b.Lo;
-      return std::string_view(textOf_(a.Row)).substr(shared) < std::string_view(textOf_(b.Row)).substr(shared);
+      return textOf_(a.Row).substr(shared) < textOf_(b.Row).substr(shared);
     };
     // Many texts are first spread over buckets by their first two bytes, in place; each
     // bucket is then small enough to be sorted where the caches hold it.
@@ -174,30 +174,29 @@ class TextEntries {
 
 }  // namespace
 
-void TextRanks(const TBGList& list, const std::string& (*key)(const TBGItem&), SortScratch& s) {
-  TextEntries entries(s,
-                      [&list, key](uint32_t row) -> const std::string& { return key(*list[static_cast<int>(row)]); });
+void TextRanks(const TBGList& list, std::string_view (*key)(const TBGItem&), SortScratch& s) {
+  TextEntries entries(s, [&list, key](uint32_t row) { return key(*list[static_cast<int>(row)]); });
   s.Entries.reserve(static_cast<size_t>(list.Count()));
   VisitRecords(list, [&](const TBGItem& item) { entries.Add(key(item)); });
   entries.Rank();
 }
 
 void TextRanks(const std::vector<std::string>& texts, SortScratch& s) {
-  TextEntries entries(s, [&texts](uint32_t row) -> const std::string& { return texts[row]; });
+  TextEntries entries(s, [&texts](uint32_t row) { return std::string_view(texts[row]); });
   for (const std::string& t : texts) entries.Add(t);
   entries.Rank();
 }
 
-void FewTextRanks(const TBGList& list, const std::string& (*key)(const TBGItem&), SortScratch& s) {
+void FewTextRanks(const TBGList& list, std::string_view (*key)(const TBGItem&), SortScratch& s) {
   std::vector<std::string> distinct;
   std::vector<int>& which = s.Rank;
   which.clear();
   which.reserve(static_cast<size_t>(list.Count()));
   VisitRecords(list, [&](const TBGItem& item) {
-    const std::string& text = key(item);
+    const std::string_view text = key(item);
     size_t d = 0;
     while (d < distinct.size() && distinct[d] != text) ++d;
-    if (d == distinct.size()) distinct.push_back(text);
+    if (d == distinct.size()) distinct.emplace_back(text);
     which.push_back(static_cast<int>(d));
   });
   SortScratch few;

@@ -41,10 +41,10 @@ void GatherKeys(const TBGList& list, Key key, std::vector<T>& out) {
 void IntegerRanks(SortScratch& s);
 // Ranks of a text of each record (or of the texts given) into s.Rank, ordered by their
 // bytes as unsigned values (a proper prefix first).
-void TextRanks(const TBGList& list, const std::string& (*key)(const TBGItem&), SortScratch& s);
+void TextRanks(const TBGList& list, std::string_view (*key)(const TBGItem&), SortScratch& s);
 void TextRanks(const std::vector<std::string>& texts, SortScratch& s);
 // The same for a text of each record of which there are only a few different ones
 // (types): each different text is ranked once.
-void FewTextRanks(const TBGList& list, const std::string& (*key)(const TBGItem&), SortScratch& s);
+void FewTextRanks(const TBGList& list, std::string_view (*key)(const TBGItem&), SortScratch& s);
 
 }  // namespace tap

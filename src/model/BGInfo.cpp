@@ -18,17 +18,37 @@ void GetBGPosName(int code, std::string& name) {
   if (code >= 0 && code < kBGPosCount) name = kBGPosNames[code];
 }
 
+std::string_view TBGItem::Title() const {
+  const std::string_view fn = FileName;
+  if (TitleStart > fn.size()) return FileTitle(fn);  // not found yet, or the name changed since
+  const std::string_view name = fn.substr(TitleStart);
+  return name.substr(0, name.rfind('.'));
+}
+
 void UpdateBGTexts(TBGItem& item) {
   const std::string_view fn = item.FileName;
-  item.Title.assign(FileTitle(fn));
-  // Built by hand rather than formatted: loading a large library recomputes these for
-  // every record.
-  item.DimText = IntToStr(item.Width);
-  item.DimText += " x ";
-  item.DimText += IntToStr(item.Height);
-  if (const PictureFormat* format = FormatOfFile(fn)) item.TypeText = format->TypeText;
-  item.SizeText = IntToStr(DivRoundHalfEven(item.FileSize, 1024));
-  item.SizeText += " KB";
+  const std::string_view title = FileTitle(fn);
+  item.TitleStart = fn.size() <= TBGItem::kTitleUnknown - 1 ? static_cast<uint32_t>(title.data() - fn.data())
+                                                            : TBGItem::kTitleUnknown;
+}
+
+// Built by hand rather than formatted: the statistics make them for many records.
+std::string DimText(const TBGItem& item) {
+  std::string text = IntToStr(item.Width);
+  text += " x ";
+  text += IntToStr(item.Height);
+  return text;
+}
+
+std::string_view TypeText(const TBGItem& item) {
+  const PictureFormat* format = FormatOfFile(item.FileName);
+  return format ? format->TypeText : std::string_view();
+}
+
+std::string SizeText(const TBGItem& item) {
+  std::string text = IntToStr(DivRoundHalfEven(item.FileSize, 1024));
+  text += " KB";
+  return text;
 }
 
 }  // namespace tap

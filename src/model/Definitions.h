@@ -36,11 +36,14 @@ struct TBGItem {
   int32_t Height = 0;
   int32_t FileSize = 0;
   TBGPos Position = bgpAuto;
-  // Derived texts, recomputed by UpdateBGTexts and never stored in the library file.
-  std::string Title;
-  std::string DimText;
-  std::string TypeText;
-  std::string SizeText;
+  // Where the title (the name without its folder and extension) starts in FileName, set
+  // with it by UpdateBGTexts so sorts and searches read the title at once; never stored in
+  // the library file. The other texts shown of a record are made from its numbers when
+  // shown (BGInfo.h): a library of a million records holds no copy of them.
+  static constexpr uint32_t kTitleUnknown = UINT32_MAX;
+  uint32_t TitleStart = kTitleUnknown;
+
+  std::string_view Title() const;
 };
 
 // An ordered list of pointers to records. Whether it owns them is decided by its role and

@@ -158,7 +158,10 @@ SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::string& commit
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string temp = files[i].Path + kTempSuffix;
     try {
-      fs.WriteFile(temp, files[i].Data);
+      if (files[i].Chunks)
+        fs.WriteFile(temp, files[i].Chunks);
+      else
+        fs.WriteFile(temp, files[i].Data);
       written[i] = true;
     } catch (const EFileError& e) {
       fs.RemoveFile(temp);

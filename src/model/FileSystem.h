@@ -169,6 +169,7 @@ bool WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource
 struct FileToSave {
   std::string Path;
   std::string Data;
+  ChunkSource Chunks = {};  // when given, written instead of Data (once)
 };
 struct SaveTogetherOutcome {
   std::vector<std::string> Errors;   // one per failed file, naming the file itself, never its copy

@@ -165,15 +165,45 @@ bool IsBlank(std::string_view line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-// Where the last line that is not blank ends; begin when every line is blank.
-const char* EndOfLastNonBlankLine(const char* begin, const char* end) {
-  const char* stop = end;
-  for (;;) {
-    while (stop > begin && (stop[-1] == '\r' || stop[-1] == '\n')) --stop;
-    const char* start = stop;
-    while (start > begin && start[-1] != '\r' && start[-1] != '\n') --start;
-    if (start == stop || !IsBlank(std::string_view(start, static_cast<size_t>(stop - start)))) return stop;
-    stop = start;
+// Hands each line of a file and its number to visit, reading a block at a time, so a
+// large library is never held whole beside its records. A carriage return, a line feed or
+// the pair end a line; a final break adds no line. In each block the next carriage return
+// and line feed are each searched for only once the split has passed the last one found,
+// so it stays linear whichever breaks are used.
+template <class Visit>
+void ForEachLine(IFileReader& file, Visit visit) {
+  constexpr size_t kBlock = size_t{1} << 16;  // small: a new page costs more than a read
+  std::string buffer;                         // the line a block ended in, then the next block
+  uint64_t offset = 0;
+  int lineNo = 1;
+  for (bool atEnd = false; !atEnd;) {
+    const size_t kept = buffer.size();
+    buffer.resize(kept + kBlock);
+    const size_t got = file.ReadAt(offset, buffer.data() + kept, kBlock);
+    offset += got;
+    buffer.resize(kept + got);
+    atEnd = got < kBlock;
+    const char* p = buffer.data();
+    const char* const end = p + buffer.size();
+    auto next = [end](const char* from, char c) {
+      const void* hit = std::memchr(from, c, static_cast<size_t>(end - from));
+      return hit ? static_cast<const char*>(hit) : end;
+    };
+    const char* cr = next(p, '\r');
+    const char* lf = next(p, '\n');
+    for (;;) {
+      if (cr < p) cr = next(p, '\r');
+      if (lf < p) lf = next(p, '\n');
+      const char* q = cr < lf ? cr : lf;
+      // A line still open at the block's end, or a carriage return the next block may
+      // pair with a line feed, waits for the next block.
+      if (!atEnd && (q == end || q + 1 == end)) break;
+      if (q == end && p == end) break;
+      visit(std::string_view(p, static_cast<size_t>(q - p)), lineNo++);
+      if (q < end && *q == '\r' && q + 1 == lf) ++q;
+      p = q < end ? q + 1 : end;
+    }
+    buffer.erase(0, static_cast<size_t>(p - buffer.data()));
   }
 }
 
@@ -192,33 +222,15 @@ LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList&
   const std::string path = dataPath + kLibraryFileName;
   if (!fs.FileExists(path)) return result;
   result.FileFound = true;
-  const std::string text = fs.ReadFile(path);
-
-  // A carriage return, a line feed or the pair end a line; a final break adds no line.
-  // The next carriage return and line feed are each searched for only once the reader
-  // has passed the last one found, so the split stays linear whichever breaks are used.
+  const std::unique_ptr<IFileReader> file = fs.OpenRead(path);
+  list.Reserve(static_cast<int>(std::min<uint64_t>(file->Size() / 100, INT32_MAX)));
   // Blank lines (a stray break, CR CR LF endings) are no records and no damage; the
-  // current background is the last line that is not blank.
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  const char* const last = EndOfLastNonBlankLine(p, end);
-  auto next = [end](const char* from, char c) {
-    const void* hit = std::memchr(from, c, static_cast<size_t>(end - from));
-    return hit ? static_cast<const char*>(hit) : end;
-  };
-  const char* cr = next(p, '\r');
-  const char* lf = next(p, '\n');
-  list.Reserve(static_cast<int>(text.size() / 100));
-  for (int lineNo = 1; p < end; ++lineNo) {
-    if (cr < p) cr = next(p, '\r');
-    if (lf < p) lf = next(p, '\n');
-    const char* q = cr < lf ? cr : lf;
-    const std::string_view line(p, static_cast<size_t>(q - p));
-    const bool isLast = q == last;
-    if (q < end && *q == '\r' && q + 1 == lf) ++q;
-    p = q < end ? q + 1 : end;
-    if (IsBlank(line)) continue;
-
+  // current background is the last line that is not blank, so each record read waits
+  // until another line shows it was not the last.
+  std::unique_ptr<TBGItem> last;
+  ForEachLine(*file, [&](std::string_view line, int lineNo) {
+    if (IsBlank(line)) return;
+    if (last) list.Add(last.release());
     auto item = std::make_unique<TBGItem>();
     try {
       ParseLine(line, *item);
@@ -227,30 +239,35 @@ LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList&
         result.FirstBadLine = lineNo;
         result.FirstError = e.what();
       }
-      continue;
+      return;
     }
-    if (!isLast)
-      list.Add(item.release());
-    else
-      current = std::move(*item);
-  }
+    last = std::move(item);
+  });
+  if (last) current = std::move(*last);
   return result;
+}
+
+ChunkSource BGLibChunks(const TBGList& list, const TBGItem& current) {
+  constexpr size_t kChunk = size_t{1} << 16;  // a few pages, used again for every piece
+  return [&list, &current, next = 0, text = std::string()]() mutable -> std::string_view {
+    text.clear();
+    for (const int count = list.Count(); next <= count && text.size() < kChunk; ++next) {
+      AppendLine(text, next < count ? *list[next] : current);
+      text += "\r\n";
+    }
+    return text;
+  };
 }
 
 std::string BGLibText(const TBGList& list, const TBGItem& current) {
   std::string text;
-  text.reserve(static_cast<size_t>(list.Count() + 1) * 128);
-  for (const TBGItem* item : list) {
-    AppendLine(text, *item);
-    text += "\r\n";
-  }
-  AppendLine(text, current);
-  text += "\r\n";
+  const ChunkSource chunks = BGLibChunks(list, current);
+  for (std::string_view piece = chunks(); !piece.empty(); piece = chunks()) text += piece;
   return text;
 }
 
 void SaveBGLib(IFileSystem& fs, const std::string& dataPath, const TBGList& list, const TBGItem& current) {
-  WriteFileSafely(fs, dataPath + kLibraryFileName, BGLibText(list, current));
+  WriteFileSafely(fs, dataPath + kLibraryFileName, BGLibChunks(list, current));
 }
 
 std::string BackupBGLib(IFileSystem& fs, const std::string& dataPath) {

@@ -36,6 +36,9 @@ LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList&
 // The file's text: the library and then the current background. A name holding a line
 // break is written empty.
 std::string BGLibText(const TBGList& list, const TBGItem& current);
+// The same text a piece at a time, made as it is written, so a large library is never
+// held whole a second time; list and current must outlive it and stay unchanged.
+ChunkSource BGLibChunks(const TBGList& list, const TBGItem& current);
 // Writes the library and then the current background, replacing the file safely.
 void SaveBGLib(IFileSystem& fs, const std::string& dataPath, const TBGList& list, const TBGItem& current);
 // BackupFile of the library file ("bglib.cfg.bak", "bglib.cfg.bak2", ...).

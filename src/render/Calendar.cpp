@@ -47,12 +47,13 @@ bool FindDueReminder(const TBGSetting& settings, const Date& today, std::string&
   return false;
 }
 
-std::array<std::string, 3> CalendarTexts(const TBGSetting& settings, const std::string& title,
-                                         const CalendarNames& names, const Date& today) {
+std::array<std::string, 3> CalendarTexts(const TBGSetting& settings, std::string_view title, const CalendarNames& names,
+                                         const Date& today) {
   const int64_t serial = DateSerial(today.Year, today.Month, today.Day);
   const int weekday = static_cast<int>(((serial - 1) % 7 + 7) % 7);  // serial 1 (31 Dec 1899) was a Sunday
   std::string third;
-  if (!FindDueReminder(settings, today, third)) third = settings.CalTextMode == 0 ? title : settings.CalText.Text();
+  if (!FindDueReminder(settings, today, third))
+    third = settings.CalTextMode == 0 ? std::string(title) : settings.CalText.Text();
   return {Format("%02d", today.Day),
           Format("%s %04d (%s)", names.Months[static_cast<size_t>(today.Month - 1)].c_str(), today.Year,
                  names.ShortWeekdays[static_cast<size_t>(weekday)].c_str()),
@@ -99,7 +100,7 @@ void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double ca
     BlendCalendarAt(style, target, corner->first, corner->second, alpha, transColor);
 }
 
-bool DrawCalendar(TBitmap& target, const std::string& title, const TBGSetting& settings, const CalendarEnv& env,
+bool DrawCalendar(TBitmap& target, std::string_view title, const TBGSetting& settings, const CalendarEnv& env,
                   std::string& author) {
   author.clear();
   const std::string base = env.AppPath + "calendars\\" + settings.CalStyle.Text();

@@ -61,8 +61,8 @@ struct CalendarEnv {
 // The first reminder due today, in list order.
 bool FindDueReminder(const TBGSetting& settings, const Date& today, std::string& caption);
 // The three texts: "dd", "mmmm yyyy (ddd)" and the reminder, title or custom text.
-std::array<std::string, 3> CalendarTexts(const TBGSetting& settings, const std::string& title,
-                                         const CalendarNames& names, const Date& today);
+std::array<std::string, 3> CalendarTexts(const TBGSetting& settings, std::string_view title, const CalendarNames& names,
+                                         const Date& today);
 // Lays the style picture over the target at (Round(tW x calX), Round(tH x calY)). A pixel's
 // own alpha (0 see-through, 255 opaque) weighs the opacity, so a card scaled with its
 // see-through parts keeps soft, clean edges.
@@ -75,7 +75,7 @@ TBitmap ScaleCalendarCard(const TBitmap& card, int32_t transColor, int dpi);
 constexpr int kMaxCalendarSide = 4096;
 // Draws the chosen style onto the target. False, with the target untouched, when the style
 // picture cannot be read; author then stays empty.
-bool DrawCalendar(TBitmap& target, const std::string& title, const TBGSetting& settings, const CalendarEnv& env,
+bool DrawCalendar(TBitmap& target, std::string_view title, const TBGSetting& settings, const CalendarEnv& env,
                   std::string& author);
 
 }  // namespace tap

@@ -47,7 +47,7 @@ ComposedFile ComposeOneScreen(const TBGItem& record, const TBGSetting& settings,
   // The rest of the picture is looked at while the calendar is drawn and the file written;
   // damage there leaves the old file in place.
   std::string author;
-  if (settings.CalOn && !DrawCalendar(target, record.Title, settings, calendar, author))
+  if (settings.CalOn && !DrawCalendar(target, record.Title(), settings, calendar, author))
     out.Notices.push_back(CalendarError(settings));
   const bool written = WriteFileSafely(fs, path, BmpChunks(target), [&] {
     target = TBitmap();  // written out: the screen's memory goes back while the rest is read
@@ -144,7 +144,7 @@ ComposedFile ComposeWallpaperFile(const std::vector<const TBGItem*>& records, co
     }
   }
   std::string author;
-  if (calendarTarget && !DrawCalendar(*calendarTarget, calendarRecord->Title, settings, calendar, author))
+  if (calendarTarget && !DrawCalendar(*calendarTarget, calendarRecord->Title(), settings, calendar, author))
     out.Notices.push_back(CalendarError(settings));
 
   const TBGItem* damaged = nullptr;

@@ -57,14 +57,14 @@ TBitmap CalendarBackground(int width, int height) {
 
 void TFrmSetting::ShowFavorite(const std::string& fileName) {
   TBGItem item;
-  ReadBGInfo(item, fileName, *env_.FileSystem);  // the derived texts too
+  ReadBGInfo(item, fileName, *env_.FileSystem);  // its facts from the file
   std::string name, folder;
   SplitFavorite(fileName, name, folder);
   tooltip_.SetText(folder);
   SetText(IDC_SET_FAV_NAME, name);
-  SetText(IDC_SET_FAV_TYPE, item.TypeText);
-  SetText(IDC_SET_FAV_DIM, item.DimText);
-  SetText(IDC_SET_FAV_SIZE, item.SizeText);
+  SetText(IDC_SET_FAV_TYPE, std::string(TypeText(item)));
+  SetText(IDC_SET_FAV_DIM, DimText(item));
+  SetText(IDC_SET_FAV_SIZE, SizeText(item));
   win::ShowPictureFile(Control(IDC_SET_FAV_IMG), *env_.FileSystem, fileName);  // else "Preview not available"
 }
 

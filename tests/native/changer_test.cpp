@@ -136,7 +136,7 @@ TEST_F(ChangerTest, APlannedChangeIsTakenWhileItHolds) {
       {"a monitor added", [](std::vector<TBGItem>&, int& monitors) { ++monitors; }, false},
       {"a background added to the list",
        [this](std::vector<TBGItem>&, int&) {
-         lib.Add(new TBGItem{"g", 0, 0, 0, 0, bgpAuto, "", "", "", ""});
+         lib.Add(new TBGItem{"g", 0, 0, 0, 0, bgpAuto});
          FilterByCategory(lib, current, -1);
        },
        false},
@@ -238,7 +238,7 @@ TEST(Changer, AWallpaperKeyTellsEverythingThatShapesIt) {
   test::MemoryFileSystem fs;
   fs.Put("C:\\p\\a.jpg", "1234");
   fs.Put("C:\\T\\calendars\\Slate.bmp", "card");
-  TBGItem a{"C:\\p\\a.jpg", 0, 10, 10, 4, bgpFill, "a", "", "", ""};
+  TBGItem a{"C:\\p\\a.jpg", 0, 10, 10, 4, bgpFill};
   TBGSetting s = MakeDefaultSetting();
   s.CalOn = true;
   s.CalStyle = "Slate";
@@ -355,7 +355,7 @@ TEST_F(ChangerTest, AShuffleRoundShowsEveryBackgroundOnceBeforeAnyRepeats) {
   EXPECT_FALSE(PlanHolds(*plan, current, bg, others, 1, 1, &round));
 
   // The list changed: a new round of the new list.
-  lib.Add(new TBGItem{"h", 0, 1, 1, 1, bgpAuto, "", "", "", ""});
+  lib.Add(new TBGItem{"h", 0, 1, 1, 1, bgpAuto});
   FilterByCategory(lib, current, -1);
   ASSERT_TRUE(TakeNextBackgrounds(current, bg, others, 1, 1, random, &round));
   EXPECT_EQ(round.Count, 8);

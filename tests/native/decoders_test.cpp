@@ -783,7 +783,7 @@ TEST(Loader, HeadersFarIntoTheFileAreReadByTheQuickReader) {
 
   TBGItem item;  // the record's refresh uses the same reader
   ReadBGInfo(item, "C:\\p\\far.jpg", fs);
-  EXPECT_EQ(item.DimText, "10 x 6");
+  EXPECT_EQ(DimText(item), "10 x 6");
   EXPECT_EQ(item.FileSize, static_cast<int32_t>(data.size()));
 }
 

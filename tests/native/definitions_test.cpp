@@ -55,9 +55,9 @@ TEST_F(ListTest, ExchangeMovesContentsSoOtherListsSeeIt) {
   FilterByCategory(lib, current, 0);
   TBGItem* slot0 = lib[0];
   std::swap(*lib[0], *lib[2]);  // as a reorder of the library moves records
-  EXPECT_EQ(lib[0], slot0);  // pointers stay
+  EXPECT_EQ(lib[0], slot0);     // pointers stay
   EXPECT_EQ(current[0]->FileName, "C:\\Pics\\Gamma.bmp");
-  EXPECT_EQ(current[0]->Title, "Gamma");
+  EXPECT_EQ(current[0]->Title(), "Gamma");
   EXPECT_EQ(lib[2]->FileName, "C:\\Pics\\Alpha.jpg");
   EXPECT_EQ(lib[2]->Category, 0);
 }
@@ -108,8 +108,9 @@ TEST(BGInfo, DerivedTexts) {
       {"C:\\Pics\\Sunset.JPG", 1536, "Sunset", "JPEG", "2 KB"},  // a half rounds to even
       {"C:\\Pics\\x.bmp", 2560, "x", "Bitmap", "2 KB"},
       {"C:\\Pics\\y.gif", 512, "y", "GIF", "0 KB"},
-      {"D:\\a\\backup.tar.gz", 1535, "backup.tar", "keep", "1 KB"},  // unknown type: text unchanged
-      {"E:noext", 0, "noext", "keep", "0 KB"},
+      {"D:\\a\\backup.tar.gz", 1535, "backup.tar", "", "1 KB"},  // a type no format has: no text
+      {"E:noext", 0, "noext", "", "0 KB"},
+      {"C:\\Pics\\.png", 0, "", "PNG", "0 KB"},
   };
   for (const Case& c : cases) {
     TBGItem item;
@@ -117,13 +118,21 @@ TEST(BGInfo, DerivedTexts) {
     item.FileSize = c.size;
     item.Width = 640;
     item.Height = 480;
-    item.TypeText = "keep";
+    EXPECT_EQ(item.Title(), c.title) << c.name << " (before its title was looked for)";
     UpdateBGTexts(item);
-    EXPECT_EQ(item.Title, c.title) << c.name;
-    EXPECT_EQ(item.TypeText, c.type) << c.name;
-    EXPECT_EQ(item.SizeText, c.sizeText) << c.name;
-    EXPECT_EQ(item.DimText, "640 x 480");
+    EXPECT_EQ(item.Title(), c.title) << c.name;
+    EXPECT_EQ(TypeText(item), c.type) << c.name;
+    EXPECT_EQ(SizeText(item), c.sizeText) << c.name;
+    EXPECT_EQ(DimText(item), "640 x 480");
+    const TBGItem copy = item;
+    EXPECT_EQ(copy.Title(), c.title) << c.name;
   }
+  // A name set without looking for its title again never yields a title from outside it.
+  TBGItem item;
+  item.FileName = "C:\\A long folder name\\Title.jpg";
+  UpdateBGTexts(item);
+  item.FileName = "C:\\b.jpg";
+  EXPECT_EQ(item.Title(), "b");
 }
 
 TEST(BGInfo, PositionNames) {
@@ -150,8 +159,8 @@ TEST(BGInfo, ReadingAnUnreadablePictureKeepsItsSize) {
   item.Position = bgpTile;
   ReadBGInfo(item, "C:\\p\\broken.jpg", fs);
   EXPECT_EQ(item.FileSize, 3000);
-  EXPECT_EQ(item.DimText, "0 x 0");
-  EXPECT_EQ(item.Title, "broken");
+  EXPECT_EQ(DimText(item), "0 x 0");
+  EXPECT_EQ(item.Title(), "broken");
   EXPECT_EQ(item.Category, 4);
   EXPECT_EQ(item.Position, bgpTile);
 

@@ -26,7 +26,7 @@ TBGItem* Record(const std::string& fileName, int32_t category = 0, int w = 640, 
 
 std::vector<std::string> Titles(const TBGList& list) {
   std::vector<std::string> out;
-  for (TBGItem* item : list) out.push_back(item->Title);
+  for (TBGItem* item : list) out.emplace_back(item->Title());
   return out;
 }
 
@@ -98,11 +98,11 @@ TEST(Library, ThePreviewMarksPicturesThatDoNotLoad) {
   fs.Put("C:\\p.png", png.substr(0, png.size() - 30));  // cut inside its data
   EXPECT_FALSE(ApplyPreviewOutcome(*item, true, fs));   // loaded, as known: nothing to do
   EXPECT_TRUE(ApplyPreviewOutcome(*item, false, fs));
-  EXPECT_EQ(item->DimText, "0 x 0");
+  EXPECT_EQ(DimText(*item), "0 x 0");
   EXPECT_EQ(RowColour(*item, 0, false), std::optional<uint32_t>(kRowUnreadable));
   fs.Put("C:\\p.png", png);
   EXPECT_TRUE(ApplyPreviewOutcome(*item, true, fs));
-  EXPECT_EQ(item->DimText, "40 x 30");
+  EXPECT_EQ(DimText(*item), "40 x 30");
 }
 
 // A drop from the shell: pictures (by extension, in the order dropped) to the wizard,
@@ -199,8 +199,8 @@ TEST(Library, SortMatchesTheSelectionSort) {
   const TBGCategories cats = Categories({"Zoo", "apes", "Apes", "birds"});
   const std::vector<std::string> captions = {"Title", "Type", "Dimensions", "Size", "Category", "Position", "Path"};
   auto greater = [&](const std::string& caption, const TBGItem& a, const TBGItem& b) {
-    if (caption == "Title") return a.Title > b.Title;
-    if (caption == "Type") return a.TypeText > b.TypeText;
+    if (caption == "Title") return a.Title() > b.Title();
+    if (caption == "Type") return TypeText(a) > TypeText(b);
     if (caption == "Dimensions") return a.Width > b.Width || (a.Width == b.Width && a.Height > b.Height);
     if (caption == "Size") return a.FileSize > b.FileSize;
     if (caption == "Category") return CategoryName(cats, a.Category) > CategoryName(cats, b.Category);
@@ -221,12 +221,12 @@ TEST(Library, SortMatchesTheSelectionSort) {
         return round % 3 == 2 ? static_cast<int32_t>(static_cast<int64_t>(rng() % 3) * 0x7FFFFFFF - 0x7FFFFFFF)
                               : static_cast<int32_t>(rng() % 3) * step;
       };
-      lib.Add(Record(folder + names[rng() % 7] + exts[rng() % 5], static_cast<int32_t>(rng() % 5), number(100),
-                     number(100), number(1), static_cast<TBGPos>(rng() % 7)));
-      lib[i]->Title += "#" + std::to_string(i);  // tells the records apart after the sort
-      // Every other round all titles differ (the order is then simply sorted); the others
-      // have many equal ones.
-      if (round % 2 && rng() % 2) lib[i]->Title = lib[i]->Title.substr(0, lib[i]->Title.find('#'));
+      // A title tells its record apart after the sort; every other round all titles
+      // differ (the order is then simply sorted), the others have many equal ones.
+      const bool tied = round % 2 && rng() % 2;
+      const std::string title = names[rng() % 7] + (tied ? "" : "#" + std::to_string(i));
+      lib.Add(Record(folder + title + exts[rng() % 5], static_cast<int32_t>(rng() % 5), number(100), number(100),
+                     number(1), static_cast<TBGPos>(rng() % 7)));
     }
     for (const std::string& caption : captions)
       for (bool ascending : {true, false}) {
@@ -271,8 +271,8 @@ TEST(Library, SortOfManyTextsMatchesTheSelectionSort) {
   }
   for (const ColumnKind column : {ColumnKind::Title, ColumnKind::FileName})
     for (bool ascending : {true, false}) {
-      auto key = [column](const TBGItem* i) -> const std::string& {
-        return column == ColumnKind::Title ? i->Title : i->FileName;
+      auto key = [column](const TBGItem* i) {
+        return column == ColumnKind::Title ? i->Title() : std::string_view(i->FileName);
       };
       std::vector<TBGItem*> literal(lib.begin(), lib.end());
       for (size_t i = 0; i + 1 < literal.size(); ++i) {
@@ -340,7 +340,7 @@ TEST(Library, RenamingFiles) {
   EXPECT_TRUE(fs.Has("C:\\Pics\\Taken.jpg") && fs.Has("C:\\Pics\\Beach.jpg"));
   ASSERT_TRUE(RenameBackground(*beach, "Beach 2", fs, error));
   EXPECT_EQ(beach->FileName, "C:\\Pics\\Beach 2.jpg");
-  EXPECT_EQ(beach->Title, "Beach 2");
+  EXPECT_EQ(beach->Title(), "Beach 2");
   EXPECT_TRUE(fs.Has("C:\\Pics\\Beach 2.jpg"));
   fs.files.erase(LowerAscii(std::string("C:\\Pics\\Beach 2.jpg")));  // gone from the disk
   EXPECT_FALSE(RenameBackground(*beach, "Beach 3", fs, error));
@@ -369,7 +369,7 @@ TEST(Library, RenamingFiles) {
   EXPECT_EQ(items[1]->FileName, "C:\\T\\Trip 03.png");
   EXPECT_EQ(items[2]->FileName, "C:\\T\\gone.gif");
   EXPECT_EQ(items[3]->FileName, "C:\\T\\Trip 05.bmp");
-  EXPECT_EQ(items[3]->Title, "Trip 05");
+  EXPECT_EQ(items[3]->Title(), "Trip 05");
   EXPECT_TRUE(fs.Has("C:\\T\\Trip 02.png"));  // never overwritten
 }
 
@@ -494,12 +494,12 @@ TEST(Options, Statistics) {
   TBGList far(TBGList::Ownership::Owns);  // category numbers far apart, as a damaged file may hold
   for (int32_t category : {1000000000, 0, 1000000000, -7}) far.Add(Record("C:\\f.jpg", category));
   EXPECT_EQ(CountByKey(far, StatsView::Categories, cats), (Counts{{CategoryName(cats, 1000000000), 3}, {"a-b", 1}}));
-  // Dimensions and types are counted by their texts, whatever the numbers beside them say.
+  // Dimensions and types are counted in the order each is first met.
   TBGList texts(TBGList::Ownership::Owns);
   for (const char* n : {"C:\\a.jpg", "C:\\b.png", "C:\\c.jpg", "C:\\d.jpg"}) texts.Add(Record(n, 0, 10, 10));
-  texts[2]->DimText = "20 x 20";  // as a record not yet refreshed may hold
-  texts[3]->Width = 20, texts[3]->Height = 20, texts[3]->DimText = "10 x 10";
-  EXPECT_EQ(CountByKey(texts, StatsView::Dimensions, cats), (Counts{{"10 x 10", 3}, {"20 x 20", 1}}));
+  texts[2]->Width = texts[2]->Height = 20;
+  texts[3]->Width = 10, texts[3]->Height = 20;
+  EXPECT_EQ(CountByKey(texts, StatsView::Dimensions, cats), (Counts{{"10 x 10", 2}, {"20 x 20", 1}, {"10 x 20", 1}}));
   EXPECT_EQ(CountByKey(texts, StatsView::ImageTypes, cats), (Counts{{"JPEG", 3}, {"PNG", 1}}));
   EXPECT_EQ(CountByKey(lib, StatsView::Titles, cats), (Counts{{"A", 2}, {"7", 1}}));
   TBGList sizes(TBGList::Ownership::Owns);

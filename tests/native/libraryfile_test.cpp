@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MemoryFileSystem.h"
+#include "model/BGInfo.h"
 #include "model/LibraryFile.h"
 
 namespace tap {
@@ -86,42 +87,48 @@ TEST(LibraryFile, LineFormat) {
             "<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
 }
 
+// Also for a library larger than the pieces it is written in and the blocks it is read in.
 TEST(LibraryFile, SaveThenLoadKeepsOrderAndTheCurrentBackground) {
-  MemoryFileSystem fs;
-  TBGList lib(TBGList::Ownership::Owns);
-  for (int i = 0; i < 3; ++i) {
-    auto* item = new TBGItem;
-    item->FileName = "C:\\p\\" + std::to_string(i) + ".png";
-    item->Category = i;
-    item->Width = 10 * i;
-    item->Height = -i;
-    item->FileSize = 2560;
-    item->Position = static_cast<TBGPos>(i);
-    lib.Add(item);
-  }
-  TBGItem current;  // none: an empty file name
-  current.Position = 3;
-  SaveBGLib(fs, kData, lib, current);
-  const std::string text = fs.Get(kLib);
-  const std::string tail = "<pos>2</pos>\r\n<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>3</pos>\r\n";
-  ASSERT_GT(text.size(), tail.size());
-  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  for (const int n : {3, 3000}) {
+    MemoryFileSystem fs;
+    TBGList lib(TBGList::Ownership::Owns);
+    for (int i = 0; i < n; ++i) {
+      auto* item = new TBGItem;
+      item->FileName = "C:\\p\\" + std::to_string(i) + ".png";
+      item->Category = i;
+      item->Width = 10 * i;
+      item->Height = -i;
+      item->FileSize = 2560;
+      item->Position = static_cast<TBGPos>(i % 8);
+      lib.Add(item);
+    }
+    TBGItem current;  // none: an empty file name
+    current.Position = 3;
+    SaveBGLib(fs, kData, lib, current);
+    const std::string text = fs.Get(kLib);
+    const std::string tail = "<pos>" + std::to_string((n - 1) % 8) +
+                             "</pos>\r\n<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>3</pos>\r\n";
+    ASSERT_GT(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(text, BGLibText(lib, current));
 
-  TBGList back(TBGList::Ownership::Owns);
-  TBGItem cur;
-  cur.FileName = "stale";
-  const LoadBGLibResult r = LoadBGLib(fs, kData, back, cur);
-  EXPECT_TRUE(r.FileFound);
-  EXPECT_EQ(r.SkippedLines, 0);
-  ASSERT_EQ(back.Count(), 3);
-  EXPECT_EQ(back[2]->FileName, "C:\\p\\2.png");
-  EXPECT_EQ(back[2]->Height, -2);
-  EXPECT_EQ(back[2]->Title, "2");
-  EXPECT_EQ(back[2]->SizeText, "2 KB");
-  EXPECT_EQ(cur.FileName, "");
-  EXPECT_EQ(cur.Position, 3);
-  SaveBGLib(fs, kData, back, cur);
-  EXPECT_EQ(fs.Get(kLib), text);
+    TBGList back(TBGList::Ownership::Owns);
+    TBGItem cur;
+    cur.FileName = "stale";
+    const LoadBGLibResult r = LoadBGLib(fs, kData, back, cur);
+    EXPECT_TRUE(r.FileFound);
+    EXPECT_EQ(r.SkippedLines, 0);
+    ASSERT_EQ(back.Count(), n);
+    EXPECT_EQ(back[2]->FileName, "C:\\p\\2.png");
+    EXPECT_EQ(back[2]->Height, -2);
+    EXPECT_EQ(back[2]->Title(), "2");
+    EXPECT_EQ(SizeText(*back[2]), "2 KB");
+    EXPECT_EQ(back[n - 1]->Category, n - 1);
+    EXPECT_EQ(cur.FileName, "");
+    EXPECT_EQ(cur.Position, 3);
+    SaveBGLib(fs, kData, back, cur);
+    EXPECT_EQ(fs.Get(kLib), text);
+  }
 }
 
 TEST(LibraryFile, LineBreaksAndOddLines) {
@@ -140,7 +147,7 @@ TEST(LibraryFile, LineBreaksAndOddLines) {
   EXPECT_EQ(lib[0]->Position, 1);
   EXPECT_EQ(lib[1]->FileName, "B.gif");
   EXPECT_EQ(lib[1]->Width, 3);
-  EXPECT_EQ(lib[1]->TypeText, "GIF");
+  EXPECT_EQ(TypeText(*lib[1]), "GIF");
   EXPECT_EQ(cur.FileName, "");  // missing "fn": an empty name
 }
 
@@ -152,7 +159,7 @@ TEST(LibraryFile, OneLineIsTheCurrentBackgroundAlone) {
   LoadBGLib(fs, kData, lib, cur);
   EXPECT_EQ(lib.Count(), 0);
   EXPECT_EQ(cur.FileName, "c.jpg");
-  EXPECT_EQ(cur.DimText, "5 x 6");
+  EXPECT_EQ(DimText(cur), "5 x 6");
 }
 
 TEST(LibraryFile, MissingFileLeavesEverythingAlone) {
@@ -228,6 +235,34 @@ TEST(LibraryFile, BlankLinesAreNoRecords) {
   EXPECT_EQ(LoadBGLib(fs, kData, lib, cur).SkippedLines, 0);
   EXPECT_EQ(lib.Count(), 0);
   EXPECT_EQ(cur.FileName, "");
+}
+
+// The file is read a block (64 KB) at a time: a line, or the pair CR LF, split between two
+// blocks is one line all the same, and the lines keep their numbers.
+TEST(LibraryFile, LinesAcrossTheReadersBlocks) {
+  constexpr size_t kBlock = size_t{1} << 16;
+  auto line = [](const std::string& name) {
+    return "<fn>" + name + "</fn><ctg>0</ctg><w>1</w><h>1</h><sz>1</sz><pos>0</pos>";
+  };
+  const std::string bad = "<fn>x</fn><ctg>?</ctg>";
+  for (const std::string brk : {"\r", "\n", "\r\n", "\r\r\n"})
+    for (int shift : {-3, -2, -1, 0, 1}) {
+      // The first line's break starts this many bytes from the first block's end.
+      const std::string big =
+          "C:\\" + std::string(kBlock + static_cast<size_t>(shift) - line("C:\\.jpg").size(), 'x') + ".jpg";
+      MemoryFileSystem fs;
+      fs.Put(kLib, line(big) + brk + line("G.jpg") + brk + bad + brk + line("B.jpg") + brk);
+      TBGList lib(TBGList::Ownership::Owns);
+      TBGItem cur;
+      const LoadBGLibResult res = LoadBGLib(fs, kData, lib, cur);
+      const std::string name = "break " + std::to_string(brk.size()) + " bytes, at " + std::to_string(shift);
+      ASSERT_EQ(lib.Count(), 2) << name;
+      EXPECT_EQ(lib[0]->FileName, big) << name;
+      EXPECT_EQ(lib[1]->FileName, "G.jpg") << name;
+      EXPECT_EQ(cur.FileName, "B.jpg") << name;
+      EXPECT_EQ(res.SkippedLines, 1) << name;
+      EXPECT_EQ(res.FirstBadLine, brk == "\r\r\n" ? 5 : 3) << name;  // CR CR LF: a blank line after each
+    }
 }
 
 TEST(LibraryFile, UnreadableFileIsAnError) {

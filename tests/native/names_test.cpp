@@ -101,7 +101,7 @@ TEST(NameCodec, LibraryFileKeepsBothForms) {
   EXPECT_EQ(read[0]->FileName, list[0]->FileName);
   EXPECT_EQ(read[1]->FileName, list[1]->FileName);
   EXPECT_EQ(readCurrent.FileName, current.FileName);
-  EXPECT_EQ(readCurrent.Title, "\xCE\xB1");
+  EXPECT_EQ(readCurrent.Title(), "\xCE\xB1");
 }
 
 }  // namespace

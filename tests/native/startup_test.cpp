@@ -380,7 +380,7 @@ TEST(SaveKilled, AtAnyStepTheNextStartHasTheOldSetOrTheNew) {
   d.cat.Names[1] = "Sea";
   d.cat.Count = 2;
   d.set.Interval = 77;
-  d.list.Add(new TBGItem{"C:\\sea.jpg", 1, 10, 10, 100, bgpTile, "", "", "", ""});
+  d.list.Add(new TBGItem{"C:\\sea.jpg", 1, 10, 10, 100, bgpTile});
   d.side.Monitors.Mode = MonitorMode::Span;
   d.side.Options.NewPosition = bgpFill;
   d.side.Shuffle = {7, 1, 0xABCDEF, 1, -1};

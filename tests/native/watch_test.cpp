@@ -85,7 +85,7 @@ TEST_F(WatchTest, TheRulesOfOneChange) {
       {"a file already in the library",
        [](WatchTest& t) {
          t.fs.Put("C:\\Shots\\Old.png", Png());
-         t.library.Add(new TBGItem{"c:\\shots\\old.PNG", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
+         t.library.Add(new TBGItem{"c:\\shots\\old.PNG", 0, 4, 3, 10, bgpAuto});
        },
        {{E::Added, "C:\\Shots\\Old.png"}},
        {},
@@ -106,7 +106,7 @@ TEST_F(WatchTest, TheRulesOfOneChange) {
       {"a picture of the library renamed keeps its record",
        [](WatchTest& t) {
          t.fs.Put("C:\\Shots\\New.png", Png());
-         t.library.Add(new TBGItem{"C:\\Shots\\Old.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
+         t.library.Add(new TBGItem{"C:\\Shots\\Old.png", 0, 4, 3, 10, bgpAuto});
        },
        {{E::RenamedFrom, "C:\\Shots\\Old.png"}, {E::RenamedTo, "C:\\Shots\\New.png"}},
        {},
@@ -114,7 +114,7 @@ TEST_F(WatchTest, TheRulesOfOneChange) {
        {{"C:\\Shots\\Old.png", "C:\\Shots\\New.png"}}},
       {"deleted, without the removal box: the record stays",
        [](WatchTest& t) {
-         t.library.Add(new TBGItem{"C:\\Shots\\gone.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
+         t.library.Add(new TBGItem{"C:\\Shots\\gone.png", 0, 4, 3, 10, bgpAuto});
        },
        {{E::Removed, "C:\\Shots\\gone.png"}},
        {},
@@ -122,7 +122,7 @@ TEST_F(WatchTest, TheRulesOfOneChange) {
        {}},
       {"deleted, with the removal box: the record goes",
        [](WatchTest& t) {
-         t.library.Add(new TBGItem{"D:\\Clean\\gone.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
+         t.library.Add(new TBGItem{"D:\\Clean\\gone.png", 0, 4, 3, 10, bgpAuto});
        },
        {{E::Removed, "D:\\Clean\\gone.png"}},
        {},
@@ -130,7 +130,7 @@ TEST_F(WatchTest, TheRulesOfOneChange) {
        {}},
       {"renamed out of the folder, with the removal box",
        [](WatchTest& t) {
-         t.library.Add(new TBGItem{"D:\\Clean\\a.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
+         t.library.Add(new TBGItem{"D:\\Clean\\a.png", 0, 4, 3, 10, bgpAuto});
        },
        {{E::RenamedFrom, "D:\\Clean\\a.png"}, {E::RenamedTo, "D:\\Clean\\a.png.bak"}},
        {},
@@ -139,7 +139,7 @@ TEST_F(WatchTest, TheRulesOfOneChange) {
       {"deleted and saved again (an editor's way): kept, not removed",
        [](WatchTest& t) {
          t.fs.Put("D:\\Clean\\edit.png", Png());
-         t.library.Add(new TBGItem{"D:\\Clean\\edit.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
+         t.library.Add(new TBGItem{"D:\\Clean\\edit.png", 0, 4, 3, 10, bgpAuto});
        },
        {{E::Removed, "D:\\Clean\\edit.png"}, {E::Added, "D:\\Clean\\edit.png"}},
        {},
@@ -198,9 +198,9 @@ TEST_F(WatchTest, ARescanFindsWhatChangedAndAFolderAwayLosesNothing) {
   fs.CreateDirectories("C:\\Shots\\deep\\");
   fs.Put("C:\\Shots\\known.png", Png());
   fs.Put("D:\\Clean\\c.png", Png());
-  library.Add(new TBGItem{"C:\\Shots\\known.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
-  library.Add(new TBGItem{"C:\\Shots\\missing.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
-  library.Add(new TBGItem{"D:\\Clean\\missing.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
+  library.Add(new TBGItem{"C:\\Shots\\known.png", 0, 4, 3, 10, bgpAuto});
+  library.Add(new TBGItem{"C:\\Shots\\missing.png", 0, 4, 3, 10, bgpAuto});
+  library.Add(new TBGItem{"D:\\Clean\\missing.png", 0, 4, 3, 10, bgpAuto});
   FolderWatchRules rules(folders, "C:\\Data\\");
   const std::atomic<bool> stop{false};
   WatchOutcome shots = rules.Rescan(0, fs, LibraryNames(library), stop);
@@ -236,15 +236,15 @@ TEST_F(WatchTest, AnOutcomeIsAppliedOnceWithTheFoldersCategory) {
   categories.Count = 2;
   categories.Names[0] = "Main";
   categories.Names[1] = "sea";
-  library.Add(new TBGItem{"C:\\Shots\\old.png", 1, 4, 3, 10, bgpAuto, "", "", "", ""});
-  library.Add(new TBGItem{"D:\\Clean\\gone.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
-  library.Add(new TBGItem{"C:\\Shots\\there.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""});
+  library.Add(new TBGItem{"C:\\Shots\\old.png", 1, 4, 3, 10, bgpAuto});
+  library.Add(new TBGItem{"D:\\Clean\\gone.png", 0, 4, 3, 10, bgpAuto});
+  library.Add(new TBGItem{"C:\\Shots\\there.png", 0, 4, 3, 10, bgpAuto});
   TBGList current;
   FilterByCategory(library, current, -1);
   WatchOutcome out;
-  out.Add.push_back({TBGItem{"C:\\Shots\\new.png", 0, 4, 3, 10, bgpFill, "", "", "", ""}, "Sea"});
-  out.Add.push_back({TBGItem{"D:\\Clean\\x.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""}, "gone category"});
-  out.Add.push_back({TBGItem{"C:\\SHOTS\\THERE.PNG", 0, 4, 3, 10, bgpAuto, "", "", "", ""}, "Sea"});
+  out.Add.push_back({TBGItem{"C:\\Shots\\new.png", 0, 4, 3, 10, bgpFill}, "Sea"});
+  out.Add.push_back({TBGItem{"D:\\Clean\\x.png", 0, 4, 3, 10, bgpAuto}, "gone category"});
+  out.Add.push_back({TBGItem{"C:\\SHOTS\\THERE.PNG", 0, 4, 3, 10, bgpAuto}, "Sea"});
   out.Rename.push_back({"C:\\Shots\\old.png", "C:\\Shots\\renamed.png"});
   out.Remove.push_back("D:\\Clean\\gone.png");
   const WatchApplied applied = ApplyWatchOutcome(library, current, out, categories);
@@ -254,13 +254,13 @@ TEST_F(WatchTest, AnOutcomeIsAppliedOnceWithTheFoldersCategory) {
   EXPECT_EQ(names, (std::vector<std::string>{"C:\\Shots\\renamed.png 1", "C:\\Shots\\there.png 0",
                                              "C:\\Shots\\new.png 1", "D:\\Clean\\x.png 0"}));
   EXPECT_EQ(current.Count(), 2);  // the removed record left the current list too
-  EXPECT_EQ(library[0]->Title, "renamed");
+  EXPECT_EQ(library[0]->Title(), "renamed");
 
   // The background shown follows the rename too, so composing it again finds its file.
-  TBGItem shown{"c:\\shots\\OLD.png", 1, 4, 3, 10, bgpTile, "", "", "", ""};
-  std::vector<TBGItem> others{TBGItem{"C:\\Shots\\there.png", 0, 4, 3, 10, bgpAuto, "", "", "", ""}};
+  TBGItem shown{"c:\\shots\\OLD.png", 1, 4, 3, 10, bgpTile};
+  std::vector<TBGItem> others{TBGItem{"C:\\Shots\\there.png", 0, 4, 3, 10, bgpAuto}};
   FollowRenames(out, shown, others);
-  EXPECT_EQ(std::make_tuple(shown.FileName, shown.Title, shown.Position),
+  EXPECT_EQ(std::make_tuple(shown.FileName, shown.Title(), shown.Position),
             std::make_tuple(std::string("C:\\Shots\\renamed.png"), std::string("renamed"), TBGPos{bgpTile}));
   EXPECT_EQ(others[0].FileName, "C:\\Shots\\there.png");
 }

@@ -363,7 +363,7 @@ TEST(Concurrency, ChoicesMadeWhileAWorkerReadsAreKept) {
     EXPECT_EQ(lib.Count(), 1);
     EXPECT_EQ(record->Position, bgpTile);
     EXPECT_EQ(record->Category, 3);
-    EXPECT_EQ(record->DimText, "40 x 30");                             // the facts from the file did arrive
+    EXPECT_EQ(DimText(*record), "40 x 30");                            // the facts from the file did arrive
     EXPECT_EQ(record->FileName, search ? name : "c:\\PICS\\sea.bmp");  // the case met on disk
   }
 }
@@ -449,9 +449,9 @@ TEST(Concurrency, TheFolderWatchAgainstTheWindowAndTheChanger) {
   for (int i = 0; i < 80; ++i) tree.Put("w/p" + std::to_string(i) + ".bmp", Bitmap(8, 8));
   StdFileSystem fs;
   TBGList lib(TBGList::Ownership::Owns), current;
-  for (int i = 0; i < 20; ++i) lib.Add(new TBGItem{picture(i), 0, 8, 8, 1, bgpAuto, "", "", "", ""});
+  for (int i = 0; i < 20; ++i) lib.Add(new TBGItem{picture(i), 0, 8, 8, 1, bgpAuto});
   for (int i = 0; i < 10; ++i)
-    lib.Add(new TBGItem{tree.Path("w/gone" + std::to_string(i) + ".bmp"), 0, 8, 8, 1, bgpAuto, "", "", "", ""});
+    lib.Add(new TBGItem{tree.Path("w/gone" + std::to_string(i) + ".bmp"), 0, 8, 8, 1, bgpAuto});
   FilterByCategory(lib, current, -1);
   TWatchedFolders folders;
   folders.Folders.push_back({NormalizeFolder(tree.Path("w")), "", bgpTile, true, true});

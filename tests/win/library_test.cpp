@@ -80,7 +80,7 @@ class LibraryTest : public ::testing::Test {
   }
   static std::vector<std::string> Titles(const TBGList& list) {
     std::vector<std::string> out;
-    for (const TBGItem* item : list) out.push_back(item->Title);
+    for (const TBGItem* item : list) out.emplace_back(item->Title());
     return out;
   }
   // The titles in the order of the library file as saved.
@@ -937,7 +937,7 @@ TEST_F(LibraryTest, ThumbnailView) {
     PumpMessages(20);
     EXPECT_EQ(w.StatusText(1), "2 backgrounds selected");
     EXPECT_TRUE(w.LVDragDrop(0));
-    EXPECT_EQ(form->CurList[1]->Title, "pic1002");
+    EXPECT_EQ(form->CurList[1]->Title(), "pic1002");
     SetDlgItemTextA(w.Handle(), IDC_LIB_FIND, "pic12");
     w.Find();
     EXPECT_EQ(form->CurList.Count(), 100);
@@ -1005,7 +1005,7 @@ TEST_F(LibraryTest, OptionsColumnsUtilitiesAndStatistics) {
   w.BtnLibOptionClick();
   EXPECT_EQ(form->LibOption.Columns[2].Caption.Text(), "Size");
   EXPECT_EQ(form->LibOption.Columns[2].Width, sizeWidth);
-  EXPECT_EQ(w.CellText(0, 2), form->CurList[0]->SizeText);
+  EXPECT_EQ(w.CellText(0, 2), SizeText(*form->CurList[0]));
 }
 
 }  // namespace
