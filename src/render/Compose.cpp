@@ -30,18 +30,6 @@ void DrawTiled(RowSource& rows, TBitmap& target) {
 
 }  // namespace
 
-void DrawByMode(const TBitmap& source, TBitmap& target, TBGPos mode, uint32_t desktopColor) {
-  const Placement p = PlacePicture(mode, source.Width, source.Height, target.Width, target.Height);
-  if (!p.Draws) return;
-  if (p.Fill) FillDesktopColor(target, desktopColor);
-  if (p.Tile) {
-    BitmapRows rows(source);
-    DrawTiled(rows, target);
-    return;
-  }
-  DrawScaled(source, target, p.X, p.Y, p.W, p.H);
-}
-
 PictureTail::~PictureTail() {
   if (thread_.joinable()) thread_.join();
 }

@@ -22,8 +22,6 @@
 namespace tap {
 
 void FillDesktopColor(TBitmap& target, uint32_t desktopColor);
-// Draws source onto target (already of the screen's size) by a drawing mode.
-void DrawByMode(const TBitmap& source, TBitmap& target, TBGPos mode, uint32_t desktopColor);
 
 // Decodes a picture and lays it onto a new tW x tH target by its position; false when
 // the picture cannot be read. A picture shown smaller than it is may be decoded at a

@@ -22,12 +22,16 @@ TEST(AutoPosition, TheCasesThatDecideIt) {
     int sW, sH, tW, tH;
     TBGPos mode;
   } cases[] = {
-      {100, 100, 1024, 768, bgpTile},     {400, 300, 1024, 768, bgpCenter}, {800, 600, 1024, 768, bgpStretch},
-      {1000, 400, 1024, 768, bgpAutoFit}, {480, 300, 1600, 1200, bgpTile},  // 1600 x 0.3 is a little more than 480 in
-                                                                            // extended precision
-      {384, 300, 1280, 1024, bgpCenter},                                    // 1280 x 0.3 rounds to exactly 384
-      {512, 384, 1024, 768, bgpCenter},                                     // exactly half is not more than half
-      {513, 100, 1024, 768, bgpAutoFit},  {307, 230, 1024, 768, bgpTile},
+      {100, 100, 1024, 768, bgpTile},
+      {400, 300, 1024, 768, bgpCenter},
+      {800, 600, 1024, 768, bgpStretch},
+      {1000, 400, 1024, 768, bgpAutoFit},
+      {480, 300, 1600, 1200, bgpTile},    // 1600 x 0.3 is a little more than 480 in
+                                          // extended precision
+      {384, 300, 1280, 1024, bgpCenter},  // 1280 x 0.3 rounds to exactly 384
+      {512, 384, 1024, 768, bgpCenter},   // exactly half is not more than half
+      {513, 100, 1024, 768, bgpAutoFit},
+      {307, 230, 1024, 768, bgpTile},
   };
   for (const Case& c : cases) EXPECT_EQ(ChooseAutoPosition(c.sW, c.sH, c.tW, c.tH), c.mode) << c.sW << "x" << c.sH;
 }
@@ -163,15 +167,17 @@ TEST(Compose, StretchAndTileCoverEverything) {
 
 TEST(Compose, CenterCutsAndShowsTheDesktopAround) {
   const TBitmap src = test::Pattern(4, 3);
-  TBitmap t = Solid(7, 5, 0);
-  DrawByMode(src, t, bgpCenter, kDesk);  // at (1, 1)
+  test::MemoryFileSystem fs;
+  fs.Put("C:\\p\\small.bmp", EncodeBmp(src));
+  TBitmap t;
+  ASSERT_TRUE(ComposePicture(fs, "C:\\p\\small.bmp", bgpCenter, 7, 5, kDesk, t));  // at (1, 1)
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 7; ++x) {
       const bool inside = x >= 1 && x < 5 && y >= 1 && y < 4;
       EXPECT_EQ(t.At(x, y), inside ? src.At(x - 1, y - 1) : kDesk) << x << "," << y;
     }
-  TBitmap narrow = Solid(2, 3, 0);
-  DrawByMode(src, narrow, bgpCenter, kDesk);  // 4 on 2: x = -1
+  TBitmap narrow;
+  ASSERT_TRUE(ComposePicture(fs, "C:\\p\\small.bmp", bgpCenter, 2, 3, kDesk, narrow));  // 4 on 2: x = -1
   EXPECT_EQ(narrow.At(0, 0), src.At(1, 0));
   EXPECT_EQ(narrow.At(1, 2), src.At(2, 2));
 }
@@ -284,13 +290,16 @@ TEST(Preview, FitsTheBoxAtAReducedScale) {
   EXPECT_EQ(std::make_pair(out.Width, out.Height), std::make_pair(240, 160));
 }
 
+// A picture of no pixels (a GIF may declare one) is nothing to repeat or stretch.
 TEST(Compose, EmptyPictureDoesNotHangTheTiler) {
-  TBitmap empty, t = Solid(4, 4, kDesk);
-  const TBitmap before = t;
-  DrawByMode(empty, t, bgpTile, kDesk);
-  DrawByMode(empty, t, bgpStretch, kDesk);
-  EXPECT_EQ(t.Pixels, before.Pixels);
-  EXPECT_EQ(t.Width, 4);
+  test::MemoryFileSystem fs;
+  fs.Put("C:\\p\\empty.gif", test::MakeGif(0, 0, {RGBPixel(1, 2, 3)}, {}));
+  for (TBGPos mode : {bgpTile, bgpStretch, bgpCenter}) {
+    TBitmap t;
+    if (ComposePicture(fs, "C:\\p\\empty.gif", mode, 4, 4, kDesk, t)) {
+      EXPECT_EQ(t.Pixels, Solid(4, 4, kDesk).Pixels) << int(mode);
+    }
+  }
 }
 
 TEST(Scale, AveragesTheCoveredPixels) {

@@ -970,8 +970,6 @@ TEST(Jpeg, CenterAndTileDecodeOnlyWhatShowsAndStillFindDamage) {
       o.quality = 90;
       const std::string data = test::MakeJpeg(big, o);
       fs.Put("C:\\p\\big.jpg", data);
-      TBitmap whole;
-      ASSERT_TRUE(LoadPicture(fs, "C:\\p\\big.jpg", {}, whole));
       struct Case {
         TBGPos mode;
         int w, h;
@@ -979,10 +977,10 @@ TEST(Jpeg, CenterAndTileDecodeOnlyWhatShowsAndStillFindDamage) {
                    {bgpCenter, 301, 203}, {bgpTile, 130, 90},   {bgpTile, 700, 500}};
       for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        // Against the whole picture decoded and laid out as it is.
         TBitmap cropped, reference;
-        reference.Resize(c.w, c.h, kBack);
         ASSERT_TRUE(ComposePicture(fs, "C:\\p\\big.jpg", c.mode, c.w, c.h, kBack, cropped));
-        DrawByMode(whole, reference, c.mode, kBack);
+        ASSERT_TRUE(ComposePicture(fs, "C:\\p\\big.jpg", c.mode, c.w, c.h, kBack, reference, true));
         EXPECT_EQ(cropped.Pixels, reference.Pixels);
       }
 
