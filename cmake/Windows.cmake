@@ -68,6 +68,9 @@ set_source_files_properties(resources/tapestrel.rc PROPERTIES
 # The yardstick of bench/idle-memory.sh.
 add_executable(mintray WIN32 bench/mintray.cpp)
 target_compile_options(mintray PRIVATE ${TAP_WARNINGS})
+# The stopwatch of bench/start-time.sh.
+add_executable(starttime bench/starttime.cpp)
+target_compile_options(starttime PRIVATE ${TAP_WARNINGS})
 
 # The default record files come from the core's own record writer, run natively.
 if(NOT TAPESTREL_MKDEFAULTS)

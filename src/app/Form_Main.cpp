@@ -237,8 +237,8 @@ void TFrmMain::EndAutoExit() {
     return;
   }
   TimerBG.SetEnabled(false);
-  TrayIconMain.OnBalloonClosed = [this] { PostMessageW(Handle(), WM_CLOSE, 0, 0); };
-  TimerAutoExit.SetOnTimer([this] { PostMessageW(Handle(), WM_CLOSE, 0, 0); });
+  TrayIconMain.OnBalloonClosed = win::PostTo(Handle(), WM_CLOSE);
+  TimerAutoExit.SetOnTimer(win::PostTo(Handle(), WM_CLOSE));
   TimerAutoExit.SetInterval(left);
 }
 

@@ -35,6 +35,7 @@
 #include "win/Win32FileSystem.h"
 #include "win/Win32Util.h"
 #include "win/WinInetDownloader.h"
+#include "win/MessageLoop.h"
 
 namespace tap {
 
@@ -177,7 +178,7 @@ void TFrmMain::StartPreparation() {
   job.Desktop = FixedDesktop::Take(*desktop_);
   job.Calendar = MakeCalendarEnv(nullptr);
   job.Path = Paths.DataPath + kNextWallpaperFileName;
-  preparer_.Start(std::move(job), [window = Handle()] { PostMessageW(window, kWmPrepared, 0, 0); });
+  preparer_.Start(std::move(job), win::PostTo(Handle(), kWmPrepared));
 }
 
 void TFrmMain::StopPreparing() {

@@ -36,6 +36,7 @@
 #include "win/Win32FileSystem.h"
 #include "win/Win32Util.h"
 #include "win/WinInetDownloader.h"
+#include "win/MessageLoop.h"
 
 namespace tap {
 
@@ -124,7 +125,7 @@ void TFrmMain::BuildResolutionMenu() {
 void TFrmMain::PopTray_AboutClick() {
   if (About && About->BringToFront()) return;
   // The box frees itself once closed: its closing is answered after it has returned.
-  About = std::make_unique<TFrmAbout>([this] { PostMessageW(Handle(), kWmAboutClosed, 0, 0); });
+  About = std::make_unique<TFrmAbout>(win::PostTo(Handle(), kWmAboutClosed));
   if (OpenWithShell) About->OpenLink = OpenWithShell;
   if (!About->Show(nullptr)) About.reset();
 }
@@ -147,7 +148,7 @@ void TFrmMain::PopTray_SettingClick() {
   env.ProductHomeUrl = kProductHomeUrl;
   env.ImageList = win::SharedImageList(win::WindowDpi(nullptr));
   // The dialog is freed once closed: its closing is answered after it has returned.
-  env.OnClosed = [this] { PostMessageW(Handle(), kWmSettingsClosed, 0, 0); };
+  env.OnClosed = win::PostTo(Handle(), kWmSettingsClosed);
   env.Monitors = [this] { return desktop_->Monitors(); };
   Settings = std::make_unique<TFrmSetting>(std::move(env));
   if (!Settings->ShowSettings(Setting, Side, CalStyles)) Settings.reset();
@@ -184,7 +185,7 @@ void TFrmMain::PopTray_BGLibClick() {
       deleting_.Start(std::move(files));
   };
   // The window is freed once closed: its closing is answered after it has returned.
-  env.OnClosed = [this] { PostMessageW(Handle(), kWmLibraryGone, 0, 0); };
+  env.OnClosed = win::PostTo(Handle(), kWmLibraryGone);
   Library = std::make_unique<TFrmBGLib>(std::move(env));
   if (!Library->Show()) {
     Library.reset();

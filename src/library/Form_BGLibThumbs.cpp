@@ -35,6 +35,7 @@
 #include "win/MessageBoxes.h"
 #include "win/PicturePreview.h"
 #include "win/Win32Util.h"
+#include "win/MessageLoop.h"
 
 namespace tap {
 
@@ -74,7 +75,7 @@ void TFrmBGLib::StartThumbnails() {
   // One worker per core, each below the user's work (its reads too); the workers' news is
   // one posted message at a time, however many thumbnails they bring. The workers are
   // stopped and waited for before the window goes (StopThumbnails).
-  thumbnailsReady_.Open([window = Handle()] { PostMessageW(window, kWmThumbnailsReady, 0, 0); });
+  thumbnailsReady_.Open(win::PostTo(Handle(), kWmThumbnailsReady));
   loader_ = std::make_unique<ThumbnailLoader>(
       *env_.FileSystem, *thumbs_, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
       0xFF000000u | GetSysColor(COLOR_WINDOW),

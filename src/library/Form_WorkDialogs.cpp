@@ -79,7 +79,7 @@ void TFrmSearchBG::BtnSearchClick() {
   searching_ = true;
   SendDlgItemMessageW(Handle(), IDC_SRCH_PROGRESS, PBM_SETRANGE32, 0, 1);
   SendDlgItemMessageW(Handle(), IDC_SRCH_PROGRESS, PBM_SETPOS, 0, 0);
-  searchDone_.Open([dialog = Handle()] { PostMessageW(dialog, kWmSearchDone, 0, 0); });
+  searchDone_.Open(win::PostTo(Handle(), kWmSearchDone));
   SearchMonitor* monitor = monitor_.get();
   worker_.Start(
       [this, flags, monitor] {

@@ -16,14 +16,14 @@
 #include "model/FileSystem.h"
 #include "model/Mailbox.h"
 #include "model/WatchedFolders.h"
+#include "win/MessageLoop.h"
 
 namespace tap {
 
 class TThdFolderWatch {
  public:
   // Outcomes are announced by posting message to window, once until they are taken.
-  TThdFolderWatch(IFileSystem& fs, HWND window, UINT message)
-      : fs_(fs), outcomes_([window, message] { PostMessageW(window, message, 0, 0); }) {}
+  TThdFolderWatch(IFileSystem& fs, HWND window, UINT message) : fs_(fs), outcomes_(win::PostTo(window, message)) {}
   ~TThdFolderWatch() { Stop(); }
   TThdFolderWatch(const TThdFolderWatch&) = delete;
   TThdFolderWatch& operator=(const TThdFolderWatch&) = delete;

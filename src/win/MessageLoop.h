@@ -3,6 +3,10 @@
 // keyboard navigation and run the idle cycle's updaters as the main loop does.
 #pragma once
 
+#include <windows.h>
+
+#include <functional>
+
 namespace tap::win {
 
 // The program's message loop: keyboard navigation of modeless dialogs, idle updaters.
@@ -15,5 +19,11 @@ void RequestQuit(int exitCode);
 // Handles the messages waiting in the queue, so that a window repaints during long work.
 // A WM_QUIT met there is posted again for the main loop and ends the pump: false then.
 bool ProcessMessages();
+
+// A function that posts message (without parameters) to window: how a worker's mailbox,
+// or a window that closes, tells a window to look, from any thread.
+inline std::function<void()> PostTo(HWND window, UINT message) {
+  return [window, message] { PostMessageW(window, message, 0, 0); };
+}
 
 }  // namespace tap::win
