@@ -52,6 +52,7 @@ TFrmMain::TFrmMain(MainFormOptions options) : options_(std::move(options)) {
 
 TFrmMain::~TFrmMain() {
   if (Handle()) DestroyHandle();  // runs the shutdown steps
+  if (libraryLoader_.joinable()) libraryLoader_.join();
 }
 
 bool TFrmMain::FormCreate() {
@@ -67,10 +68,12 @@ bool TFrmMain::FormCreate() {
   TrayIconMain.SetPopupMenu(&PopTray, Handle());
   TrayIconMain.OnClick = [this] { TrayIconMain.PopupAtCursor(Handle()); };
   TrayIconMain.OnBalloonClick = [this] {
+    if (!EnsureStarted()) return;  // the start's balloons are told once it has its library
     if (!emptyLibraryOffered_ || TrayIconMain.LastBalloon().Title != kEmptyLibraryTitle) return;
     emptyLibraryOffered_ = false;                         // once a session
     PostMessageW(Handle(), kWmOpenPicturesSearch, 0, 0);  // the icon's message is answered first
   };
+  TrayIconMain.OnDblClick = [this] { EnsureStarted(); };  // before the default command runs
   TrayIconMain.SetVisible(true);
   TrayIconUpdate.SetHint(kUpdateTrayHint);
   TrayIconUpdate.SetPopupMenu(&PopUpdate, Handle());
@@ -107,13 +110,9 @@ bool TFrmMain::FormCreate() {
     return true;
   }
   BuildCategoryMenu();
-  FilterByCategory(BGList, CurList, Categories.Current);
-  History.Shown({CurBG, OtherBGs});  // the background the session starts with
   TimerWatch.SetEnabled(false);
   TimerWatch.SetInterval(kWatchRetryMs);
   TimerWatch.SetOnTimer([this] { WatchArrived(); });
-  watcher_ = std::make_unique<TThdFolderWatch>(*fs_, Handle(), kWmWatchArrived);
-  watcher_->Start(Side.Folders, Paths.DataPath, BGList);
   TimerBG.SetOnTimer([this] { ChangeFallsDue(); });
   TimerHeld.SetEnabled(false);
   TimerHeld.SetInterval(options_.HeldRecheckMs);
@@ -127,6 +126,74 @@ bool TFrmMain::FormCreate() {
     }
     Click(PopTray_ChangeBG);
   });
+  TimerPrepare.SetOnTimer([this] {
+    TimerPrepare.SetEnabled(false);
+    StartPreparation();
+  });
+  TimerMidnight.SetOnTimer([this] {
+    RefreshDesktop();
+    ArmMidnightTimer();
+    UpdateTrayTip();  // "in 3 days" is a day nearer
+  });
+  // Switches given to this start are performed once it is up, as a running one would.
+  TimerArguments.SetOnTimer([this] {
+    TimerArguments.SetEnabled(false);
+    PerformArguments();
+  });
+
+  // The icon answers while the library is read; whatever needs the records waits for them.
+  libraryPending_ = true;
+  if (options_.LoadLibraryLater && !IsAutoExitRequest(options_.Args)) {
+    libraryLoader_ = std::thread([this, loaded = win::PostTo(Handle(), kWmLibraryLoaded)] {
+      loadedLibrary_ = LoadLibraryData(*fs_, Paths);
+      loaded();
+    });
+    return true;
+  }
+  loadedLibrary_ = LoadLibraryData(*fs_, Paths);
+  EnsureStarted();
+  return true;
+}
+
+bool TFrmMain::TakeLibrary(bool tell) {
+  libraryPending_ = false;
+  if (libraryLoader_.joinable()) libraryLoader_.join();
+  LibraryLoad library = std::move(loadedLibrary_);
+  LoadAllOutcome out;
+  out.Loaded = true;
+  out.Damaged = std::move(damaged_);
+  AddLibraryOutcome(out, library);
+  if (!out.Loaded) {
+    // Nothing was changed, so nothing is written: the program just ends.
+    if (tell) {
+      win::ShowError("%s", out.Error.c_str());
+      win::RequestQuit(1);
+    }
+    return false;
+  }
+  {
+    RecordsLock lock;
+    BGList.Swap(*library.Library);
+  }
+  CurBG = std::move(library.Current);
+  libraryNeedsBackup_ = out.LibraryNeedsBackup;
+  dataLoaded_ = true;
+  if (tell && out.Damaged) TrayIconMain.ShowBalloon(out.Damaged->Title, out.Damaged->Text, win::BalloonIcon::Error);
+  return true;
+}
+
+bool TFrmMain::EnsureStarted() {
+  if (!libraryPending_) return started_;
+  if (!TakeLibrary(true)) return false;
+  FinishStart();
+  return true;
+}
+
+void TFrmMain::FinishStart() {
+  FilterByCategory(BGList, CurList, Categories.Current);
+  History.Shown({CurBG, OtherBGs});  // the background the session starts with
+  watcher_ = std::make_unique<TThdFolderWatch>(*fs_, Handle(), kWmWatchArrived);
+  watcher_->Start(Side.Folders, Paths.DataPath, BGList);
   ApplyTimersAndHotkeys();
 
   if (Setting.AutoDelReminders) {
@@ -145,31 +212,15 @@ bool TFrmMain::FormCreate() {
   }
   if (startBalloon || emptyLibraryOffered_) emptyList_.Told();
   StartupChangeRule();
-  TimerPrepare.SetOnTimer([this] {
-    TimerPrepare.SetEnabled(false);
-    StartPreparation();
-  });
   SchedulePreparation();
-
-  TimerMidnight.SetOnTimer([this] {
-    RefreshDesktop();
-    ArmMidnightTimer();
-    UpdateTrayTip();  // "in 3 days" is a day nearer
-  });
   ArmMidnightTimer();
   if (IsAutoExitRequest(options_.Args)) EndAutoExit();
-  // Switches given to this start are performed once it is up, as a running one would.
-  TimerArguments.SetOnTimer([this] {
-    TimerArguments.SetEnabled(false);
-    PerformArguments();
-  });
   if (const CommandLine line = ParseCommandLine(options_.Args); line.Ok() && !line.Switches.empty())
     TakeArguments(options_.Args);
   // Switches of later starts handed over while this one was still starting (a box of the
   // start can take them in) wait for it.
   started_ = true;
   if (!pendingArgs_.empty() && !TimerArguments.Enabled()) PostMessageW(Handle(), kWmPerformArguments, 0, 0);
-  return true;
 }
 
 void TFrmMain::TakeArguments(std::vector<std::string> args) {
@@ -261,16 +312,14 @@ void TFrmMain::RefreshDesktop() {
 }
 
 bool TFrmMain::LoadData() {
-  const LoadAllOutcome out =
-      LoadAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, Side,
-                  [](const std::vector<std::string>& copies) { return win::Ask(UnsavedQuestionText(copies)); });
+  LoadAllOutcome out =
+      LoadSettingsData(*fs_, Paths, LibOption, Categories, Setting, Side,
+                       [](const std::vector<std::string>& copies) { return win::Ask(UnsavedQuestionText(copies)); });
   if (!out.Loaded) {
     win::ShowError("%s", out.Error.c_str());
     return false;
   }
-  dataLoaded_ = true;
-  libraryNeedsBackup_ = out.LibraryNeedsBackup;
-  if (out.Damaged) TrayIconMain.ShowBalloon(out.Damaged->Title, out.Damaged->Text, win::BalloonIcon::Error);
+  damaged_ = std::move(out.Damaged);
   return true;
 }
 
@@ -293,6 +342,9 @@ void TFrmMain::UnregisterHotkeys() {
 void TFrmMain::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  // A library still being read is waited for, and saved with the rest as it was read (one
+  // that could not be read is not saved, nor is anything else).
+  if (libraryPending_) TakeLibrary(false);
   // Every worker over the records (a search, an update of their facts) is stopped and
   // waited for first, whichever window started it, so that nothing writes the records
   // while they are saved, and the session's end is not spent on work that is thrown away.
@@ -364,13 +416,17 @@ LRESULT TFrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         Click(PopTray_PreviousBG);
       return 0;
     }
+    case kWmLibraryLoaded: EnsureStarted(); return 0;
     case WM_TIMECHANGE:
+      if (!EnsureStarted()) return 0;
       ArmMidnightTimer();
       RefreshDesktop();
       return 0;
-    case WM_DISPLAYCHANGE: RefreshDesktop(); return 0;
+    case WM_DISPLAYCHANGE:
+      if (EnsureStarted()) RefreshDesktop();
+      return 0;
     case WM_POWERBROADCAST:
-      if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
+      if ((wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) && EnsureStarted()) {
         ArmMidnightTimer();
         RefreshDesktop();
       }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Changer.h"
@@ -19,6 +20,7 @@
 #include "app/History.h"
 #include "app/Form_About.h"
 #include "app/Resolutions.h"
+#include "app/Startup.h"
 #include "app/Thread_WallpaperPreparer.h"
 #include "model/Definitions.h"
 #include "model/FileSystem.h"
@@ -58,6 +60,10 @@ struct MainFormOptions {
   // change is held, it is asked again this often.
   std::function<UserState()> QueryUserState;
   unsigned HeldRecheckMs = kHeldChangeRecheckMs;
+  // The library is read on a thread of its own once the tray icon is up, the rest of the
+  // start following when it arrives (the program's own start); else before FormCreate
+  // returns (a start that ends at once, and the tests).
+  bool LoadLibraryLater = false;
 };
 
 class TFrmMain : public win::Window {
@@ -212,7 +218,18 @@ class TFrmMain : public win::Window {
   void Click(win::MenuItem* item) {
     if (item) win::ClickIfEnabled(*item);
   }
+  // Everything but the library; false when the program must end.
   bool LoadData();
+  // The library read at the start, taken from its thread (waiting for it); false when it
+  // could not be read (told, when tell is set, and the program ends).
+  bool TakeLibrary(bool tell);
+  // The library taken, then the rest of the start; false when the start ended.
+  bool EnsureStarted();
+  void FinishStart();
+  std::thread libraryLoader_;
+  LibraryLoad loadedLibrary_;
+  bool libraryPending_ = false;    // read, or being read, and not taken yet
+  std::optional<Notice> damaged_;  // what loading the rest found, told with the library's
   void FormDestroy();
   void PerformArguments();
   void PerformArguments(const CommandLine& line);
@@ -259,7 +276,7 @@ class TFrmMain : public win::Window {
   bool watchDialog_ = false;                  // the Watched Folders dialog is open
   // Switches to perform, from this start or later ones, in the order they came.
   std::vector<std::vector<std::string>> pendingArgs_;
-  bool started_ = false;  // FormCreate has run to its end
+  bool started_ = false;  // the start has run to its end
   void OpenPicturesSearch();
   std::string CurrentCategoryCaption();
 };

@@ -14,6 +14,7 @@ constexpr UINT kWmOpenPicturesSearch = WM_APP + 14;  // after the empty library'
 constexpr UINT kWmPrepared = WM_APP + 15;            // the next change's wallpaper was composed ahead
 constexpr UINT kWmPerformArguments = WM_APP + 16;    // switches given on a command line
 constexpr UINT kWmWatchArrived = WM_APP + 17;        // the folder watch has an outcome for the library
+constexpr UINT kWmLibraryLoaded = WM_APP + 18;       // the library read at the start is ready
 // While the library window has a dialog up, what the watch found waits and is tried again.
 constexpr UINT kWatchRetryMs = 2000;
 // How long the program is to be idle after a change before the next one is composed.

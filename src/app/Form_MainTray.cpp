@@ -347,6 +347,8 @@ void TFrmMain::ResolutionItemClick(int index) {
 }
 
 void TFrmMain::PopTrayPopup() {
+  // A click in the first moments waits for the library the menu's commands work on.
+  if (!EnsureStarted()) return;
   // The user is at the program: work done ahead gives way, and starts again once idle.
   StopPreparing();
   SchedulePreparation();

@@ -53,9 +53,8 @@ std::string UnsavedQuestionText(const std::vector<std::string>& copies) {
   return text + "\rUse those changes now? \"No\" keeps the data as it was before them, and the copies are removed.";
 }
 
-LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
-                           TBGSetting& setting, TBGList& library, TBGItem& current, TSideSettings& side,
-                           const UnsavedQuestion& useUnsaved) {
+LoadAllOutcome LoadSettingsData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
+                                TBGSetting& setting, TSideSettings& side, const UnsavedQuestion& useUnsaved) {
   LoadAllOutcome out;
   // A save that was killed part-way is finished or undone, so the files read below belong
   // together (one instance runs at a time, so nothing is writing them now).
@@ -71,7 +70,6 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
   fs.RemoveFile(paths.DataPath + kNextWallpaperFileName + kTempSuffix);
   // A user whose settings predate the options file keeps what those settings did.
   const bool newUser = !fs.FileExists(paths.DataPath + TBGSetting::kFileName);
-  LoadBGLibResult lib;
   std::string replaced;  // record files that were damaged and replaced by the defaults
   try {
     replaced = LoadConfig(fs, paths, libOption, categories, setting);
@@ -81,13 +79,6 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
   }
   // A favorite no file can be is none, and is written so at the next save.
   if (setting.FavFile.Text() != "nil" && !FavoriteFile(setting)) setting.FavFile = "nil";
-  try {
-    lib = LoadBGLib(fs, paths.DataPath, library, current);
-  } catch (const EFileError& e) {
-    if (library.OwnsItems()) FreeBGList(library);
-    out.Error = Format("%s cannot start because its background library cannot be read:\r\r%s", kAppTitle, e.what());
-    return out;
-  }
   // Small files of ours that older versions never wrote: missing or unreadable, each is
   // its defaults, and the next save writes it whole.
   auto readSide = [&](const char* name, size_t maxBytes = 4096) -> std::optional<std::string> {
@@ -109,21 +100,62 @@ LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& lib
   if (!notRestored.empty())
     out.Damaged = out.Damaged ? Notice{"Data Damaged", notRestored + "\r" + out.Damaged->Text}
                               : Notice{"Changes Not Restored", notRestored};
+  return out;
+}
+
+LibraryLoad LoadLibraryData(IFileSystem& fs, const TPaths& paths) {
+  LibraryLoad out;
+  LoadBGLibResult lib;
+  try {
+    lib = LoadBGLib(fs, paths.DataPath, *out.Library, out.Current);
+  } catch (const EFileError& e) {
+    FreeBGList(*out.Library);
+    out.Error = Format("%s cannot start because its background library cannot be read:\r\r%s", kAppTitle, e.what());
+    return out;
+  } catch (const std::bad_alloc&) {
+    FreeBGList(*out.Library);
+    out.Error = Format("%s cannot start because its background library does not fit in memory.", kAppTitle);
+    return out;
+  }
   if (lib.SkippedLines > 0) {
     std::string kept;
     try {
       kept = Format("The file as it was is kept as \"%s\".", BackupBGLib(fs, paths.DataPath).c_str());
     } catch (const EFileError&) {
-      out.LibraryNeedsBackup = true;
+      out.NeedsBackup = true;
       kept = "It will not be overwritten until a copy of it can be kept.";
     }
-    const std::string text =
+    out.Damaged = Notice{
+        "Background Library Damaged",
         Format("%d line(s) of the background library could not be read and were left out (first: line %d, %s).\r%s",
-               lib.SkippedLines, lib.FirstBadLine, lib.FirstError.c_str(), kept.c_str());
-    // Both at once share one balloon, as a second would hide the first.
-    out.Damaged = out.Damaged ? Notice{"Data Damaged", text + "\r" + out.Damaged->Text}
-                              : Notice{"Background Library Damaged", text};
+               lib.SkippedLines, lib.FirstBadLine, lib.FirstError.c_str(), kept.c_str())};
   }
+  return out;
+}
+
+void AddLibraryOutcome(LoadAllOutcome& out, const LibraryLoad& library) {
+  if (!library.Error.empty()) {
+    out.Loaded = false;
+    out.Error = library.Error;
+    return;
+  }
+  out.LibraryNeedsBackup = library.NeedsBackup;
+  if (!library.Damaged) return;
+  // Both at once share one balloon, as a second would hide the first.
+  out.Damaged =
+      out.Damaged ? Notice{"Data Damaged", library.Damaged->Text + "\r" + out.Damaged->Text} : *library.Damaged;
+}
+
+LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
+                           TBGSetting& setting, TBGList& library, TBGItem& current, TSideSettings& side,
+                           const UnsavedQuestion& useUnsaved) {
+  LoadAllOutcome out = LoadSettingsData(fs, paths, libOption, categories, setting, side, useUnsaved);
+  if (!out.Loaded) return out;
+  LibraryLoad loaded = LoadLibraryData(fs, paths);
+  AddLibraryOutcome(out, loaded);
+  if (!out.Loaded) return out;
+  library.Swap(*loaded.Library);
+  current = std::move(loaded.Current);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,21 @@ using UnsavedQuestion = std::function<bool(const std::vector<std::string>& copie
 LoadAllOutcome LoadAllData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
                            TBGSetting& setting, TBGList& library, TBGItem& current, TSideSettings& side,
                            const UnsavedQuestion& useUnsaved = {});
+// The same in two steps, so the program can answer while the library (the large part) is
+// read: first everything but the library (a save cut short is finished, copies kept by a
+// failed one are offered), then the library alone, which may run on another thread.
+LoadAllOutcome LoadSettingsData(IFileSystem& fs, const TPaths& paths, TLibOption& libOption, TBGCategories& categories,
+                                TBGSetting& setting, TSideSettings& side, const UnsavedQuestion& useUnsaved = {});
+struct LibraryLoad {
+  std::unique_ptr<TBGList> Library = std::make_unique<TBGList>(TBGList::Ownership::Owns);
+  TBGItem Current;
+  std::string Error;              // not empty: the program must end without writing anything
+  std::optional<Notice> Damaged;  // lines of the file left out
+  bool NeedsBackup = false;       // the damaged file could not be copied yet
+};
+LibraryLoad LoadLibraryData(IFileSystem& fs, const TPaths& paths);
+// Adds what loading the library found to what loading the rest found (one balloon for both).
+void AddLibraryOutcome(LoadAllOutcome& out, const LibraryLoad& library);
 // The text of that question.
 std::string UnsavedQuestionText(const std::vector<std::string>& copies);
 // Writes the three records and the library file; every file is attempted. A damaged

@@ -82,6 +82,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     options.Args = args;
     options.UserName = tap::win::UserName();
     options.AppDataFolder = tap::win::RoamingAppDataFolder();
+    options.LoadLibraryLater = true;
     tap::TFrmMain main(std::move(options));
     if (main.FormCreate()) {
       exitCode = tap::win::RunMessageLoop();

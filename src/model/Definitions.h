@@ -70,6 +70,11 @@ class TBGList {
     std::erase_if(items_, pred);
   }
   void ShrinkToFit() { items_.shrink_to_fit(); }
+  // Exchanges the records (and whether they are owned) with another list.
+  void Swap(TBGList& other) noexcept {
+    items_.swap(other.items_);
+    std::swap(owns_, other.owns_);
+  }
   void Set(int index, TBGItem* item) { items_[static_cast<size_t>(index)] = item; }
 
   auto begin() const { return items_.begin(); }

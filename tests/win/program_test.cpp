@@ -224,6 +224,26 @@ TEST(RealProgram, TheThumbnailViewOfAHundredThousandBackgrounds) {
   EXPECT_NE(ReadAll(program.DataPath() + "thumbs.cache").find("a.jpg"), std::string::npos);
 }
 
+// The library is read after the tray icon is up. A session that ends while a large one is
+// still being read (a log-off at once) writes every record back as it was read: never an
+// empty library over the file. Only the last line, the background shown, may change.
+TEST(RealProgram, ALogOffWhileTheLibraryIsReadKeepsEveryRecord) {
+  TempDir pictures;
+  const std::string jpeg = MakeJpeg(Pattern(64, 48));
+  WriteAll(pictures.Path() + "a.jpg", jpeg);
+  const std::string line = "<fn>" + pictures.Path() + "a.jpg</fn><ctg>0</ctg><w>64</w><h>48</h><sz>" +
+                           std::to_string(jpeg.size()) + "</sz><pos>0</pos>\r\n";
+  constexpr int kRecords = 1000000;
+  std::string records;
+  records.reserve(line.size() * kRecords);
+  for (int i = 0; i < kRecords; ++i) records += line;
+  RunningProgram program({{"bglib.cfg", records + line}});
+  ASSERT_TRUE(program.LogOff(120000));
+  const std::string after = ReadAll(program.DataPath() + "bglib.cfg");
+  EXPECT_EQ(after.size(), records.size() + line.size());
+  EXPECT_TRUE(after.compare(0, records.size(), records) == 0) << "the records differ after the session";
+}
+
 // A picture saved into a watched folder while the program was not running joins at the
 // start; one copied in while it runs joins within seconds, shown by the open library
 // window; both are in the library file after the session, with the folder's position.
