@@ -189,8 +189,11 @@ void ForEachLine(IFileReader& file, Visit visit) {
       const void* hit = std::memchr(from, c, static_cast<size_t>(end - from));
       return hit ? static_cast<const char*>(hit) : end;
     };
-    const char* cr = next(p, '\r');
-    const char* lf = next(p, '\n');
+    // What was kept of the last block holds no break but perhaps at its end: searching it
+    // again would make a long line (a damaged file) cost its length for every block.
+    const char* const fresh = p + (kept > 0 ? kept - 1 : 0);
+    const char* cr = next(fresh, '\r');
+    const char* lf = next(fresh, '\n');
     for (;;) {
       if (cr < p) cr = next(p, '\r');
       if (lf < p) lf = next(p, '\n');

@@ -263,6 +263,18 @@ TEST(LibraryFile, LinesAcrossTheReadersBlocks) {
       EXPECT_EQ(res.SkippedLines, 1) << name;
       EXPECT_EQ(res.FirstBadLine, brk == "\r\r\n" ? 5 : 3) << name;  // CR CR LF: a blank line after each
     }
+  // A line of many blocks (a damaged file) is one line, left out; the lines after it read.
+  MemoryFileSystem fs;
+  fs.Put(kLib,
+         line("A.jpg") + "\r\n" + std::string(40 * kBlock + 3, 'x') + "\r" + line("G.jpg") + "\n" + line("B.jpg"));
+  TBGList lib(TBGList::Ownership::Owns);
+  TBGItem cur;
+  const LoadBGLibResult res = LoadBGLib(fs, kData, lib, cur);
+  EXPECT_EQ(res.SkippedLines, 1);
+  EXPECT_EQ(res.FirstBadLine, 2);
+  ASSERT_EQ(lib.Count(), 2);
+  EXPECT_EQ(lib[1]->FileName, "G.jpg");
+  EXPECT_EQ(cur.FileName, "B.jpg");
 }
 
 TEST(LibraryFile, UnreadableFileIsAnError) {
