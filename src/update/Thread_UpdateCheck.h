@@ -18,14 +18,13 @@
 #include "model/FileSystem.h"
 #include "model/Mailbox.h"
 #include "update/UpdateCheck.h"
-#include "win/MessageLoop.h"
 
 namespace tap {
 
 // A check's result for a window, which is told by a message; busy while a check runs.
 class UpdateMailbox : public Mailbox<UpdateCheckResult> {
  public:
-  UpdateMailbox(HWND window, UINT message) : Mailbox(win::PostTo(window, message)) {}
+  UpdateMailbox(HWND window, UINT message) : Mailbox([window, message] { PostMessageW(window, message, 0, 0); }) {}
   // Called by the worker: the check has ended with this result.
   void Deliver(const UpdateCheckResult& result) {
     busy_ = false;

@@ -215,8 +215,10 @@ TEST(RealProgram, TheThumbnailViewOfAHundredThousandBackgrounds) {
   const HWND list = GetDlgItem(library, IDC_LIB_LIST);
   EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), kRecords);
   PressKey(list, VK_END);
-  program.Settle();
-  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), kRecords - 1);
+  // A busy machine (the 32-bit exe under emulation) takes the key late, never not.
+  auto focused = [list] { return SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED); };
+  for (int wait = 0; wait < 300 && focused() != kRecords - 1; ++wait) Sleep(100);
+  EXPECT_EQ(focused(), kRecords - 1);
   ClickButton(library, IDC_LIB_CLOSE);
   ASSERT_TRUE(program.WaitUntilGone(library));
   ASSERT_TRUE(program.LogOff(30000));
