@@ -125,16 +125,16 @@ class KeyCounter {
   }
 };
 
-// Numbers the dimensions and the types in the order each is first met. A record's
-// dimensions text is made from its width and height alone, so the pair stands for it; a
-// type's text is one of the few the formats name, found by comparing.
-class TextNumbers {
+// A record's dimensions as one key: its text is made from its width and height alone.
+int64_t DimensionsKey(const TBGItem& i) {
+  return static_cast<int64_t>(uint64_t{static_cast<uint32_t>(i.Width)} << 32 | static_cast<uint32_t>(i.Height));
+}
+
+// Numbers the types in the order each is first met: a type's text is one of the few the
+// formats name, found by comparing.
+class TypeNumbers {
  public:
-  int64_t Dimensions(const TBGItem& i) {
-    const uint64_t size = uint64_t{static_cast<uint32_t>(i.Width)} << 32 | static_cast<uint32_t>(i.Height);
-    return bySize_.try_emplace(size, static_cast<int64_t>(bySize_.size())).first->second;
-  }
-  int64_t Type(const TBGItem& i) {
+  int64_t Of(const TBGItem& i) {
     const std::string_view text = TypeText(i);
     size_t n = 0;
     while (n < types_.size() && types_[n] != text) ++n;
@@ -143,7 +143,6 @@ class TextNumbers {
   }
 
  private:
-  std::unordered_map<uint64_t, int64_t> bySize_;
   std::vector<std::string_view> types_;
 };
 
@@ -153,13 +152,13 @@ using ViewCounts = std::array<std::vector<std::pair<std::string, int>>, kStatsVi
 // while it is at hand: a sorted library's records lie scattered over memory.
 ViewCounts CountViews(const TBGList& list, const TBGCategories& categories, std::array<bool, kStatsViewCount> wanted) {
   std::array<KeyCounter, kStatsViewCount> counters;
-  TextNumbers dims, types;
+  TypeNumbers types;
   auto want = [&wanted](StatsView v) { return wanted[static_cast<size_t>(v) - 1]; };
   auto counter = [&counters](StatsView v) -> KeyCounter& { return counters[static_cast<size_t>(v) - 1]; };
   VisitRecords(list, [&](const TBGItem& i) {
     if (want(StatsView::Categories)) counter(StatsView::Categories).Count(i.Category, i);
-    if (want(StatsView::Dimensions)) counter(StatsView::Dimensions).Count(dims.Dimensions(i), i);
-    if (want(StatsView::ImageTypes)) counter(StatsView::ImageTypes).Count(types.Type(i), i);
+    if (want(StatsView::Dimensions)) counter(StatsView::Dimensions).Count(DimensionsKey(i), i);
+    if (want(StatsView::ImageTypes)) counter(StatsView::ImageTypes).Count(types.Of(i), i);
     if (want(StatsView::ImageSizes)) counter(StatsView::ImageSizes).Count(SizeBand(i), i);
     if (want(StatsView::Positions)) counter(StatsView::Positions).Count(i.Position, i);
     if (want(StatsView::Titles)) counter(StatsView::Titles).Count(Initial(i), i);

@@ -30,6 +30,8 @@ void UpdateBGTexts(TBGItem& item) {
   const std::string_view title = FileTitle(fn);
   item.TitleStart = fn.size() <= TBGItem::kTitleUnknown - 1 ? static_cast<uint32_t>(title.data() - fn.data())
                                                             : TBGItem::kTitleUnknown;
+  const PictureFormat* format = FormatOfFile(fn);
+  item.FormatRow = format ? static_cast<int8_t>(format - PictureFormats().data()) : TBGItem::kFormatNone;
 }
 
 // Built by hand rather than formatted: the statistics make them for many records.
@@ -41,8 +43,11 @@ std::string DimText(const TBGItem& item) {
 }
 
 std::string_view TypeText(const TBGItem& item) {
-  const PictureFormat* format = FormatOfFile(item.FileName);
-  return format ? format->TypeText : std::string_view();
+  if (item.FormatRow == TBGItem::kFormatUnknown) {
+    const PictureFormat* format = FormatOfFile(item.FileName);
+    return format ? format->TypeText : std::string_view();
+  }
+  return item.FormatRow < 0 ? std::string_view() : PictureFormats()[static_cast<size_t>(item.FormatRow)].TypeText;
 }
 
 std::string SizeText(const TBGItem& item) {

@@ -15,7 +15,8 @@ extern const char* const kBGPosNames[kBGPosCount];
 TBGType GetBGType(std::string_view fileName);
 // Sets name to the position's name; a code outside 0..7 leaves it unchanged.
 void GetBGPosName(int code, std::string& name);
-// Finds the title in a record's file name again; called whenever FileName is set.
+// Finds the title and the format in a record's file name again; called whenever FileName
+// is set.
 void UpdateBGTexts(TBGItem& item);
 // The texts the library shows of a record: "4000 x 3000", "JPEG" (none for a file of no
 // known type), "2441 KB".

@@ -36,6 +36,12 @@ struct TBGItem {
   int32_t Height = 0;
   int32_t FileSize = 0;
   TBGPos Position = bgpAuto;
+  // The row of the picture format table the name's extension names (kFormatNone for none),
+  // found with the title; kFormatUnknown until then. One byte of what was padding, so the
+  // Type column and the statistics need no look-up of the extension per record.
+  static constexpr int8_t kFormatNone = -1;
+  static constexpr int8_t kFormatUnknown = -2;
+  int8_t FormatRow = kFormatUnknown;
   // Where the title (the name without its folder and extension) starts in FileName, set
   // with it by UpdateBGTexts so sorts and searches read the title at once; never stored in
   // the library file. The other texts shown of a record are made from its numbers when

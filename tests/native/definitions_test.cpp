@@ -119,6 +119,7 @@ TEST(BGInfo, DerivedTexts) {
     item.Width = 640;
     item.Height = 480;
     EXPECT_EQ(item.Title(), c.title) << c.name << " (before its title was looked for)";
+    EXPECT_EQ(TypeText(item), c.type) << c.name << " (before its format was looked for)";
     UpdateBGTexts(item);
     EXPECT_EQ(item.Title(), c.title) << c.name;
     EXPECT_EQ(TypeText(item), c.type) << c.name;
