@@ -53,10 +53,20 @@ void SizeRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
   IntegerRanks(s);
 }
 
+// A position is one byte: each is gathered as it is and then numbered among those present,
+// with no wide keys in between.
 void PositionRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
   GatherKeys(
-      list, [](const TBGItem& i) { return uint64_t{i.Position}; }, s.Keys);
-  IntegerRanks(s);
+      list, [](const TBGItem& i) { return static_cast<int>(i.Position); }, s.Rank);
+  std::array<int, 256> rank{};
+  for (int p : s.Rank) rank[static_cast<size_t>(p)] = 1;
+  int next = 0;
+  for (int& r : rank) {
+    const int present = r;
+    r = next;
+    next += present;
+  }
+  for (int& p : s.Rank) p = rank[static_cast<size_t>(p)];
 }
 
 // The category names are ranked once, each record taking its category's rank.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -23,10 +22,10 @@ namespace {
 // rest (ascending: the first of the smallest rank; descending: the last of the largest)
 // swaps with entry i. The positions still holding each rank are kept apart, each rank's in
 // a bucket of its own: the rank whose entries are being chosen only moves one way, its
-// positions sorted once its turn comes; a rank still waiting only ever loses its smallest
-// position (entry i, when the entry there is not chosen) and gains the chosen one's, so
-// it is a min-heap. Each step costs a heap step in one small bucket, not a walk up a tree
-// over the whole list.
+// positions sorted once its turn comes; a rank still waiting only ever loses position i
+// (when the entry there is not chosen) and gains the chosen one's, so its bucket is a bag
+// in which that one position is overwritten where it lies. Each step costs a few reads and
+// writes, not a search.
 void ReplaySelectionSort(SortScratch& s, bool ascending) {
   std::vector<int>& rankAt = s.Rank;  // taken over by the replay
   const size_t n = rankAt.size();
@@ -35,11 +34,13 @@ void ReplaySelectionSort(SortScratch& s, bool ascending) {
   start.assign(static_cast<size_t>(top) + 2, 0);
   for (int r : rankAt) ++start[static_cast<size_t>(r) + 1];
   for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-  std::vector<uint32_t>& bucket = s.Bucket;  // by rank, each in increasing order: already a min-heap
+  std::vector<uint32_t>& bucket = s.Bucket;  // the positions holding each rank, by rank
+  std::vector<uint32_t>& slot = s.Fill;      // where in the buckets a waiting position lies
   bucket.resize(n);
-  s.Fill.assign(start.begin(), start.end() - 1);
-  for (size_t i = 0; i < n; ++i) bucket[s.Fill[static_cast<size_t>(rankAt[i])]++] = static_cast<uint32_t>(i);
-  const auto heapOrder = std::greater<uint32_t>();
+  slot.resize(std::max(n, start.size()));
+  std::copy(start.begin(), start.end() - 1, slot.begin());
+  for (size_t i = 0; i < n; ++i) bucket[slot[static_cast<size_t>(rankAt[i])]++] = static_cast<uint32_t>(i);
+  for (size_t k = 0; k < n; ++k) slot[bucket[k]] = static_cast<uint32_t>(k);
   std::vector<int>& who = s.Order;
   who.resize(n);
   std::iota(who.begin(), who.end(), 0);
@@ -60,12 +61,9 @@ void ReplaySelectionSort(SortScratch& s, bool ascending) {
       ++lo;
     } else {
       ascending ? ++lo : --hi;
-      // Entry i leaves its waiting rank's smallest position for the chosen one's.
-      const auto from = bucket.begin() + static_cast<ptrdiff_t>(start[static_cast<size_t>(ri)]);
-      const auto to = bucket.begin() + static_cast<ptrdiff_t>(start[static_cast<size_t>(ri) + 1]);
-      std::pop_heap(from, to, heapOrder);
-      *(to - 1) = static_cast<uint32_t>(m);
-      std::push_heap(from, to, heapOrder);
+      // Entry i leaves its waiting rank's position for the chosen one's.
+      bucket[slot[i]] = static_cast<uint32_t>(m);
+      slot[m] = slot[i];
       rankAt[m] = ri;
     }
     std::swap(who[i], who[m]);
