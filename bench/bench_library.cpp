@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
         "Loaded cold: %.0f ns and %zu bytes of heap a record (target: the same time a record from 10,000 "
         "to 1,000,000 within 1.3x; under 150 bytes)\n",
         reporter.seconds["LoadLibraryCold"] * 1e9 / g_records, g_bytesPerRecord);
-  ratio("SaveLibrary", "RawWrite", 10);
+  ratio("SaveLibrary", "RawWrite", 2);
   std::printf("\nLibrary window on %d records, against one pass reading every title:\n", g_records);
   ratio("RebuildCategory", "TitlePass", 5);
   ratio("RebuildAll", "TitlePass", 5);

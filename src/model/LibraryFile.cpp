@@ -70,21 +70,26 @@ int32_t ToInt(std::string_view text) {
   return v;
 }
 
-void AppendTag(std::string& out, std::string_view value, std::string_view tag) {
-  out += '<';
-  out += tag;
-  out += '>';
-  out += value;
-  out += "</";
-  out += tag;
-  out += '>';
+// Writers of a line's parts at out, which has room for them; each returns the end of
+// what it wrote. A million lines are written at a save, so each part is copied in place
+// rather than appended to a growing text.
+template <size_t N>
+char* Put(char* out, const char (&text)[N]) {
+  std::memcpy(out, text, N - 1);
+  return out + N - 1;
 }
 
-void AppendIntTag(std::string& out, int32_t number, std::string_view tag) {
-  char buf[16];
-  const auto res = std::to_chars(buf, buf + sizeof buf, number);
-  AppendTag(out, std::string_view(buf, static_cast<size_t>(res.ptr - buf)), tag);
+char* Put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+
+template <size_t Open, size_t Close>
+char* PutNumber(char* out, const char (&open)[Open], int32_t number, const char (&close)[Close]) {
+  out = Put(out, open);
+  out = std::to_chars(out, out + 11, number).ptr;  // "-2147483648" at most
+  return Put(out, close);
 }
+
+// The room a line takes besides its name: the tags, five numbers and the line break.
+constexpr size_t kLineRoom = sizeof "<fn></fn><ctg></ctg><w></w><h></h><sz></sz><pos></pos>\r\n" - 1 + 5 * 11;
 
 // A million names are read at a start and written at a save, nearly all of them ASCII,
 // which is the same in both forms.
@@ -95,22 +100,53 @@ void AssignStoredName(std::string& name, std::string_view stored) {
     name = NameFromStored(stored);
 }
 
-void AppendLine(std::string& out, const TBGItem& item) {
-  // No Windows file name holds a line break, "<" or ">"; written out, such a name would
-  // split into extra records or read back as other tags at the next start (a damaged
-  // favorite becomes the current background so). It is written empty: none.
-  // One pass over the name's bytes (a million names are written at a save).
-  const bool foreign = std::any_of(item.FileName.begin(), item.FileName.end(),
-                                   [](char c) { return c == '\r' || c == '\n' || c == '<' || c == '>'; });
-  if (foreign || IsAscii(item.FileName))
-    AppendTag(out, foreign ? std::string_view() : std::string_view(item.FileName), "fn");
-  else
-    AppendTag(out, StoredName(item.FileName), "fn");
-  AppendIntTag(out, item.Category, "ctg");
-  AppendIntTag(out, item.Width, "w");
-  AppendIntTag(out, item.Height, "h");
-  AppendIntTag(out, item.FileSize, "sz");
-  AppendIntTag(out, item.Position, "pos");
+// What a name holds that decides how it is written: bytes above ASCII, and bytes no Windows
+// file name holds (line breaks, "<", ">"). Looked for with the C library's search, which
+// looks at many bytes a step; it stops at a zero byte too, and a name holding one is
+// then looked at byte by byte from there.
+struct NameBytes {
+  bool Ascii = true, Foreign = false;
+};
+NameBytes LookAtName(const std::string& name) {
+  uint64_t high = 0;
+  size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    uint64_t w;
+    std::memcpy(&w, name.data() + at, 8);
+    high |= w;
+  }
+  for (; at < name.size(); ++at) high |= static_cast<uint8_t>(name[at]);
+  bool foreign = false;
+  for (size_t from = 0; !foreign && from < name.size(); ++from) {
+    from += std::strcspn(name.c_str() + from, "\r\n<>");
+    foreign = from < name.size() && name[from] != '\0';
+  }
+  return {(high & 0x8080808080808080u) == 0, foreign};
+}
+
+// The name a line stores for a record. No Windows file name holds a line break, "<" or ">";
+// written out, such a name would split into extra records or read back as other tags at
+// the next start (a damaged favorite becomes the current background so). It is written
+// empty: none. A name of other than ASCII is stored in its file form (spare: its room).
+std::string_view LineName(const TBGItem& item, std::string& spare) {
+  const NameBytes bytes = LookAtName(item.FileName);
+  if (bytes.Foreign) return {};
+  if (bytes.Ascii) return item.FileName;
+  spare = StoredName(item.FileName);
+  return spare;
+}
+
+// Writes a record's line with its stored name at out, which has room for it.
+char* PutLine(char* out, const TBGItem& item, std::string_view name) {
+  out = Put(out, "<fn>");
+  out = Put(out, name);
+  out = Put(out, "</fn>");
+  out = PutNumber(out, "<ctg>", item.Category, "</ctg>");
+  out = PutNumber(out, "<w>", item.Width, "</w>");
+  out = PutNumber(out, "<h>", item.Height, "</h>");
+  out = PutNumber(out, "<sz>", item.FileSize, "</sz>");
+  out = PutNumber(out, "<pos>", item.Position, "</pos>");
+  return Put(out, "\r\n");
 }
 
 // Reads a line laid out exactly as the writer lays it out. Since a file name holds no "<",
@@ -252,13 +288,20 @@ LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList&
 
 ChunkSource BGLibChunks(const TBGList& list, const TBGItem& current) {
   constexpr size_t kChunk = size_t{1} << 16;  // a few pages, used again for every piece
-  return [&list, &current, next = 0, text = std::string()]() mutable -> std::string_view {
-    text.clear();
-    for (const int count = list.Count(); next <= count && text.size() < kChunk; ++next) {
-      AppendLine(text, next < count ? *list[next] : current);
-      text += "\r\n";
+  return [&list, &current, next = 0, text = std::string(), spare = std::string()]() mutable -> std::string_view {
+    if (text.empty()) text.resize(kChunk);
+    size_t used = 0;
+    for (const int count = list.Count(); next <= count; ++next) {
+      const TBGItem& item = next < count ? *list[next] : current;
+      const std::string_view name = LineName(item, spare);
+      const size_t room = name.size() + kLineRoom;
+      if (used + room > text.size()) {
+        if (used > 0) break;  // the line starts the next piece
+        text.resize(room);    // a line longer than a piece is one by itself
+      }
+      used = static_cast<size_t>(PutLine(text.data() + used, item, name) - text.data());
     }
-    return text;
+    return std::string_view(text.data(), used);
   };
 }
 

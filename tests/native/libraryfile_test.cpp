@@ -80,21 +80,29 @@ TEST(LibraryFile, LineFormat) {
   odd->FileName = "v";
   odd->Height = -7;
   lib.Add(odd);
+  auto* widest = new TBGItem;  // the longest numbers there are
+  widest->FileName = "w";
+  widest->Category = widest->Width = widest->Height = widest->FileSize = INT32_MIN;
+  widest->Position = 255;
+  lib.Add(widest);
   TBGItem current;
   EXPECT_EQ(BGLibText(lib, current),
             "<fn>C:\\Pics\\Sea.JPG</fn><ctg>2</ctg><w>1024</w><h>768</h><sz>123456</sz><pos>6</pos>\r\n"
             "<fn>v</fn><ctg>0</ctg><w>0</w><h>-7</h><sz>0</sz><pos>0</pos>\r\n"
+            "<fn>w</fn><ctg>-2147483648</ctg><w>-2147483648</w><h>-2147483648</h><sz>-2147483648</sz>"
+            "<pos>255</pos>\r\n"
             "<fn></fn><ctg>0</ctg><w>0</w><h>0</h><sz>0</sz><pos>0</pos>\r\n");
 }
 
-// Also for a library larger than the pieces it is written in and the blocks it is read in.
+// Also for a library larger than the pieces it is written in and the blocks it is read in,
+// with a line longer than a piece among them.
 TEST(LibraryFile, SaveThenLoadKeepsOrderAndTheCurrentBackground) {
   for (const int n : {3, 3000}) {
     MemoryFileSystem fs;
     TBGList lib(TBGList::Ownership::Owns);
     for (int i = 0; i < n; ++i) {
       auto* item = new TBGItem;
-      item->FileName = "C:\\p\\" + std::to_string(i) + ".png";
+      item->FileName = "C:\\p\\" + std::string(i == 1000 ? 100000 : 0, 'x') + std::to_string(i) + ".png";
       item->Category = i;
       item->Width = 10 * i;
       item->Height = -i;

@@ -491,8 +491,10 @@ TEST_F(DataTest, AFavoriteNoFileCanBeIsNone) {
 }
 
 TEST_F(DataTest, ANameNoFileCanHaveIsNeverWritten) {
-  for (const char* name : {"C:\\a.jpg\r\n<fn>C:\\b.jpg</fn><ctg>0</ctg><w>1</w><h>1</h><sz>1</sz><pos>0</pos>",
-                           "C:\\a.jpg</fn><ctg>5</ctg><fn>C:\\evil.jpg", "C:\\a<b.jpg", "C:\\a>b.jpg"}) {
+  using namespace std::string_literals;
+  for (const std::string& name : {"C:\\a.jpg\r\n<fn>C:\\b.jpg</fn><ctg>0</ctg><w>1</w><h>1</h><sz>1</sz><pos>0</pos>"s,
+                                  "C:\\a.jpg</fn><ctg>5</ctg><fn>C:\\evil.jpg"s, "C:\\a<b.jpg"s, "C:\\a>b.jpg"s,
+                                  "C:\\a.jpg\n"s, "C:\\a\0b<c.jpg"s /* past a zero byte too */}) {
     SCOPED_TRACE(name);
     current.FileName = name;
     current.Category = 0;
