@@ -37,6 +37,15 @@ measure() {
   kb=$(printf '%s\n' "${mems[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
 }
 
+# Runs a command $runs times under one clock; sets $cpu (mean CPU milliseconds, user and
+# system, of one run). One clock for all runs: its ticks are too coarse for a single one.
+measure_cpu() {
+  local i
+  /usr/bin/time -f "%U %S" -o "$work/cpu" bash -c 'for ((i = 0; i < $0; i++)); do "$@" >/dev/null 2>&1; done' \
+    "$runs" "$@"
+  cpu=$(awk -v n="$runs" '{ printf "%.1f", ($1 + $2) * 1000 / n }' "$work/cpu")
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # The scale we decode at: the smallest of 1/8 .. 8/8 that keeps the drawn size.
@@ -76,17 +85,23 @@ echo "Targets: at most 0.5x vips, 0.1x ImageMagick, 1.3x djpeg; memory at most 1
 # data), and the floor of a cropping decoder that reads every row, djpeg -crop of a part
 # of the same size at the bottom (it must pass over every row above it). The target is
 # against the second: a picture damaged below the part shown must not be installed.
-printf '\n%-22s %9s %9s %9s | %8s %8s\n' case ours_ms crop_ms allrows_ms "/crop" "/allrows"
+printf '\n%-22s %9s %9s %9s | %8s %8s | %9s %9s %8s\n' case ours_ms crop_ms allrows_ms "/crop" "/allrows" ours_cpu \
+  allrows_cpu "/allrows"
 for run in "Center 1920 1080 2040 1460" "Tile 1920 1080 0 0"; do
   read -r mode w h cx cy <<<"$run"
   measure "$compose" "$photo" "$mode" "${w}x${h}" 000000 "$work/ours.bmp"; ours=$ms
+  measure_cpu "$compose" "$photo" "$mode" "${w}x${h}" 000000 "$work/ours.bmp"; ours_cpu=$cpu
   # djpeg's BMP writer cannot crop: it writes the same rows as a PPM.
   measure djpeg -crop "${w}x${h}+${cx}+${cy}" -outfile "$work/djpeg.ppm" "$photo"; dj=$ms
-  measure djpeg -crop "${w}x${h}+${cx}+$((4000 - h))" -outfile "$work/djpeg.ppm" "$photo"; all=$ms
-  printf '%-22s %9s %9s %9s | %8s %8s\n' "$mode ${w}x${h}" "$ours" "$dj" "$all" "$(ratio "$ours" "$dj")" \
-    "$(ratio "$ours" "$all")"
+  all_crop=(djpeg -crop "${w}x${h}+${cx}+$((4000 - h))" -outfile "$work/djpeg.ppm" "$photo")
+  measure "${all_crop[@]}"; all=$ms
+  measure_cpu "${all_crop[@]}"; all_cpu=$cpu
+  printf '%-22s %9s %9s %9s | %8s %8s | %9s %9s %8s\n' "$mode ${w}x${h}" "$ours" "$dj" "$all" "$(ratio "$ours" "$dj")" \
+    "$(ratio "$ours" "$all")" "$ours_cpu" "$all_cpu" "$(ratio "$ours_cpu" "$all_cpu")"
 done
-echo "Target: 1.1x the cropping decoder that reads every row."
+echo "Target: 1.1x the cropping decoder that reads every row in wall time, 1.15x in CPU time."
+# That decoder writes each row as it comes; we hold the screen's bitmap, from which the
+# bottom-up BMP file is written: its memory, first touched, is most of the difference.
 
 # The same photo with a restart marker after every row of blocks, as many cameras write
 # it (re-encoded losslessly): its bands are decoded on every core, against djpeg on one.
