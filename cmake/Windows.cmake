@@ -213,3 +213,14 @@ endif()
 # The exe must start on a Windows that has nothing but its own DLLs.
 add_test(NAME imports_windows_only
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:tapestrel>)
+
+# The windows are built by GCC alone, which cannot check the records lock's rules; clang
+# reads them for the same target to check them (once: the 64-bit tree's sources are the
+# 32-bit tree's).
+if(NOT TAP_DIST_NAME STREQUAL "i686")
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME windows_thread_safety
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-thread-safety.py
+      ${CMAKE_BINARY_DIR}/compile_commands.json)
+  set_tests_properties(windows_thread_safety PROPERTIES TIMEOUT 900)
+endif()
