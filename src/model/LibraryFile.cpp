@@ -100,10 +100,10 @@ void AssignStoredName(std::string& name, std::string_view stored) {
     name = NameFromStored(stored);
 }
 
-// What a name holds that decides how it is written: bytes above ASCII, and bytes no Windows
-// file name holds (line breaks, "<", ">"). Looked for with the C library's search, which
-// looks at many bytes a step; it stops at a zero byte too, and a name holding one is
-// then looked at byte by byte from there.
+// What a name holds that decides how it is written: bytes above ASCII (looked for eight
+// bytes a step), and bytes no Windows file name holds (line breaks, "<", ">"; looked for
+// by the C library's search, which looks at many bytes a step and also stops at a zero
+// byte, past which it goes on).
 struct NameBytes {
   bool Ascii = true, Foreign = false;
 };
