@@ -40,7 +40,6 @@ measure() {
 # Runs a command $runs times under one clock; sets $cpu (mean CPU milliseconds, user and
 # system, of one run). One clock for all runs: its ticks are too coarse for a single one.
 measure_cpu() {
-  local i
   /usr/bin/time -f "%U %S" -o "$work/cpu" bash -c 'for ((i = 0; i < $0; i++)); do "$@" >/dev/null 2>&1; done' \
     "$runs" "$@"
   cpu=$(awk -v n="$runs" '{ printf "%.1f", ($1 + $2) * 1000 / n }' "$work/cpu")

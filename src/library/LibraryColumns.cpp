@@ -53,20 +53,12 @@ void SizeRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
   IntegerRanks(s);
 }
 
-// A position is one byte: each is gathered as it is and then numbered among those present,
-// with no wide keys in between.
+// A position is one byte: gathered as it is (into memory the replay of ties uses next)
+// and ranked by a table of all 256, with no wide keys in between.
 void PositionRanks(const TBGList& list, const TBGCategories&, SortScratch& s) {
   GatherKeys(
-      list, [](const TBGItem& i) { return static_cast<int>(i.Position); }, s.Rank);
-  std::array<int, 256> rank{};
-  for (int p : s.Rank) rank[static_cast<size_t>(p)] = 1;
-  int next = 0;
-  for (int& r : rank) {
-    const int present = r;
-    r = next;
-    next += present;
-  }
-  for (int& p : s.Rank) p = rank[static_cast<size_t>(p)];
+      list, [](const TBGItem& i) { return uint32_t{i.Position}; }, s.Bucket);
+  TableRanks(s.Bucket, 0, 255, s);
 }
 
 // The category names are ranked once, each record taking its category's rank.

@@ -35,7 +35,9 @@ void ReplaySelectionSort(SortScratch& s, bool ascending) {
   for (int r : rankAt) ++start[static_cast<size_t>(r) + 1];
   for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
   std::vector<uint32_t>& bucket = s.Bucket;  // the positions holding each rank, by rank
-  std::vector<uint32_t>& slot = s.Fill;      // where in the buckets a waiting position lies
+  // Where in the buckets each position lies; while the buckets are filled, each rank's
+  // next free place (those first entries are then overwritten: every position has one).
+  std::vector<uint32_t>& slot = s.Fill;
   bucket.resize(n);
   slot.resize(std::max(n, start.size()));
   std::copy(start.begin(), start.end() - 1, slot.begin());

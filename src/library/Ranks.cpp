@@ -45,15 +45,7 @@ void IntegerRanks(SortScratch& s) {
   const uint64_t lo = *lowest, span = *highest - lo;
   // Keys in a range not much wider than the rows are ranked by a table of the range.
   if (span < std::max<uint64_t>(n, 4096) * 4) {
-    s.Table.assign(static_cast<size_t>(span) + 1, 0);
-    for (uint64_t k : keys) s.Table[static_cast<size_t>(k - lo)] = 1;
-    uint32_t r = 0;
-    for (uint32_t& t : s.Table) {
-      const uint32_t present = t;
-      t = r;
-      r += present;
-    }
-    for (size_t i = 0; i < n; ++i) s.Rank[i] = static_cast<int>(s.Table[static_cast<size_t>(keys[i] - lo)]);
+    TableRanks(keys, lo, span, s);
     return;
   }
   // Otherwise each key is packed with its row into one number and the numbers are sorted

@@ -36,6 +36,22 @@ void GatherKeys(const TBGList& list, Key key, std::vector<T>& out) {
   VisitRecords(list, [&](const TBGItem& item) { out.push_back(key(item)); });
 }
 
+// Ranks of keys that all lie in [lo, lo + span] into s.Rank, counted in a table of the
+// range (s.Table): for keys in a range not much wider than the rows.
+template <class K>
+void TableRanks(const std::vector<K>& keys, uint64_t lo, uint64_t span, SortScratch& s) {
+  s.Table.assign(static_cast<size_t>(span) + 1, 0);
+  for (K k : keys) s.Table[static_cast<size_t>(k - lo)] = 1;
+  uint32_t r = 0;
+  for (uint32_t& t : s.Table) {
+    const uint32_t present = t;
+    t = r;
+    r += present;
+  }
+  s.Rank.resize(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) s.Rank[i] = static_cast<int>(s.Table[static_cast<size_t>(keys[i] - lo)]);
+}
+
 // Ranks of the integer keys in s.Keys (unsigned; any mapping that keeps the keys' order)
 // into s.Rank: counted in a table when they span a small range, else radix sorted.
 void IntegerRanks(SortScratch& s);

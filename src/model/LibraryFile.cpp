@@ -72,10 +72,10 @@ int32_t ToInt(std::string_view text) {
 
 // Writers of a line's parts at out, which has room for them; each returns the end of
 // what it wrote. A million lines are written at a save, so each part is copied in place
-// rather than appended to a growing text.
+// rather than appended to a growing text; the tags, of sizes known here, by fixed moves.
 template <size_t N>
-char* Put(char* out, const char (&text)[N]) {
-  std::memcpy(out, text, N - 1);
+char* Put(char* out, const char (&tag)[N]) {
+  std::memcpy(out, tag, N - 1);
   return out + N - 1;
 }
 
@@ -100,28 +100,15 @@ void AssignStoredName(std::string& name, std::string_view stored) {
     name = NameFromStored(stored);
 }
 
-// What a name holds that decides how it is written: bytes above ASCII (looked for eight
-// bytes a step), and bytes no Windows file name holds (line breaks, "<", ">"; looked for
-// by the C library's search, which looks at many bytes a step and also stops at a zero
-// byte, past which it goes on).
-struct NameBytes {
-  bool Ascii = true, Foreign = false;
-};
-NameBytes LookAtName(const std::string& name) {
-  uint64_t high = 0;
-  size_t at = 0;
-  for (; at + 8 <= name.size(); at += 8) {
-    uint64_t w;
-    std::memcpy(&w, name.data() + at, 8);
-    high |= w;
-  }
-  for (; at < name.size(); ++at) high |= static_cast<uint8_t>(name[at]);
-  bool foreign = false;
-  for (size_t from = 0; !foreign && from < name.size(); ++from) {
+// Whether a name holds bytes no Windows file name holds (line breaks, "<", ">"). The C
+// library's search looks at many bytes a step; it also stops at a zero byte, past which
+// it goes on.
+bool HoldsForeignBytes(const std::string& name) {
+  for (size_t from = 0; from < name.size(); ++from) {
     from += std::strcspn(name.c_str() + from, "\r\n<>");
-    foreign = from < name.size() && name[from] != '\0';
+    if (from < name.size() && name[from] != '\0') return true;
   }
-  return {(high & 0x8080808080808080u) == 0, foreign};
+  return false;
 }
 
 // The name a line stores for a record. No Windows file name holds a line break, "<" or ">";
@@ -129,9 +116,8 @@ NameBytes LookAtName(const std::string& name) {
 // the next start (a damaged favorite becomes the current background so). It is written
 // empty: none. A name of other than ASCII is stored in its file form (spare: its room).
 std::string_view LineName(const TBGItem& item, std::string& spare) {
-  const NameBytes bytes = LookAtName(item.FileName);
-  if (bytes.Foreign) return {};
-  if (bytes.Ascii) return item.FileName;
+  if (HoldsForeignBytes(item.FileName)) return {};
+  if (IsAscii(item.FileName)) return item.FileName;
   spare = StoredName(item.FileName);
   return spare;
 }

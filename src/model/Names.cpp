@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace tap {
 
@@ -103,10 +104,17 @@ const ICodePage& WesternCodePage() {
 const ICodePage& AnsiCodePage() { return *g_codePage; }
 void SetAnsiCodePage(const ICodePage& page) { g_codePage = &page; }
 
+// Eight bytes a step: a million names are looked at when the library is read or written.
 bool IsAscii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<uint8_t>(c) >= 0x80) return false;
-  return true;
+  uint64_t high = 0;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    high |= word;
+  }
+  for (; at < text.size(); ++at) high |= static_cast<uint8_t>(text[at]);
+  return (high & 0x8080808080808080u) == 0;
 }
 
 bool IsUtf8(std::string_view text) {

@@ -104,5 +104,18 @@ TEST(NameCodec, LibraryFileKeepsBothForms) {
   EXPECT_EQ(readCurrent.Title(), "\xCE\xB1");
 }
 
+// Looked at eight bytes a step: a byte above ASCII counts wherever it lies, in a whole
+// step or in the bytes after the last one.
+TEST(NameCodec, IsAsciiAtEveryPlace) {
+  EXPECT_TRUE(IsAscii(""));
+  const std::string ascii = "C:\\Pictures\\a~b.jpg\x7F";
+  EXPECT_TRUE(IsAscii(ascii));
+  for (size_t at = 0; at < ascii.size(); ++at) {
+    std::string text = ascii;
+    text[at] = '\x80';
+    EXPECT_FALSE(IsAscii(text)) << at;
+  }
+}
+
 }  // namespace
 }  // namespace tap
