@@ -198,10 +198,10 @@ std::optional<NextChangePlan> PlanNextChange(const TBGList& current, const TBGIt
 // Whether a change now would show what was planned: the same last background, order and
 // number of monitors, and the planned places of the list still holding the planned files
 // in a list of the same length. A sequence then gives the same choice again; a shuffle's
-// kept draw stands for a draw from that list.
+// kept draw stands for a draw from that list. It reads the records: under the records' lock.
 bool PlanHolds(const NextChangePlan& plan, const TBGList& current, const TBGItem& currentBG,
                const std::vector<TBGItem>& others, int monitorCount, int32_t sequence,
-               const TShuffleRound* round = nullptr);
+               const TShuffleRound* round = nullptr) REQUIRES(recordsMutex);
 
 // Everything a composed wallpaper depends on besides the pixels of its pictures: while
 // all of it is unchanged, a wallpaper composed ahead is the one a change would compose.

@@ -190,10 +190,10 @@ bool TFrmMain::EnsureStarted() {
 }
 
 void TFrmMain::FinishStart() {
-  FilterByCategory(BGList, CurList, Categories.Current);
+  FilterByCategory(LibraryList(), CurrentList(), Categories.Current);
   History.Shown({CurBG, OtherBGs});  // the background the session starts with
   watcher_ = std::make_unique<TThdFolderWatch>(*fs_, Handle(), kWmWatchArrived);
-  watcher_->Start(Side.Folders, Paths.DataPath, BGList);
+  watcher_->Start(Side.Folders, Paths.DataPath, LibraryList());
   ApplyTimersAndHotkeys();
 
   if (Setting.AutoDelReminders) {
@@ -206,7 +206,7 @@ void TFrmMain::FinishStart() {
   // Any balloon asked for so far counts (damaged data, a hotkey taken, a second start
   // told while this one was still starting), whether or not a tray showed it.
   const bool startBalloon = TrayIconMain.BalloonTimeLeft() > 0 || !TrayIconMain.LastBalloon().Title.empty();
-  if (OfferPicturesAtStart(BGList.Count(), IsAutoExitRequest(options_.Args), startBalloon)) {
+  if (OfferPicturesAtStart(LibraryList().Count(), IsAutoExitRequest(options_.Args), startBalloon)) {
     TrayIconMain.ShowBalloon(kEmptyLibraryTitle, kEmptyLibraryText, win::BalloonIcon::Info);
     emptyLibraryOffered_ = true;
   }
@@ -376,7 +376,7 @@ void TFrmMain::FormDestroy() {
   }
   if (dataLoaded_) {
     const std::string errors =
-        SaveAllData(*fs_, Paths, LibOption, Categories, Setting, BGList, CurBG, Side, libraryNeedsBackup_);
+        SaveAllData(*fs_, Paths, LibOption, Categories, Setting, LibraryList(), CurBG, Side, libraryNeedsBackup_);
     if (!errors.empty()) win::ShowError("%s", errors.c_str());
   }
   // Files still on their way to the Recycle Bin are no longer in the library: the program
@@ -488,7 +488,7 @@ void TFrmMain::WatchArrived() {
   for (const WatchOutcome& outcome : watcher_->Take()) {
     FollowRenames(outcome, CurBG, OtherBGs);
     for (const auto& renamed : outcome.Rename) History.Forget(renamed.first);
-    const WatchApplied applied = ApplyWatchOutcome(BGList, CurList, outcome, Categories);
+    const WatchApplied applied = ApplyWatchOutcome(LibraryList(), CurrentList(), outcome, Categories);
     total.Added += applied.Added;
     total.Removed += applied.Removed;
     total.Renamed += applied.Renamed;
@@ -497,7 +497,7 @@ void TFrmMain::WatchArrived() {
   if (Library && Library->Handle())
     Library->RebuildCurrentList();
   else
-    FilterByCategory(BGList, CurList, Categories.Current);
+    FilterByCategory(LibraryList(), CurrentList(), Categories.Current);
   emptyList_.ListMayHaveChanged();
 }
 
@@ -521,7 +521,7 @@ void TFrmMain::WatchFoldersClick(HWND owner) {
                           });
   const bool changed = dialog.Execute(owner, Side.Folders);
   watchDialog_ = false;
-  if (changed && !destroyed_) watcher_->Start(Side.Folders, Paths.DataPath, BGList);
+  if (changed && !destroyed_) watcher_->Start(Side.Folders, Paths.DataPath, LibraryList());
 }
 
 }  // namespace tap

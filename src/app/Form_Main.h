@@ -79,9 +79,13 @@ class TFrmMain : public win::Window {
   void Close();
 
   // Shared data.
-  TBGList BGList{TBGList::Ownership::Owns};  // the library, in library order
-  TBGList CurList;                           // backgrounds of the current category
-  TBGItem CurBG;                             // the background shown last
+  TBGList BGList GUARDED_BY(recordsMutex){TBGList::Ownership::Owns};  // the library, in library order
+  TBGList CurList GUARDED_BY(recordsMutex);                           // backgrounds of the current category
+  // The two lists on the window thread without the lock (the rule beside RecordsLock).
+  TBGList& LibraryList() NO_THREAD_SAFETY_ANALYSIS { return BGList; }
+  TBGList& CurrentList() NO_THREAD_SAFETY_ANALYSIS { return CurList; }
+  const TBGList& LibraryList() const NO_THREAD_SAFETY_ANALYSIS { return BGList; }
+  TBGItem CurBG;  // the background shown last
   TLibOption LibOption;
   TBGCategories Categories;
   TBGSetting Setting;

@@ -129,7 +129,7 @@ void TFrmMain::ComposeWallpaper(const TBGItem& record) {
     std::vector<const TBGItem*> records{&record};
     const int count = BackgroundsPerChange();
     if (count > 1) {
-      FillOtherBackgrounds(CurList, record, OtherBGs, count, Setting.Sequence, Random, Round());
+      FillOtherBackgrounds(CurrentList(), record, OtherBGs, count, Setting.Sequence, Random, Round());
       for (const TBGItem& other : OtherBGs) records.push_back(&other);
     }
     // The wallpaper composed ahead, when it was made from exactly this.
@@ -159,8 +159,12 @@ void TFrmMain::StartPreparation() {
     return;
   }
   const int count = BackgroundsPerChange();
-  if (!nextPlan_ || !PlanHolds(*nextPlan_, CurList, CurBG, OtherBGs, count, Setting.Sequence, Round()))
-    nextPlan_ = PlanNextChange(CurList, CurBG, OtherBGs, count, Setting.Sequence, Random, Round());
+  bool holds = false;
+  if (nextPlan_) {
+    RecordsLock lock;  // an information update of the library window may be rewriting records
+    holds = PlanHolds(*nextPlan_, CurList, CurBG, OtherBGs, count, Setting.Sequence, Round());
+  }
+  if (!holds) nextPlan_ = PlanNextChange(CurrentList(), CurBG, OtherBGs, count, Setting.Sequence, Random, Round());
   if (!nextPlan_) return;
   // Copies of what it is made from: the worker touches nothing of the form's.
   WallpaperPreparer::Job job;

@@ -221,7 +221,7 @@ void TFrmMain::PopTray_ChangeBGClick() {
   if (count == 1) OtherBGs.clear();
   std::optional<NextChangePlan> plan;
   plan.swap(nextPlan_);  // a plan is for one change
-  if (!TakeNextBackgrounds(CurList, CurBG, OtherBGs, count, Setting.Sequence, Random, Round(),
+  if (!TakeNextBackgrounds(CurrentList(), CurBG, OtherBGs, count, Setting.Sequence, Random, Round(),
                            plan ? &*plan : nullptr)) {
     if (emptyList_.Found())
       TrayIconMain.ShowBalloon(kNoBackgroundFileTitle, NoBackgroundFileText(CurrentCategoryCaption()),
@@ -240,7 +240,7 @@ void TFrmMain::ShowNew() {
 bool TFrmMain::CanRemoveShown() const {
   // Not while the library window shows the lists; not for a picture the library lacks (the
   // favorite).
-  return !Library && !CurBG.FileName.empty() && FindBGFile(BGList, CurBG.FileName) >= 0;
+  return !Library && !CurBG.FileName.empty() && FindBGFile(LibraryList(), CurBG.FileName) >= 0;
 }
 
 void TFrmMain::ShowInFolder(const std::string& file) {
@@ -257,13 +257,13 @@ void TFrmMain::PopTray_RemoveBGClick() {
   StopPreparing();
   nextPlan_.reset();  // it may name the record
   const std::string removed = CurBG.FileName;
-  const int row = RemoveRecordsOf(BGList, CurList, removed);
+  const int row = RemoveRecordsOf(LibraryList(), CurrentList(), removed);
   History.Forget(removed);
-  if (CurList.Count() == 0) {
+  if (CurrentList().Count() == 0) {
     PopTray_ClearBGClick();
     return;
   }
-  CurBG = ChangeGoesOnFrom(CurList, row);
+  CurBG = ChangeGoesOnFrom(CurrentList(), row);
   PopTray_ChangeBGClick();
 }
 
@@ -315,9 +315,9 @@ void TFrmMain::PopTray_PauseClick() {
 void TFrmMain::SwitchCategoryClick(int index) {
   win::PopupMenu& menu = *PopTray_Categ->Submenu;
   Categories.Current = CategoryOfItem(index, menu.Count());
-  FilterByCategory(BGList, CurList, Categories.Current);
+  FilterByCategory(LibraryList(), CurrentList(), Categories.Current);
   emptyList_.ListMayHaveChanged();
-  if (CurList.Count() == 0) {
+  if (CurrentList().Count() == 0) {
     TrayIconMain.ShowBalloon(kNoBackgroundFileTitle, NoBackgroundFileText(menu.Item(index).Caption),
                              win::BalloonIcon::Info);
     emptyList_.Told();
@@ -325,7 +325,7 @@ void TFrmMain::SwitchCategoryClick(int index) {
 }
 
 void TFrmMain::PositionItemClick(int index) {
-  if (SetCurrentPosition(CurBG, CurList, static_cast<TBGPos>(index))) ComposeWallpaper(CurBG);
+  if (SetCurrentPosition(CurBG, CurrentList(), static_cast<TBGPos>(index))) ComposeWallpaper(CurBG);
 }
 
 void TFrmMain::CalendarItemClick(int index) {
@@ -352,7 +352,12 @@ void TFrmMain::PopTrayPopup() {
   // The user is at the program: work done ahead gives way, and starts again once idle.
   StopPreparing();
   SchedulePreparation();
-  PopTray_SearchPictures->Visible = PopTray_SearchPicturesLine->Visible = BGList.Count() == 0;
+  bool noBackgrounds;
+  {
+    RecordsLock lock;  // a search of the library window may be adding to it
+    noBackgrounds = BGList.Count() == 0;
+  }
+  PopTray_SearchPictures->Visible = PopTray_SearchPicturesLine->Visible = noBackgrounds;
   PopTray_PreviousBG->Enabled = History.CanGoBack();
   const std::vector<FolderItem> shown = ShowInFolderItems(CurBG, OtherBGs);
   PopTray_ShowInFolder->Visible = shown.size() <= 1;

@@ -196,11 +196,11 @@ void TFrmBGLib::ClearPreview() {
 void TFrmBGLib::ShowPreview() {
   KillTimer(Handle(), kPreviewTimer);
   const std::vector<int> rows = SelectedRows();
-  if (rows.size() != 1 || rows[0] >= env_.Current->Count()) {
+  if (rows.size() != 1 || rows[0] >= env_.CurrentList().Count()) {
     ClearPreview();
     return;
   }
-  TBGItem& item = *(*env_.Current)[rows[0]];
+  TBGItem& item = *env_.CurrentList()[rows[0]];
   HWND preview = GetDlgItem(Handle(), IDC_LIB_PREVIEW);
   const bool loaded = win::ShowPictureFile(preview, *env_.FileSystem, item.FileName);
   // A picture that cannot be read is told of where it would show.
@@ -268,8 +268,8 @@ bool TFrmBGLib::OnNotify(NMHDR& header, INT_PTR& result) {
     case LVN_GETDISPINFOW: {
       auto* info = reinterpret_cast<NMLVDISPINFOW*>(hdr);
       LVITEMW& item = info->item;
+      RecordsLock lock;  // rows are painted while a search or an update rewrites records too
       if (item.iItem < 0 || item.iItem >= env_.Current->Count()) return true;
-      RecordsLock lock;
       const TBGItem& record = *(*env_.Current)[item.iItem];
       if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
         const ColumnKind column = ColumnKindAt(item.iSubItem);
@@ -306,10 +306,11 @@ bool TFrmBGLib::OnNotify(NMHDR& header, INT_PTR& result) {
         if (row == dropTarget_) {
           cd->clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
           cd->clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
-        } else if (row >= 0 && row < env_.Current->Count()) {
+        } else if (row >= 0) {
           RecordsLock lock;
-          if (const auto colour = RowColour(*(*env_.Current)[row], row, env_.Options->AltColor))
-            cd->clrTextBk = static_cast<COLORREF>(*colour);
+          if (row < env_.Current->Count())
+            if (const auto colour = RowColour(*(*env_.Current)[row], row, env_.Options->AltColor))
+              cd->clrTextBk = static_cast<COLORREF>(*colour);
         }
         result = thumbView_ ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
       }
@@ -424,7 +425,7 @@ void TFrmBGLib::FormDestroy() {
   // The changer sees its category again, whatever the window showed last; the main form
   // hears of the closing whatever fails before.
   try {
-    FilterByCategory(*env_.Library, *env_.Current, env_.Categories->Current);
+    FilterByCategory(env_.LibraryList(), env_.CurrentList(), env_.Categories->Current);
   } catch (...) {
   }
   if (env_.MainWindow) SendMessageW(env_.MainWindow, kWmBGLibClosed, 0, 0);

@@ -31,8 +31,11 @@ namespace tap {
 // What the window works on and needs of the program around it.
 struct LibraryEnv {
   HWND MainWindow = nullptr;  // receives WM_BGLIB_CLOSED
-  TBGList* Library = nullptr;
-  TBGList* Current = nullptr;
+  TBGList* Library PT_GUARDED_BY(recordsMutex) = nullptr;
+  TBGList* Current PT_GUARDED_BY(recordsMutex) = nullptr;
+  // The two lists on the window thread without the lock (the rule beside RecordsLock).
+  TBGList& LibraryList() const NO_THREAD_SAFETY_ANALYSIS { return *Library; }
+  TBGList& CurrentList() const NO_THREAD_SAFETY_ANALYSIS { return *Current; }
   TBGCategories* Categories = nullptr;
   TLibOption* Options = nullptr;
   TBGPos* NewPosition = nullptr;  // offered first for pictures added; the options dialog sets it
@@ -164,7 +167,7 @@ class TFrmBGLib : public win::Dialog {
   std::string renameTitle_;
   bool thumbView_ = false;
   HIMAGELIST thumbSpace_ = nullptr;  // an empty list of the thumbnails' size: their room
-  Mailbox<bool> thumbnailsReady_;  // new thumbnails are in memory: the rows are painted again
+  Mailbox<bool> thumbnailsReady_;    // new thumbnails are in memory: the rows are painted again
   std::unique_ptr<ThumbnailCache> thumbs_;
   std::unique_ptr<ThumbnailLoader> loader_;  // after what its workers use, so it stops first
   std::vector<std::string> wanted_;          // missing thumbnails of the rows just painted

@@ -84,7 +84,7 @@ int TFrmBGLib::AddFiles(const std::vector<std::string>& files) {
     return 0;
   }
   const int added = working.Count();
-  MergeAdded(*env_.Library, working);
+  MergeAdded(env_.LibraryList(), working);
   RebuildCurrentList();
   return added;
 }
@@ -93,15 +93,16 @@ void TFrmBGLib::BtnDelBGClick() {
   const std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
   const std::string subject = rows.size() == 1
-                                  ? Format("\"%s\"", FileNameOnly((*env_.Current)[rows[0]]->FileName).c_str())
+                                  ? Format("\"%s\"", FileNameOnly(env_.CurrentList()[rows[0]]->FileName).c_str())
                                   : Format("the %d selected backgrounds", static_cast<int>(rows.size()));
   TFrmDelBG dialog;
   const int answer = dialog.Execute(Handle(), subject);
   if (answer == 2) return;
   KillTimer(Handle(), kPreviewTimer);
-  SendMessageW(List(), LVM_SETITEMCOUNT, static_cast<WPARAM>(env_.Current->Count() - static_cast<int>(rows.size())), 0);
+  SendMessageW(List(), LVM_SETITEMCOUNT,
+               static_cast<WPARAM>(env_.CurrentList().Count() - static_cast<int>(rows.size())), 0);
   ListView_SetItemState(List(), -1, 0, LVIS_SELECTED);
-  std::string files = DeleteSelected(*env_.Library, *env_.Current, rows, answer == 1);
+  std::string files = DeleteSelected(env_.LibraryList(), env_.CurrentList(), rows, answer == 1);
   if (answer == 1 && env_.DeleteFiles) env_.DeleteFiles(std::move(files));
   ClearPreview();
   RefreshList();
@@ -110,7 +111,7 @@ void TFrmBGLib::BtnDelBGClick() {
 void TFrmBGLib::PopLib_ChgCategClick() {
   const std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
-  int32_t category = (*env_.Current)[rows[0]]->Category;
+  int32_t category = env_.CurrentList()[rows[0]]->Category;
   bool switchTo = false;
   TFrmChgCateg dialog(*env_.Categories, env_.Images);
   if (!dialog.Execute(Handle(), category, switchTo)) return;
@@ -129,7 +130,7 @@ void TFrmBGLib::PopLib_ChgCategClick() {
 void TFrmBGLib::PopLib_ChgBGPosClick() {
   const std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
-  TBGPos position = (*env_.Current)[rows[0]]->Position;
+  TBGPos position = env_.CurrentList()[rows[0]]->Position;
   TFrmChgBGPos dialog([this] {
     if (env_.ShowHelpTopic) env_.ShowHelpTopic("::/faqs.htm#bg_pos");
   });
@@ -142,17 +143,17 @@ void TFrmBGLib::PopLib_ChgBGPosClick() {
 
 void TFrmBGLib::PopLib_ShellClick(const char* verb) {
   const std::vector<int> rows = SelectedRows();
-  if (!rows.empty() && env_.ShellRun) env_.ShellRun(verb, (*env_.Current)[rows[0]]->FileName);
+  if (!rows.empty() && env_.ShellRun) env_.ShellRun(verb, env_.CurrentList()[rows[0]]->FileName);
 }
 
 void TFrmBGLib::PopLib_SetBGClick() {
   const std::vector<int> rows = SelectedRows();
-  if (!rows.empty() && env_.SetAsBackground) env_.SetAsBackground(*(*env_.Current)[rows[0]]);
+  if (!rows.empty() && env_.SetAsBackground) env_.SetAsBackground(*env_.CurrentList()[rows[0]]);
 }
 
 void TFrmBGLib::PopLib_UpdateClick() {
   std::vector<TBGItem*> items;
-  for (int row : SelectedRows()) items.push_back((*env_.Current)[row]);
+  for (int row : SelectedRows()) items.push_back(env_.CurrentList()[row]);
   {
     TFrmUpdateBG dialog(*env_.FileSystem);
     dialog.Run(Handle(), items);
@@ -162,7 +163,7 @@ void TFrmBGLib::PopLib_UpdateClick() {
 
 void TFrmBGLib::BtnManCategClick() {
   {
-    TFrmManCateg dialog(*env_.Categories, *env_.Library, Handle(), env_.Images);
+    TFrmManCateg dialog(*env_.Categories, env_.LibraryList(), Handle(), env_.Images);
     dialog.Execute(Handle());
   }
   FillCategoryBox();
@@ -171,8 +172,8 @@ void TFrmBGLib::BtnManCategClick() {
 
 void TFrmBGLib::BtnLibOptionClick() {
   SaveColumnWidths();
-  TFrmLibOption dialog(*env_.Options, *env_.Categories, Handle(), *env_.Current, *env_.Library, *env_.FileSystem,
-                       env_.Images, env_.NewPosition);
+  TFrmLibOption dialog(*env_.Options, *env_.Categories, Handle(), env_.CurrentList(), env_.LibraryList(),
+                       *env_.FileSystem, env_.Images, env_.NewPosition);
   if (dialog.Run(Handle())) {
     SetupColumns();
     RefreshList();
@@ -182,7 +183,7 @@ void TFrmBGLib::BtnLibOptionClick() {
 void TFrmBGLib::BtnSearchClick() { SearchIn({}); }
 
 void TFrmBGLib::SearchIn(const std::string& folder, bool startAtOnce) {
-  TFrmSearchBG dialog(*env_.Library, *env_.FileSystem, Handle(), NewPosition());
+  TFrmSearchBG dialog(env_.LibraryList(), *env_.FileSystem, Handle(), NewPosition());
   dialog.Execute(Handle(), folder, startAtOnce);
 }
 
@@ -190,7 +191,7 @@ void TFrmBGLib::PopLib_RenameClick() {
   const std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
   if (rows.size() == 1) {
-    TBGItem& item = *(*env_.Current)[rows[0]];
+    TBGItem& item = *env_.CurrentList()[rows[0]];
     std::string answer(item.Title());
     if (!win::InputQuery(Handle(), "Rename Backgound File", "Enter a new name: (without extension)", answer)) return;
     std::string error;
@@ -200,12 +201,12 @@ void TFrmBGLib::PopLib_RenameClick() {
       win::ShowError("%s", error.c_str());
     return;
   }
-  std::string base = std::string((*env_.Current)[rows[0]]->Title()) + " (#)";
+  std::string base = std::string(env_.CurrentList()[rows[0]]->Title()) + " (#)";
   int start = 1, digits = 1;
   TFrmRename dialog;
   if (!dialog.Execute(Handle(), static_cast<int>(rows.size()), base, start, digits)) return;
   std::vector<TBGItem*> items;
-  for (int row : rows) items.push_back((*env_.Current)[row]);
+  for (int row : rows) items.push_back(env_.CurrentList()[row]);
   const std::vector<std::string> failed = BatchRename(items, base, start, digits, *env_.FileSystem);
   RefreshList();
   if (!failed.empty()) {

@@ -110,7 +110,7 @@ void TFrmBGLib::RestoreColumnWidths() {
 
 void TFrmBGLib::RefreshList() {
   HWND list = List();
-  SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(env_.Current->Count()), LVSICF_NOSCROLL);
+  SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(env_.CurrentList().Count()), LVSICF_NOSCROLL);
   InvalidateRect(list, nullptr, FALSE);
   UpdateStatus();
 }
@@ -129,14 +129,14 @@ void TFrmBGLib::RebuildCurrentList() {
     Find();
     return;
   }
-  FilterByCategory(*env_.Library, *env_.Current, env_.Categories->Current);
+  FilterByCategory(env_.LibraryList(), env_.CurrentList(), env_.Categories->Current);
   RefreshList();
 }
 
 void TFrmBGLib::Find() {
   SendDlgItemMessageW(Handle(), IDC_LIB_CATEG, CB_SETCURSEL, static_cast<WPARAM>(env_.Categories->Count + 1), 0);
   EmptyList();
-  FindBackgrounds(*env_.Library, *env_.Categories, win::ItemText(Handle(), IDC_LIB_FIND), *env_.Current);
+  FindBackgrounds(env_.LibraryList(), *env_.Categories, win::ItemText(Handle(), IDC_LIB_FIND), env_.CurrentList());
   RefreshList();
 }
 
@@ -159,7 +159,7 @@ void TFrmBGLib::UpdateStatus() {
     RecordsLock lock;  // a search may be appending
     total = env_.Library->Count();
   }
-  const LibraryStatus s = StatusFor(total, env_.Current->Count(), selected);
+  const LibraryStatus s = StatusFor(total, env_.CurrentList().Count(), selected);
   win::SetStatusText(status_, 0, s.Totals);
   win::SetStatusText(status_, 1, s.Selection);
   win::SetEnabled(GetDlgItem(Handle(), IDC_LIB_DELETE), s.Delete);
@@ -188,8 +188,8 @@ void TFrmBGLib::SelectRows(const std::vector<int>& rows) {
 }
 
 std::string TFrmBGLib::CellText(int row, int column) const {
-  if (row < 0 || row >= env_.Current->Count()) return {};
   RecordsLock lock;
+  if (row < 0 || row >= env_.Current->Count()) return {};
   return ColumnText(*(*env_.Current)[row], ColumnKindAt(column), *env_.Categories);
 }
 
@@ -208,7 +208,7 @@ int TFrmBGLib::SortMark(int column) const {
 }
 
 void TFrmBGLib::LVColumnClick(int column) {
-  if (env_.Current->Count() == 0 || column < 0 || column >= ColumnCount()) return;
+  if (env_.CurrentList().Count() == 0 || column < 0 || column >= ColumnCount()) return;
   HWND list = List();
   ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
   ListView_SetItemState(list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
@@ -225,19 +225,19 @@ void TFrmBGLib::LVColumnClick(int column) {
     if (sortMark_[static_cast<size_t>(i)] == 2) item.fmt |= HDF_SORTDOWN;
     SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
   }
-  ApplyOrder(*env_.Library, *env_.Current,
-             sorter_.Order(*env_.Current, ColumnKindAt(column), *env_.Categories, mark == 1));
+  ApplyOrder(env_.LibraryList(), env_.CurrentList(),
+             sorter_.Order(env_.CurrentList(), ColumnKindAt(column), *env_.Categories, mark == 1));
   RefreshList();
 }
 
 bool TFrmBGLib::LVDragDrop(int target) {
-  const int n = env_.Current->Count();
+  const int n = env_.CurrentList().Count();
   std::vector<bool> selected(static_cast<size_t>(n));
   for (int row : SelectedRows()) selected[static_cast<size_t>(row)] = true;
   if (target < 0 || target >= n || selected[static_cast<size_t>(target)]) return false;
   const DropResult drop = DropOrder(selected, target);
   const int moved = static_cast<int>(std::count(selected.begin(), selected.end(), true));
-  ApplyOrder(*env_.Library, *env_.Current, drop.Order);
+  ApplyOrder(env_.LibraryList(), env_.CurrentList(), drop.Order);
   // The moved rows stay selected; their preview and record check do not run for that.
   suppressPreview_ = true;
   std::vector<int> rows;

@@ -100,7 +100,7 @@ int TFrmBGLib::ThumbnailRoom() const {
 void TFrmBGLib::StopThumbnails() {
   if (loader_) loader_->Stop();
   loader_.reset();
-  if (thumbs_) SaveLibraryThumbnails(*thumbs_, *env_.Library);
+  if (thumbs_) SaveLibraryThumbnails(*thumbs_, env_.LibraryList());
   thumbs_.reset();
   SendMessageW(List(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(env_.Images));
   if (thumbSpace_) ImageList_Destroy(thumbSpace_);
@@ -109,12 +109,13 @@ void TFrmBGLib::StopThumbnails() {
 
 void TFrmBGLib::DrawThumbnail(const NMLVCUSTOMDRAW& cd) {
   const int row = static_cast<int>(cd.nmcd.dwItemSpec);
-  if (row < 0 || row >= env_.Current->Count() || !thumbs_) return;
+  if (row < 0 || !thumbs_) return;
   std::string path;
   int icon;
   std::optional<uint32_t> colour;
   {
-    RecordsLock lock;
+    RecordsLock lock;  // painted while a search or an update rewrites records too
+    if (row >= env_.Current->Count()) return;
     const TBGItem& record = *(*env_.Current)[row];
     path = record.FileName;
     icon = FormatIcon(path);

@@ -43,7 +43,7 @@ class TThdFolderWatch {
   void SetState(size_t folder, std::string state);
 
   IFileSystem& fs_;
-  const TBGList* library_ = nullptr;
+  const TBGList* library_ PT_GUARDED_BY(recordsMutex) = nullptr;  // read by the worker
   RecordWorker worker_;
   std::atomic<bool> stop_{false};
   HANDLE port_ = nullptr;

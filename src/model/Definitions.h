@@ -114,6 +114,15 @@ class SCOPED_CAPABILITY RecordsLock {
   RecordsLock& operator=(const RecordsLock&) = delete;
 };
 
+// The lists the windows share (the main window's library and current list, which the
+// library window points to) are GUARDED_BY the lock, so a read of them without it does not
+// compile. One exception, on the window thread: it alone changes the lists outside a
+// worker's modal dialog (a search appends to the library, an information update rewrites
+// records, only while theirs is up), and other workers only read, so there it reads the
+// lists, and hands them to calls that take the lock themselves, without holding it. It
+// reaches them then through the owners' `LibraryList()` and `CurrentList()`, which waive
+// the analysis and nothing else. Painting rows takes the lock: it goes on under those dialogs.
+
 // Frees every record the list points to, in index order, then empties the list.
 void FreeBGList(TBGList& list);
 // Index of the first record whose FileName equals fileName ignoring ASCII case; -1 if none.

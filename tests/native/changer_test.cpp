@@ -151,6 +151,7 @@ TEST_F(ChangerTest, APlannedChangeIsTakenWhileItHolds) {
     const auto plan = PlanNextChange(current, bg, others, monitors, 0, random);
     ASSERT_TRUE(plan);
     c.change(others, monitors);
+    RecordsLock lock;
     EXPECT_EQ(PlanHolds(*plan, current, bg, others, monitors, 0), c.holds) << c.name;
   }
   TBGList empty;
@@ -352,7 +353,10 @@ TEST_F(ChangerTest, AShuffleRoundShowsEveryBackgroundOnceBeforeAnyRepeats) {
   ASSERT_TRUE(TakeNextBackgrounds(current, bg, others, 1, 1, random, &round, &*plan));
   EXPECT_EQ(bg.FileName, plan->Files[0]);
   EXPECT_EQ(round, *plan->RoundAfter);
-  EXPECT_FALSE(PlanHolds(*plan, current, bg, others, 1, 1, &round));
+  {
+    RecordsLock lock;
+    EXPECT_FALSE(PlanHolds(*plan, current, bg, others, 1, 1, &round));
+  }
 
   // The list changed: a new round of the new list.
   lib.Add(new TBGItem{"h", 0, 1, 1, 1, bgpAuto});

@@ -107,7 +107,7 @@ TEST_F(LibraryTest, OpensOnceHoldsTheChangerAndGivesItsCategoryBack) {
   WriteLibrary({{"Sunset", 0}, {"tsunami", 0}, {"Beach", 1}, {"Picnic", 1}});
   auto form = Start();
   form->Categories.Current = 1;
-  FilterByCategory(form->BGList, form->CurList, 1);
+  FilterByCategory(form->LibraryList(), form->CurrentList(), 1);
   TFrmBGLib& w = Open(*form);
   HWND window = w.Handle();
   EXPECT_TRUE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
@@ -124,11 +124,11 @@ TEST_F(LibraryTest, OpensOnceHoldsTheChangerAndGivesItsCategoryBack) {
   // box shows "Found List" while the changer's category stays.
   w.ChooseCategoryItem(2);
   EXPECT_EQ(form->Categories.Current, -1);
-  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"Sunset", "tsunami", "Beach", "Picnic"}));
+  EXPECT_EQ(Titles(form->CurrentList()), (std::vector<std::string>{"Sunset", "tsunami", "Beach", "Picnic"}));
   w.ChooseCategoryItem(1);
   SetDlgItemTextA(window, IDC_LIB_FIND, " SUN ");
   SendMessageA(window, WM_COMMAND, IDC_LIB_FIND_NOW, 0);
-  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"Sunset", "tsunami"}));
+  EXPECT_EQ(Titles(form->CurrentList()), (std::vector<std::string>{"Sunset", "tsunami"}));
   EXPECT_EQ(w.CategoryItem(), 3);
   EXPECT_EQ(form->Categories.Current, 1);
   PumpMessages(20);
@@ -138,7 +138,7 @@ TEST_F(LibraryTest, OpensOnceHoldsTheChangerAndGivesItsCategoryBack) {
   EXPECT_FALSE(IsWindow(window));
   EXPECT_TRUE(form->PopTray_ChangeBG->Enabled);
   EXPECT_TRUE(form->PopTray_Categ->Enabled);
-  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"Beach", "Picnic"}));
+  EXPECT_EQ(Titles(form->CurrentList()), (std::vector<std::string>{"Beach", "Picnic"}));
   PumpMessages(20);
   EXPECT_FALSE(form->Library);
 }
@@ -151,16 +151,16 @@ TEST_F(LibraryTest, SortAndDropReachTheLibraryFile) {
   TFrmBGLib& w = Open(*form);
   w.ChooseCategoryItem(2);
   w.LVColumnClick(0);
-  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"A", "D", "E", "a", "b"}));
+  EXPECT_EQ(Titles(form->CurrentList()), (std::vector<std::string>{"A", "D", "E", "a", "b"}));
   EXPECT_EQ(w.SortMark(0), 1);
   w.LVColumnClick(0);
-  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"b", "a", "E", "D", "A"}));
+  EXPECT_EQ(Titles(form->CurrentList()), (std::vector<std::string>{"b", "a", "E", "D", "A"}));
   EXPECT_EQ(w.SortMark(0), 2);
 
   w.SelectRows({1, 3});           // a and D
   EXPECT_FALSE(w.LVDragDrop(3));  // onto a selected row: refused
   EXPECT_TRUE(w.LVDragDrop(4));
-  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"b", "E", "A", "a", "D"}));
+  EXPECT_EQ(Titles(form->CurrentList()), (std::vector<std::string>{"b", "E", "A", "a", "D"}));
   EXPECT_EQ(w.SelectedRows(), (std::vector<int>{3, 4}));
   form.reset();
   EXPECT_EQ(SavedTitles(), (std::vector<std::string>{"b", "E", "A", "a", "D"}));
@@ -196,13 +196,13 @@ TEST_F(LibraryTest, TheWizardAddsOnceAndUpdatesInPlace) {
     SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
   });
   SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_ADD, 0);
-  ASSERT_EQ(form->BGList.Count(), 3);
-  EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Old", "KNOWN", "Fresh"}));
+  ASSERT_EQ(form->LibraryList().Count(), 3);
+  EXPECT_EQ(Titles(form->LibraryList()), (std::vector<std::string>{"Old", "KNOWN", "Fresh"}));
   for (int i : {1, 2}) {
-    EXPECT_EQ(form->BGList[i]->Position, bgpTile) << i;
-    EXPECT_EQ(form->BGList[i]->Category, 1) << i;
+    EXPECT_EQ(form->LibraryList()[i]->Position, bgpTile) << i;
+    EXPECT_EQ(form->LibraryList()[i]->Category, 1) << i;
   }
-  EXPECT_EQ(form->BGList[2]->Width, 64);
+  EXPECT_EQ(form->LibraryList()[2]->Width, 64);
   EXPECT_EQ(ListView_GetItemCount(w.List()), 3);
 
   // Cancel adds nothing, though every file was read. With nothing chosen it asks nothing;
@@ -228,7 +228,7 @@ TEST_F(LibraryTest, TheWizardAddsOnceAndUpdatesInPlace) {
     SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_ADD, 0);
     FailOnMessageBoxes();
     EXPECT_EQ(boxes.size(), chosen ? 2u : 0u);
-    EXPECT_EQ(form->BGList.Count(), 3);
+    EXPECT_EQ(form->LibraryList().Count(), 3);
   }
 }
 
@@ -252,7 +252,7 @@ TEST_F(LibraryTest, DeleteAndRename) {
   });
   PumpMessages(20);
   SendMessageA(w.List(), WM_KEYDOWN, VK_DELETE, 0);
-  EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Sky", "Sun", "Moon"}));
+  EXPECT_EQ(Titles(form->LibraryList()), (std::vector<std::string>{"Sky", "Sun", "Moon"}));
   EXPECT_TRUE(Exists(dir.Path() + "pics\\Sea.bmp"));
   EXPECT_TRUE(recycled.empty());
 
@@ -265,7 +265,7 @@ TEST_F(LibraryTest, DeleteAndRename) {
     SendMessageA(d.Handle(), WM_COMMAND, IDYES, 0);
   });
   w.BtnDelBGClick();
-  EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Sun"}));
+  EXPECT_EQ(Titles(form->LibraryList()), (std::vector<std::string>{"Sun"}));
   ASSERT_EQ(recycled.size(), 1u);
   EXPECT_EQ(recycled[0], dir.Path() + "pics\\Sky.bmp" + '\0' + dir.Path() + "pics\\Moon.bmp" + '\0' + '\0');
 
@@ -335,7 +335,7 @@ TEST_F(LibraryTest, BatchRenameListsFailures) {
   SendMessageA(w.List(), WM_KEYDOWN, VK_F2, 0);
   EXPECT_EQ(boxes,
             std::vector<std::string>{"Are you sure you want to rename these files?\rThis operation is irreversible."});
-  EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Trip 01", "Trip 03", "gone"}));
+  EXPECT_EQ(Titles(form->LibraryList()), (std::vector<std::string>{"Trip 01", "Trip 03", "gone"}));
   EXPECT_EQ(failures, std::vector<std::string>{dir.Path() + "pics\\gone.bmp\r\n"});
   EXPECT_TRUE(Exists(dir.Path() + "pics\\Trip 02.bmp"));
 }
@@ -356,7 +356,7 @@ TEST_F(LibraryTest, PreviewAndItsRecordCheck) {
   PumpMessages(200);
   EXPECT_EQ(w.Preview()->Width, 0);
   EXPECT_EQ(win::ItemText(w.Handle(), IDC_LIB_PREVIEW), "Picture damaged or missing");
-  EXPECT_EQ(form->BGList[1]->Width, 0);
+  EXPECT_EQ(form->LibraryList()[1]->Width, 0);
   EXPECT_EQ(w.CellText(1, 2), "0 x 0");
   // Find makes the list anew, with nothing selected: nothing is previewed.
   w.SelectRows({0});
@@ -379,7 +379,7 @@ TEST_F(LibraryTest, CategoryPositionAndTheSingleRowCommands) {
   form->ShellVerb = [&ran](const std::string& verb, const std::string& file) { ran.push_back(verb + " " + file); };
   TFrmBGLib& w = Open(*form);
   w.ChooseCategoryItem(0);
-  ASSERT_EQ(Titles(form->CurList), (std::vector<std::string>{"One", "Two", "Three"}));
+  ASSERT_EQ(Titles(form->CurrentList()), (std::vector<std::string>{"One", "Two", "Three"}));
 
   w.SelectRows({0});
   win::Dialog::OnNextModal([](win::Dialog& d) {
@@ -387,7 +387,7 @@ TEST_F(LibraryTest, CategoryPositionAndTheSingleRowCommands) {
     SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
   });
   w.PopLib_ChgCategClick();
-  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"Two", "Three"}));
+  EXPECT_EQ(Titles(form->CurrentList()), (std::vector<std::string>{"Two", "Three"}));
   EXPECT_EQ(form->Categories.Current, 0);
 
   w.SelectRows({1});
@@ -399,7 +399,7 @@ TEST_F(LibraryTest, CategoryPositionAndTheSingleRowCommands) {
   w.PopLib_ChgCategClick();
   EXPECT_EQ(form->Categories.Current, 1);
   EXPECT_EQ(w.CategoryItem(), 1);
-  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"One", "Three", "Four"}));
+  EXPECT_EQ(Titles(form->CurrentList()), (std::vector<std::string>{"One", "Three", "Four"}));
 
   w.SelectRows({0, 2});
   win::Dialog::OnNextModal([](win::Dialog& d) {
@@ -408,9 +408,9 @@ TEST_F(LibraryTest, CategoryPositionAndTheSingleRowCommands) {
     SendMessageA(d.Handle(), WM_COMMAND, IDOK, 0);
   });
   w.PopLib_ChgBGPosClick();
-  EXPECT_EQ(form->CurList[0]->Position, bgpCenter);
-  EXPECT_EQ(form->CurList[1]->Position, bgpAuto);
-  EXPECT_EQ(form->CurList[2]->Position, bgpCenter);
+  EXPECT_EQ(form->CurrentList()[0]->Position, bgpCenter);
+  EXPECT_EQ(form->CurrentList()[1]->Position, bgpAuto);
+  EXPECT_EQ(form->CurrentList()[2]->Position, bgpCenter);
   EXPECT_EQ(w.SelectedRows(), (std::vector<int>{0, 2}));
   PumpMessages(20);
   EXPECT_FALSE(w.PopLib_SetBG->Enabled);  // two rows
@@ -419,11 +419,11 @@ TEST_F(LibraryTest, CategoryPositionAndTheSingleRowCommands) {
   PumpMessages(20);
   ASSERT_TRUE(w.PopLib_SetBG->Enabled);
   SendMessageA(w.List(), WM_KEYDOWN, VK_F8, 0);
-  EXPECT_EQ(form->CurBG.FileName, form->CurList[2]->FileName);
+  EXPECT_EQ(form->CurBG.FileName, form->CurrentList()[2]->FileName);
   EXPECT_TRUE(Exists(dir.Path() + "tester\\bgfile.bmp"));
   NMHDR dbl{w.List(), IDC_LIB_LIST, static_cast<UINT>(NM_DBLCLK)};
   SendMessageA(w.Handle(), WM_NOTIFY, IDC_LIB_LIST, reinterpret_cast<LPARAM>(&dbl));
-  EXPECT_EQ(ran, std::vector<std::string>{"open " + form->CurList[2]->FileName});
+  EXPECT_EQ(ran, std::vector<std::string>{"open " + form->CurrentList()[2]->FileName});
 }
 
 // A search of a tree with names in several scripts, one folder of it deeper than MAX_PATH,
@@ -471,7 +471,7 @@ TEST_F(LibraryTest, NamesInAnyScriptAndDeepFolders) {
   EXPECT_EQ(firstFolder, pictures.empty() ? "C:\\" : pictures);
   EXPECT_EQ(added, "4");
   std::vector<std::string> names;
-  for (const TBGItem* item : form->BGList) names.push_back(item->FileName);
+  for (const TBGItem* item : form->LibraryList()) names.push_back(item->FileName);
   std::sort(names.begin(), names.end());
   std::vector<std::string> expected = files;
   std::sort(expected.begin(), expected.end());
@@ -494,7 +494,7 @@ TEST_F(LibraryTest, NamesInAnyScriptAndDeepFolders) {
   // Read back at the next start, every name is whole again.
   auto again = Start();
   names.clear();
-  for (const TBGItem* item : again->BGList) names.push_back(item->FileName);
+  for (const TBGItem* item : again->LibraryList()) names.push_back(item->FileName);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, expected);
 }
@@ -511,10 +511,10 @@ TEST_F(LibraryTest, AHundredThousandRows) {
     item->Width = 4000;
     item->Height = 3000;
     UpdateBGTexts(*item);
-    form->BGList.Add(item);
+    form->LibraryList().Add(item);
   }
   form->Categories.Current = -1;
-  FilterByCategory(form->BGList, form->CurList, -1);
+  FilterByCategory(form->LibraryList(), form->CurrentList(), -1);
   TFrmBGLib& w = Open(*form);
   EXPECT_EQ(ListView_GetItemCount(w.List()), 100001);
   w.LVColumnClick(0);
@@ -527,9 +527,9 @@ TEST_F(LibraryTest, AHundredThousandRows) {
   EXPECT_EQ(w.PopLib_Rename->Caption, "Batch Rename");
   SetDlgItemTextA(w.Handle(), IDC_LIB_FIND, "img_1999");
   w.Find();
-  EXPECT_EQ(form->CurList.Count(), 100);
+  EXPECT_EQ(form->CurrentList().Count(), 100);
   w.ChooseCategoryItem(1);
-  EXPECT_EQ(form->CurList.Count(), 50000);
+  EXPECT_EQ(form->CurrentList().Count(), 50000);
   form.reset();
 }
 
@@ -569,8 +569,8 @@ TEST_F(LibraryTest, SearchingTheComputer) {
   });
   SendMessageA(w.Handle(), WM_COMMAND, IDC_LIB_SEARCH, 0);
   EXPECT_EQ(status, "Search is completed.");
-  EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Known", "one", "TWO"}));
-  EXPECT_EQ(form->BGList[1]->Category, 0);
+  EXPECT_EQ(Titles(form->LibraryList()), (std::vector<std::string>{"Known", "one", "TWO"}));
+  EXPECT_EQ(form->LibraryList()[1]->Category, 0);
   EXPECT_EQ(ListView_GetItemCount(w.List()), 3);
 
   for (int i = 0; i < 300; ++i) WriteAll(dir.Path() + "found\\many" + std::to_string(i) + ".txt", "x");
@@ -614,7 +614,7 @@ TEST_F(LibraryTest, UpdateAndCategoryDeletion) {
   SendMessageA(w.List(), WM_KEYDOWN, VK_F5, 0);
   EXPECT_FALSE(shown);
   win::Dialog::OnNextModal(nullptr);
-  EXPECT_EQ(form->BGList[0]->Width, 77);
+  EXPECT_EQ(form->LibraryList()[0]->Width, 77);
 
   std::vector<std::string> boxes;
   AnswerMessageBoxes(boxes, IDYES);
@@ -798,13 +798,13 @@ TEST_F(LibraryTest, DroppedPicturesAndFoldersAreTakenIn) {
   EXPECT_EQ(status, "Search is completed.");
   EXPECT_EQ(boxes, std::vector<std::string>{"Tapestrel (information): 1 dropped file(s) were not added: only "
                                             "Windows bitmap, GIF, JPEG and PNG pictures can be."});
-  EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Old", "DropA", "DropB", "inside"}));
+  EXPECT_EQ(Titles(form->LibraryList()), (std::vector<std::string>{"Old", "DropA", "DropB", "inside"}));
 
   // With the window disabled, as under a dialog of its own, nothing is taken.
   EnableWindow(w.Handle(), FALSE);
   SendMessageA(w.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({Picture("Late", 20)})), 0);
   EnableWindow(w.Handle(), TRUE);
-  EXPECT_EQ(form->BGList.Count(), 4);
+  EXPECT_EQ(form->LibraryList().Count(), 4);
 }
 
 // Explorer's verb on a selection starts the program once for each file: the running one
@@ -833,7 +833,7 @@ TEST_F(LibraryTest, FilesOfStartsThatFollowEachOtherAreAddedTogether) {
   win::Dialog::OnNextModal(nullptr);
   EXPECT_EQ(wizards, 1);
   EXPECT_EQ(title, "Background 1 of 2");
-  EXPECT_EQ(Titles(form->BGList), (std::vector<std::string>{"Old", "ShellA", "ShellB"}));
+  EXPECT_EQ(Titles(form->LibraryList()), (std::vector<std::string>{"Old", "ShellA", "ShellB"}));
   EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "Pictures Added");
   EXPECT_EQ(form->TrayIconMain.LastBalloon().Text, "2 pictures were added to the Background Library.");
 }
@@ -907,7 +907,7 @@ TEST_F(LibraryTest, ThumbnailView) {
   WriteAll(dir.Path() + "pics\\pic1001.bmp", "BM not a picture");
   auto form = Start();
   form->Categories.Current = -1;
-  FilterByCategory(form->BGList, form->CurList, -1);
+  FilterByCategory(form->LibraryList(), form->CurrentList(), -1);
   {
     TFrmBGLib& w = Open(*form);
     EXPECT_FALSE(w.ThumbnailView());
@@ -923,7 +923,7 @@ TEST_F(LibraryTest, ThumbnailView) {
     ASSERT_TRUE(SendMessageA(w.List(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
     EXPECT_GE(row.bottom - row.top, cache.Edge());
     EXPECT_GE(SendMessageA(w.List(), LVM_GETCOLUMNWIDTH, 0, 0), cache.Edge());
-    const std::string first = form->CurList[0]->FileName, broken = form->CurList[1]->FileName;
+    const std::string first = form->CurrentList()[0]->FileName, broken = form->CurrentList()[1]->FileName;
     for (int i = 0; i < 300 && !(cache.Find(first) && cache.Find(broken) && w.ThumbnailWorkers()->Idle()); ++i)
       PumpMessages(20);
     ASSERT_TRUE(cache.Find(first));
@@ -931,16 +931,16 @@ TEST_F(LibraryTest, ThumbnailView) {
     EXPECT_LE(std::max(cache.Find(first)->Picture.Width, cache.Find(first)->Picture.Height), cache.Edge());
     EXPECT_TRUE(cache.Find(broken)->Unreadable);
     // Only what is in sight is made, not the whole library.
-    EXPECT_FALSE(cache.Find(form->CurList[299]->FileName));
+    EXPECT_FALSE(cache.Find(form->CurrentList()[299]->FileName));
 
     w.SelectRows({2, 3});
     PumpMessages(20);
     EXPECT_EQ(w.StatusText(1), "2 backgrounds selected");
     EXPECT_TRUE(w.LVDragDrop(0));
-    EXPECT_EQ(form->CurList[1]->Title(), "pic1002");
+    EXPECT_EQ(form->CurrentList()[1]->Title(), "pic1002");
     SetDlgItemTextA(w.Handle(), IDC_LIB_FIND, "pic12");
     w.Find();
-    EXPECT_EQ(form->CurList.Count(), 100);
+    EXPECT_EQ(form->CurrentList().Count(), 100);
     w.Close();
   }
   PumpMessages(20);
@@ -982,7 +982,7 @@ TEST_F(LibraryTest, OptionsColumnsUtilitiesAndStatistics) {
   });
   w.BtnLibOptionClick();
   EXPECT_TRUE(form->LibOption == before);
-  EXPECT_EQ(Titles(form->CurList), (std::vector<std::string>{"C", "B", "A"}));
+  EXPECT_EQ(Titles(form->CurrentList()), (std::vector<std::string>{"C", "B", "A"}));
 
   const int32_t sizeWidth = form->LibOption.Columns[3].Width;
   win::Dialog::OnNextModal([](win::Dialog& d) {
@@ -1005,7 +1005,7 @@ TEST_F(LibraryTest, OptionsColumnsUtilitiesAndStatistics) {
   w.BtnLibOptionClick();
   EXPECT_EQ(form->LibOption.Columns[2].Caption.Text(), "Size");
   EXPECT_EQ(form->LibOption.Columns[2].Width, sizeWidth);
-  EXPECT_EQ(w.CellText(0, 2), SizeText(*form->CurList[0]));
+  EXPECT_EQ(w.CellText(0, 2), SizeText(*form->CurrentList()[0]));
 }
 
 }  // namespace

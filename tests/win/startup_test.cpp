@@ -131,7 +131,7 @@ TEST(Program, ShutDownWritesTheRunValueAndAllData) {
     form.Categories.Current = -1;
     auto* item = new TBGItem;
     item->FileName = "C:\\Pictures\\Sea.jpg";
-    form.BGList.Add(item);
+    form.LibraryList().Add(item);
     form.CurBG.FileName = "C:\\Pictures\\Sea.jpg";
     form.PopTray.Find("Shut Down")->OnClick();
     EXPECT_EQ(form.Handle(), nullptr);
@@ -196,7 +196,7 @@ TEST(Program, DamagedLibraryLinesAreReportedAndTheFileIsKept) {
   {
     TFrmMain form(TestFormOptions(dir));
     ASSERT_TRUE(form.FormCreate());
-    EXPECT_EQ(form.BGList.Count(), 1);
+    EXPECT_EQ(form.LibraryList().Count(), 1);
     EXPECT_EQ(form.CurBG.FileName, "C:\\a.png");
     EXPECT_EQ(form.TrayIconMain.LastBalloon().Title, "Background Library Damaged");
     EXPECT_NE(form.TrayIconMain.LastBalloon().Text.find("1 line(s)"), std::string::npos);

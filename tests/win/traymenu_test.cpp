@@ -196,7 +196,7 @@ TEST_F(TrayTest, FillFromTheTrayCoversTheScreen) {
 // library is empty.
 TEST_F(TrayTest, AnEmptyLibraryLeadsToThePictures) {
   auto form = Start();
-  ASSERT_EQ(form->BGList.Count(), 0);
+  ASSERT_EQ(form->LibraryList().Count(), 0);
   EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "Your Background Library Is Empty");
   int searches = 0;
   std::string folder;
@@ -230,7 +230,7 @@ TEST_F(TrayTest, AnEmptyLibraryLeadsToThePictures) {
 
   auto* item = new TBGItem;
   item->FileName = "C:\\a.jpg";
-  form->BGList.Add(item);
+  form->LibraryList().Add(item);
   form->PopTrayPopup();
   EXPECT_EQ(Captions(form->PopTray).front(), "Change Background");
 }
@@ -252,7 +252,7 @@ TEST_F(TrayTest, AnEmptyListIsToldOnce) {
   form->SwitchCategoryClick(0);  // a list with a picture, then empty again
   form->PopTray_ChangeBG->OnClick();
   form->Categories.Current = 1;
-  FilterByCategory(form->BGList, form->CurList, 1);
+  FilterByCategory(form->LibraryList(), form->CurrentList(), 1);
   form->PopTray_ChangeBG->OnClick();
   EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "No Background File");
   EXPECT_EQ(form->TrayIconMain.LastBalloon().Text,
@@ -338,16 +338,16 @@ TEST_F(TrayTest, RemoveFromLibraryTakesTheShownRecordOut) {
   form->PopTrayPopup();
   ASSERT_TRUE(form->PopTray_RemoveBG->Enabled);
   form->PopTray_RemoveBG->OnClick();
-  EXPECT_EQ(form->BGList.Count(), 3);
+  EXPECT_EQ(form->LibraryList().Count(), 3);
   AnswerMessageBoxes(asked, IDYES);
   form->PopTray_RemoveBG->OnClick();
   FailOnMessageBoxes();
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0],
             "Remove \"green.bmp\" from the Background Library?\r\rThe picture file itself stays where it is.");
-  EXPECT_EQ(form->BGList.Count(), 2);
-  EXPECT_EQ(FindBGFile(form->BGList, dir.Path() + "green.bmp"), -1);
-  EXPECT_EQ(form->CurList.Count(), 2);
+  EXPECT_EQ(form->LibraryList().Count(), 2);
+  EXPECT_EQ(FindBGFile(form->LibraryList(), dir.Path() + "green.bmp"), -1);
+  EXPECT_EQ(form->CurrentList().Count(), 2);
   EXPECT_TRUE(Exists(dir.Path() + "green.bmp"));
   EXPECT_EQ(form->CurBG.FileName, dir.Path() + "grey.bmp");
   form->PopTray_PreviousBG->OnClick();
@@ -488,11 +488,11 @@ TEST_F(TrayTest, PauseAndCategorySwitch) {
   form->BuildCategoryMenu();
   form->PopTray_Categ->Submenu->Item(1).OnClick();
   EXPECT_EQ(form->Categories.Current, 1);
-  EXPECT_EQ(form->CurList.Count(), 0);
+  EXPECT_EQ(form->CurrentList().Count(), 0);
   EXPECT_EQ(form->TrayIconMain.LastBalloon().Title, "No Background File");
   form->PopTray_Categ->Submenu->Item(3).OnClick();  // All Backgrounds
   EXPECT_EQ(form->Categories.Current, -1);
-  EXPECT_EQ(form->CurList.Count(), 1);
+  EXPECT_EQ(form->CurrentList().Count(), 1);
 }
 
 }  // namespace

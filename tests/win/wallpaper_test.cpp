@@ -202,7 +202,7 @@ TEST(Wallpaper, ChangesComposedAheadShowWhatTheyWouldHaveShown) {
     if (change == 2) {
       // The position of the background the change shows, changed after its preparation.
       RecordsLock lock;
-      for (ChangerSetup* s : {&ahead, &plain}) s->form->CurList[2]->Position = bgpTile;
+      for (ChangerSetup* s : {&ahead, &plain}) s->form->CurrentList()[2]->Position = bgpTile;
     }
     const std::string next = ahead.dir.Path() + "tester\\bgnext.bmp";
     win::Win32FileSystem files;
