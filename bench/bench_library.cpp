@@ -31,6 +31,11 @@ struct Fixture {
   tap::TBGList lib{tap::TBGList::Ownership::Owns};
   tap::TBGItem current;
   tap::TBGCategories categories;
+  std::vector<tap::TBGItem*> loaded;  // the library's order as loaded
+
+  void RestoreLoadedOrder() {
+    for (int i = 0; i < lib.Count(); ++i) lib.Set(i, loaded[static_cast<size_t>(i)]);
+  }
 
   Fixture() {
     dir = (std::filesystem::temp_directory_path() / "tapestrel-bench").string() + "/";
@@ -48,6 +53,7 @@ struct Fixture {
       tap::UpdateBGTexts(*item);
       lib.Add(item);
     }
+    loaded.assign(lib.begin(), lib.end());
     for (int c = 0; c < 12; ++c) categories.Names[static_cast<size_t>(c)] = "Category " + std::to_string(c);
     categories.Count = 12;
     current = *lib[0];
@@ -156,16 +162,37 @@ void Sort(benchmark::State& state) {
   }
 }
 
-// The first sort after the library was loaded: nothing of the sort's scratch memory has
-// been touched yet (the heap's free memory is given back first, as a new process has none).
+// The first sort after the library was loaded: the list in its order as loaded, and
+// nothing of the sort's scratch memory touched yet (the heap's free memory is given back
+// first, as a new process has none).
 void SortCold(benchmark::State& state) {
   const std::string caption = kCaptions[state.range(0)];
   state.SetLabel(caption);
   bool ascending = true;
   for (auto _ : state) {
     state.PauseTiming();
+    F().RestoreLoadedOrder();
     malloc_trim(0);
     tap::ColumnSorter sorter;
+    state.ResumeTiming();
+    tap::ApplyOrder(F().lib, F().lib, sorter.Order(F().lib, tap::ColumnKindOf(caption), F().categories, ascending));
+    ascending = !ascending;
+  }
+}
+
+// A sort from a list another column ordered, as after a click on a new column (Sort
+// mostly times a second click on the same one, which turns the order round). The other is
+// the dimensions (the title for them), whose order scatters the records over memory as
+// every other column's does: sizes and positions would be the order they were made in.
+void SortFromOther(benchmark::State& state) {
+  const std::string caption = kCaptions[state.range(0)];
+  state.SetLabel(caption);
+  const tap::ColumnKind other = caption == "Dimensions" ? tap::ColumnKind::Title : tap::ColumnKind::Dimensions;
+  tap::ColumnSorter sorter;
+  bool ascending = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tap::ApplyOrder(F().lib, F().lib, sorter.Order(F().lib, other, F().categories, true));
     state.ResumeTiming();
     tap::ApplyOrder(F().lib, F().lib, sorter.Order(F().lib, tap::ColumnKindOf(caption), F().categories, ascending));
     ascending = !ascending;
@@ -215,6 +242,7 @@ BENCHMARK(RebuildAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(Find)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sort)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortCold)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortFromOther)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(Drop)->Unit(benchmark::kMillisecond);
 BENCHMARK(Statistics)->Unit(benchmark::kMillisecond);
 BENCHMARK(StatisticsCold)->Unit(benchmark::kMillisecond);
@@ -254,7 +282,7 @@ int main(int argc, char** argv) {
   ratio("Find", "TitlePass", 5);
   // At a million records, where neither fits in the caches; at 100,000 the title pass reads
   // records the caches still hold, and every ratio is larger.
-  for (const char* sort : {"Sort/", "SortCold/"})
+  for (const char* sort : {"Sort/", "SortCold/", "SortFromOther/"})
     for (int i = 0; i < 7; ++i) ratio(sort + std::to_string(i), "TitlePass", g_records >= 1000000 ? 5 : 25);
   ratio("Drop", "TitlePass", 10);
   for (const char* run : {"Statistics", "StatisticsCold"})

@@ -22,8 +22,9 @@ struct LibraryColumn {
   std::string_view Caption;  // as liboption.cfg stores it
   bool AlignRight;
   std::string (*Text)(const TBGItem& item, const TBGCategories& categories);
-  // Each row's rank by this column's key (equal keys share one) into scratch.Rank; under
-  // the records' lock.
+  // Each row's rank by this column's key (equal keys share one) into scratch.Rank, or
+  // where no two keys are equal the rows in their keys' order into scratch.Order (Rank
+  // left empty); under the records' lock.
   void (*Ranks)(const TBGList& list, const TBGCategories& categories, SortScratch& scratch);
 };
 

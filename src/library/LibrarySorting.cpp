@@ -88,6 +88,10 @@ const std::vector<int>& ColumnSorter::Order(const TBGList& current, ColumnKind c
     return who;
   }
   LibraryColumnOf(column).Ranks(current, categories, s);
+  if (s.Rank.empty()) {  // the rows in their keys' order, all different
+    if (!ascending) std::reverse(who.begin(), who.end());
+    return who;
+  }
   // With no two keys equal, every sort gives the one order the ranks tell: each entry goes
   // straight to its place (ranks are dense, so all different means a permutation).
   if (*std::max_element(s.Rank.begin(), s.Rank.end()) == n - 1) {
@@ -133,24 +137,14 @@ void ApplyOrder(TBGList& library, TBGList& current, const std::vector<int>& orde
       }
     }
   }
+  // The records are gathered in their new order, then put back: each read stands alone, so
+  // many are under way at once, where following the order's cycles in place waits for each
+  // read before the next (a million rows: a quarter of a sort's time). The copy is a
+  // pointer a row.
+  std::vector<TBGItem*> moved(static_cast<size_t>(n));
   RecordsLock lock;
-  // The records move along each cycle of the order, in place: a copy of a million-row list
-  // would be as much memory again.
-  std::vector<bool> done(static_cast<size_t>(n));
-  for (int first = 0; first < n; ++first) {
-    if (done[static_cast<size_t>(first)]) continue;
-    TBGItem* const held = current[first];
-    for (int k = first;;) {
-      done[static_cast<size_t>(k)] = true;
-      const int from = order[static_cast<size_t>(k)];
-      if (from == first || done[static_cast<size_t>(from)]) {
-        current.Set(k, held);
-        break;
-      }
-      current.Set(k, current[from]);
-      k = from;
-    }
-  }
+  for (int k = 0; k < n; ++k) moved[static_cast<size_t>(k)] = current[order[static_cast<size_t>(k)]];
+  for (int k = 0; k < n; ++k) current.Set(k, moved[static_cast<size_t>(k)]);
   if (&library == &current) return;
   for (int k = 0; k < n; ++k) {
     const int at = whole ? k : place[static_cast<size_t>(k)];

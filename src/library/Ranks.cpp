@@ -94,6 +94,65 @@ T Head(std::string_view t, size_t from) {
   return v;
 }
 
+using TextEntry = SortScratch::TextEntry;
+
+// Spreads entries over bins by a digit of theirs, in place: bin b then holds
+// [first + start[b], first + start[b + 1]). start has room for bins + 1 counts, next for bins.
+template <class Digit>
+void SpreadInPlace(TextEntry* first, TextEntry* last, Digit digit, size_t bins, uint32_t* start, uint32_t* next) {
+  std::fill(start, start + bins + 1, 0u);
+  for (const TextEntry* e = first; e != last; ++e) ++start[digit(*e) + 1];
+  for (size_t b = 1; b <= bins; ++b) start[b] += start[b - 1];
+  std::copy(start, start + bins, next);
+  for (size_t b = 0; b < bins; ++b)
+    while (next[b] < start[b + 1]) {
+      const size_t d = digit(first[next[b]]);
+      if (d == b)
+        ++next[b];
+      else
+        std::swap(first[next[b]], first[next[d]++]);
+    }
+}
+
+// Sorts entries that agree on their first two bytes (of the 12 they hold) by the rest:
+// counted into spare and back a byte at a time, the last byte first, passing over bytes
+// all of them share (each pass keeps the order of the one before, so the result is sorted
+// by all of them); entries then equal in all 12 bytes (texts that differ only further on,
+// or not at all) are compared. A bucket fits in the caches, where each pass is quick.
+template <class Less>
+void SortBucket(TextEntry* first, TextEntry* last, std::vector<TextEntry>& spare, Less less) {
+  const size_t n = static_cast<size_t>(last - first);
+  if (n <= 32) {
+    std::sort(first, last, less);
+    return;
+  }
+  uint64_t hiDiffers = 0;
+  uint32_t loDiffers = 0;
+  for (const TextEntry* e = first; e != last; ++e) {
+    hiDiffers |= e->Hi ^ first->Hi;
+    loDiffers |= e->Lo ^ first->Lo;
+  }
+  spare.resize(std::max(spare.size(), n));
+  TextEntry *from = first, *to = spare.data();
+  for (int d = 11; d >= 2; --d) {
+    const int shift = d < 8 ? 56 - 8 * d : 24 - 8 * (d - 8);
+    if (((d < 8 ? hiDiffers : loDiffers) >> shift & 0xFFu) == 0) continue;
+    auto byte = [d, shift](const TextEntry& e) { return static_cast<size_t>((d < 8 ? e.Hi : e.Lo) >> shift & 0xFFu); };
+    uint32_t start[257] = {};
+    for (size_t k = 0; k < n; ++k) ++start[byte(from[k]) + 1];
+    for (size_t v = 1; v < 256; ++v) start[v] += start[v - 1];
+    for (size_t k = 0; k < n; ++k) to[start[byte(from[k])]++] = from[k];
+    std::swap(from, to);
+  }
+  if (from != first) std::copy(from, from + n, first);
+  for (TextEntry* run = first; run != last;) {
+    TextEntry* end = run + 1;
+    while (end != last && end->Hi == run->Hi && end->Lo == run->Lo) ++end;
+    if (end - run > 1) std::sort(run, end, less);
+    run = end;
+  }
+}
+
 // Texts are entered as they come, each with the 12 bytes after the part all texts share
 // so far (a folder all the paths share decides nothing); a text that shrinks the shared
 // part has those read again for every text before it, once, at the end. The texts are
@@ -115,8 +174,9 @@ class TextEntries {
     }
     s_.Entries.push_back({Head<uint64_t>(t, shared_), Head<uint32_t>(t, shared_ + 8), row});
   }
-  // Sorts the texts and ranks them into s.Rank.
-  void Rank() {
+  // Sorts the texts and ranks them into s.Rank; or, where orderWhenAllDiffer and no two
+  // are equal, leaves s.Rank empty and the rows in their texts' order in s.Order.
+  void Rank(bool orderWhenAllDiffer) {
     std::vector<SortScratch::TextEntry>& entries = s_.Entries;
     for (uint32_t i = 0; i < settled_; ++i)
       entries[i] = {Head<uint64_t>(textOf_(i), shared_), Head<uint32_t>(textOf_(i), shared_ + 8), i};
@@ -125,29 +185,16 @@ class TextEntries {
       if (a.Lo != b.Lo) return a.Lo < b.Lo;
       return textOf_(a.Row).substr(shared) < textOf_(b.Row).substr(shared);
     };
-    // Many texts are first spread over buckets by their first two bytes, in place; each
-    // bucket is then small enough to be sorted where the caches hold it.
-    constexpr size_t kBuckets = 65536;
-    if (entries.size() > kBuckets / 16) {
-      auto bucketOf = [](const SortScratch::TextEntry& e) { return static_cast<size_t>(e.Hi >> 48); };
-      std::vector<uint32_t>& start = s_.Table;
-      std::vector<uint32_t>& next = s_.Fill;
-      start.assign(kBuckets + 1, 0);
-      for (const auto& e : entries) ++start[bucketOf(e) + 1];
-      for (size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
-      next.assign(start.begin(), start.end() - 1);
-      for (size_t b = 0; b < kBuckets; ++b)
-        while (next[b] < start[b + 1]) {
-          const size_t d = bucketOf(entries[next[b]]);
-          if (d == b)
-            ++next[b];
-          else
-            std::swap(entries[next[b]], entries[next[d]++]);
-        }
-      for (size_t b = 0; b < kBuckets; ++b)
-        if (start[b + 1] - start[b] > 1) std::sort(entries.begin() + start[b], entries.begin() + start[b + 1], less);
-    } else {
-      std::sort(entries.begin(), entries.end(), less);
+    SortEntries(entries, less);
+    // Titles and paths mostly all differ: the sorted rows are then the order itself, with
+    // no rank to write for each row, scattered over memory.
+    if (orderWhenAllDiffer && std::adjacent_find(entries.begin(), entries.end(), [&less](const auto& a, const auto& b) {
+                                return !less(a, b);
+                              }) == entries.end()) {
+      s_.Rank.clear();
+      s_.Order.resize(entries.size());
+      for (size_t k = 0; k < entries.size(); ++k) s_.Order[k] = static_cast<int>(entries[k].Row);
+      return;
     }
     s_.Rank.resize(entries.size());
     int r = 0;
@@ -155,6 +202,35 @@ class TextEntries {
       if (k > 0 && less(entries[k - 1], entries[k])) ++r;
       s_.Rank[entries[k].Row] = r;
     }
+  }
+
+  // A list sorted by this column already, either way (a second click on the column), is
+  // only read, or turned round.
+  template <class Less>
+  void SortEntries(std::vector<SortScratch::TextEntry>& entries, Less less) {
+    if (std::is_sorted(entries.begin(), entries.end(), less)) return;
+    auto greater = [&less](const SortScratch::TextEntry& a, const SortScratch::TextEntry& b) { return less(b, a); };
+    if (std::is_sorted(entries.begin(), entries.end(), greater)) {
+      std::reverse(entries.begin(), entries.end());
+      return;
+    }
+    constexpr size_t kBuckets = 65536;
+    if (entries.size() <= kBuckets / 16) {
+      std::sort(entries.begin(), entries.end(), less);
+      return;
+    }
+    // Many texts are first spread over buckets by their first two bytes, in place; each
+    // bucket is then sorted by the bytes after, where the caches hold it.
+    std::vector<uint32_t>& start = s_.Table;
+    std::vector<uint32_t>& next = s_.Fill;
+    start.resize(kBuckets + 1);
+    next.resize(kBuckets);
+    TextEntry* const first = entries.data();
+    SpreadInPlace(
+        first, first + entries.size(), [](const TextEntry& e) { return static_cast<size_t>(e.Hi >> 48); }, kBuckets,
+        start.data(), next.data());
+    for (size_t b = 0; b < kBuckets; ++b)
+      if (start[b + 1] - start[b] > 1) SortBucket(first + start[b], first + start[b + 1], s_.SpareEntries, less);
   }
 
  private:
@@ -170,13 +246,13 @@ void TextRanks(const TBGList& list, std::string_view (*key)(const TBGItem&), Sor
   TextEntries entries(s, [&list, key](uint32_t row) { return key(*list[static_cast<int>(row)]); });
   s.Entries.reserve(static_cast<size_t>(list.Count()));
   VisitRecords(list, [&](const TBGItem& item) { entries.Add(key(item)); });
-  entries.Rank();
+  entries.Rank(true);
 }
 
 void TextRanks(const std::vector<std::string>& texts, SortScratch& s) {
   TextEntries entries(s, [&texts](uint32_t row) { return std::string_view(texts[row]); });
   for (const std::string& t : texts) entries.Add(t);
-  entries.Rank();
+  entries.Rank(false);
 }
 
 void FewTextRanks(const TBGList& list, std::string_view (*key)(const TBGItem&), SortScratch& s) {

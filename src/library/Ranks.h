@@ -22,9 +22,9 @@ struct SortScratch {
     uint32_t Lo;
     uint32_t Row;
   };
-  std::vector<TextEntry> Entries;
-  std::vector<uint32_t> Table, Fill, Bucket;  // counting tables; the rows by rank
-  std::vector<int> Order;                     // a sort's result
+  std::vector<TextEntry> Entries, SpareEntries;  // the texts' heads; a bucket's other half
+  std::vector<uint32_t> Table, Fill, Bucket;     // counting tables; the rows by rank
+  std::vector<int> Order;                        // a sort's result
 };
 
 // Each row's key, gathered side by side: comparing keys where the records lie, spread
@@ -56,7 +56,8 @@ void TableRanks(const std::vector<K>& keys, uint64_t lo, uint64_t span, SortScra
 // into s.Rank: counted in a table when they span a small range, else radix sorted.
 void IntegerRanks(SortScratch& s);
 // Ranks of a text of each record (or of the texts given) into s.Rank, ordered by their
-// bytes as unsigned values (a proper prefix first).
+// bytes as unsigned values (a proper prefix first). Of records' texts no two of which are
+// equal, the rows in that order instead: s.Rank empty, s.Order holding them.
 void TextRanks(const TBGList& list, std::string_view (*key)(const TBGItem&), SortScratch& s);
 void TextRanks(const std::vector<std::string>& texts, SortScratch& s);
 // The same for a text of each record of which there are only a few different ones

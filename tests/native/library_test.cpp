@@ -256,8 +256,9 @@ TEST(Library, SortMatchesTheSelectionSort) {
   EXPECT_EQ(Titles(list), (std::vector<std::string>{"b", "a", "A"}));
 }
 
-// Many texts are spread over buckets by their first bytes before each bucket is sorted:
-// the order is still the selection sort's, ties and the shared folder included.
+// Many texts are spread over buckets by their first bytes before each bucket is sorted by
+// the bytes after: the order is still the selection sort's, ties and the shared folder
+// included, from a list in any order and from one sorted by the column already, either way.
 TEST(Library, SortOfManyTextsMatchesTheSelectionSort) {
   const TBGCategories cats = Categories({"Zoo"});
   std::mt19937 rng(11);
@@ -269,25 +270,32 @@ TEST(Library, SortOfManyTextsMatchesTheSelectionSort) {
     if (rng() % 3 == 0) name = std::string{char('a' + rng() % 26), char('a' + rng() % 26)} + name;  // few a bucket
     lib.Add(Record(folder + name + ".jpg"));
   }
-  for (const ColumnKind column : {ColumnKind::Title, ColumnKind::FileName})
-    for (bool ascending : {true, false}) {
-      auto key = [column](const TBGItem* i) {
-        return column == ColumnKind::Title ? i->Title() : std::string_view(i->FileName);
-      };
-      std::vector<TBGItem*> literal(lib.begin(), lib.end());
-      for (size_t i = 0; i + 1 < literal.size(); ++i) {
-        size_t m = i;
-        for (size_t j = i + 1; j < literal.size(); ++j) {
-          const bool aGreater = key(literal[m]) > key(literal[j]);
-          if (ascending ? aGreater : !aGreater) m = j;
+  auto check = [&](const char* listOrder) {
+    for (const ColumnKind column : {ColumnKind::Title, ColumnKind::FileName})
+      for (bool ascending : {true, false}) {
+        auto key = [column](const TBGItem* i) {
+          return column == ColumnKind::Title ? i->Title() : std::string_view(i->FileName);
+        };
+        std::vector<TBGItem*> literal(lib.begin(), lib.end());
+        for (size_t i = 0; i + 1 < literal.size(); ++i) {
+          size_t m = i;
+          for (size_t j = i + 1; j < literal.size(); ++j) {
+            const bool aGreater = key(literal[m]) > key(literal[j]);
+            if (ascending ? aGreater : !aGreater) m = j;
+          }
+          std::swap(literal[i], literal[m]);
         }
-        std::swap(literal[i], literal[m]);
+        const std::vector<int> order = SortOrder(lib, column, cats, ascending);
+        for (size_t k = 0; k < literal.size(); ++k)
+          ASSERT_EQ(lib[order[k]], literal[k])
+              << listOrder << ": " << static_cast<int>(column) << (ascending ? " up" : " down") << " row " << k;
       }
-      const std::vector<int> order = SortOrder(lib, column, cats, ascending);
-      for (size_t k = 0; k < literal.size(); ++k)
-        ASSERT_EQ(lib[order[k]], literal[k])
-            << static_cast<int>(column) << (ascending ? " up" : " down") << " row " << k;
-    }
+  };
+  check("as made");
+  ApplyOrder(lib, lib, SortOrder(lib, ColumnKind::Title, cats, true));
+  check("by title");
+  ApplyOrder(lib, lib, SortOrder(lib, ColumnKind::FileName, cats, false));
+  check("by path, down");
 }
 
 // A shown category or found list is rearranged among the library places its records
