@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The resident memory of Tapestrel waiting in the tray under Wine, with an empty library and
 # with 10,000 and 100,000 backgrounds, beside the smallest tray program (bench/mintray.cpp)
-# measured in the same run, on the same display and Wine prefix.
+# measured in the same run, on the same display and Wine prefix; then the library window on
+# 100,000: how long each view takes to open, and to scroll a screen once its thumbnails
+# are made (bench/scrolltime.cpp).
 #   bench/idle-memory.sh        (after scripts/build.sh)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 exe=$root/dist/x86-64/tapestrel.exe
 tray=$root/build/x86-64/mintray.exe
-[ -f "$exe" ] && [ -f "$tray" ] || { echo "Build first: scripts/build.sh" >&2; exit 1; }
+scroll=$root/build/x86-64/scrolltime.exe
+[ -f "$exe" ] && [ -f "$tray" ] && [ -f "$scroll" ] || { echo "Build first: scripts/build.sh" >&2; exit 1; }
 # shellcheck source=bench/wine-desktop.sh
 . bench/wine-desktop.sh
 
@@ -43,18 +46,19 @@ echo "Target: 8 MB over the smallest tray program with an empty library."
 # view (the first screen of camera-size pictures made, then the last screen after End).
 kb_of() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 # When the process stops using the processor (its first screen drawn, its thumbnails
-# made): the time at which its CPU time last grew, watched until it stays for a second.
+# made): the time at which its CPU time last grew, watched every 20 ms (the clock's tick is
+# 10 ms; the views open in tenths of a second) until it stays for a second.
 cpu_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 settled_after() { # pid
   local last now still=0 at
   last=$(cpu_of "$1")
   at=$(date +%s.%N)
-  for _ in $(seq 1500); do
-    sleep 0.2
+  for _ in $(seq 15000); do
+    sleep 0.02
     now=$(cpu_of "$1")
     if [ "$now" = "$last" ]; then
       still=$((still + 1))
-      [ "$still" -ge 5 ] && break
+      [ "$still" -ge 50 ] && break
     else
       still=0
       last=$now
@@ -63,7 +67,7 @@ settled_after() { # pid
   done
   echo "$at"
 }
-declare -A seconds filled
+declare -A seconds filled scrolled
 pictures=$work/pictures
 mkdir -p "$pictures"
 for i in $(seq 0 7); do
@@ -99,6 +103,7 @@ for view in 0 1; do
   seconds[$view]=$(awk -v a="$shown" -v b="$clicked" 'BEGIN { printf "%.2f", a - b }')
   filled[$view]=$(awk -v a="$settled" -v b="$clicked" 'BEGIN { printf "%.2f", a - b }')
   first=$(kb_of "$pid")
+  scrolled[$view]=$("$wine" explorer /desktop=Bench,1280x800 "$scroll" 20 2>&1 | tr -d '\r' || true)
   xdotool key End
   sleep 8
   last=$(kb_of "$pid")
@@ -118,3 +123,6 @@ if [ -n "${filled[0]:-}" ] && [ -n "${filled[1]:-}" ]; then
   awk -v a="${filled[1]}" -v b="${filled[0]}" \
     'BEGIN { printf "Thumbnails: %.2fx the list of details (target: within 1.5x)\n", a / b }'
 fi
+printf '\nScrolling a screen and painting it, its thumbnails made (ms, median / slowest of 40):\n'
+printf '%-22s %s\n' "list of details" "${scrolled[0]:-}" "thumbnails" "${scrolled[1]:-}"
+echo "Target: within a frame (16.7 ms at 60 Hz)."

@@ -71,6 +71,9 @@ target_compile_options(mintray PRIVATE ${TAP_WARNINGS})
 # The stopwatch of bench/start-time.sh.
 add_executable(starttime bench/starttime.cpp)
 target_compile_options(starttime PRIVATE ${TAP_WARNINGS})
+# The stopwatch of scrolling in bench/idle-memory.sh.
+add_executable(scrolltime bench/scrolltime.cpp)
+target_compile_options(scrolltime PRIVATE ${TAP_WARNINGS})
 
 # The default record files come from the core's own record writer, run natively.
 if(NOT TAPESTREL_MKDEFAULTS)
