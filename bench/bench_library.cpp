@@ -44,7 +44,7 @@ struct Fixture {
       auto* item = new tap::TBGItem;
       // Names in no particular order, as a library filled over years has them.
       item->FileName = "C:\\Users\\Someone\\Pictures\\Holidays 2024\\IMG_" +
-                       std::to_string(100000 + (i * 7919) % g_records) + ".jpg";
+                       std::to_string(100000 + static_cast<int64_t>(i) * 7919 % g_records) + ".jpg";
       item->Category = i % 12;
       item->Width = 4000 + i % 97;
       item->Height = 3000 - i % 89;
