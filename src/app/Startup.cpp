@@ -6,6 +6,7 @@
 #include "app/Changer.h"
 #include "model/AppIds.h"
 #include "model/BGInfo.h"
+#include "model/ChunksAhead.h"
 #include "model/LibraryFile.h"
 #include "model/Text.h"
 #include "render/Compose.h"
@@ -168,13 +169,15 @@ std::string SaveAllData(IFileSystem& fs, const TPaths& paths, const TLibOption& 
   const std::vector<std::string> names = DataFilePaths(paths);
   SaveTogetherOutcome out;
   {
-    // The library file is written straight from the records, a piece at a time.
+    // The library file is written straight from the records, a piece at a time, each made
+    // on a worker while the one before is written; the lock covers that worker too, which
+    // ends before the lock is let go.
     RecordsLock lock;
     out = SaveFilesTogether(fs, dir + kSaveCommitFileName,
                             {{names[0], RecordToBytes(libOption)},
                              {names[1], RecordToBytes(categories)},
                              {names[2], RecordToBytes(setting)},
-                             {names[3], {}, BGLibChunks(library, current)},
+                             {names[3], {}, MadeAhead(BGLibChunks(library, current))},
                              {names[4], MonitorSettingText(side.Monitors)},
                              {names[5], OptionsText(side.Options)},
                              {names[6], ShuffleRoundText(side.Shuffle)},

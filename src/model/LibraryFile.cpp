@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/BGInfo.h"
+#include "model/ChunksAhead.h"
 #include "model/Names.h"
 #include "model/Text.h"
 
@@ -299,7 +300,7 @@ std::string BGLibText(const TBGList& list, const TBGItem& current) {
 }
 
 void SaveBGLib(IFileSystem& fs, const std::string& dataPath, const TBGList& list, const TBGItem& current) {
-  WriteFileSafely(fs, dataPath + kLibraryFileName, BGLibChunks(list, current));
+  WriteFileSafely(fs, dataPath + kLibraryFileName, MadeAhead(BGLibChunks(list, current)));
 }
 
 std::string BackupBGLib(IFileSystem& fs, const std::string& dataPath) {

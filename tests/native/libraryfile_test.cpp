@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "MemoryFileSystem.h"
+#include <stdexcept>
+
 #include "model/BGInfo.h"
+#include "model/ChunksAhead.h"
 #include "model/LibraryFile.h"
 
 namespace tap {
@@ -283,6 +286,46 @@ TEST(LibraryFile, LinesAcrossTheReadersBlocks) {
   ASSERT_EQ(lib.Count(), 2);
   EXPECT_EQ(lib[1]->FileName, "G.jpg");
   EXPECT_EQ(cur.FileName, "B.jpg");
+}
+
+// Pieces made on a worker ahead of the writer: all of them in order, each whole though
+// the source reuses its buffer; what the source throws comes after the pieces before it;
+// a writer that stops early leaves no worker behind.
+TEST(LibraryFile, PiecesMadeAhead) {
+  auto counting = [](int count, bool fails) {
+    return [count, fails, i = 0, buffer = std::string()]() mutable -> std::string_view {
+      if (i == count) {
+        if (fails) throw std::runtime_error("disk gone");
+        return {};
+      }
+      buffer.assign(static_cast<size_t>(1 + i * 7919 % 5000), static_cast<char>('a' + i % 26));
+      ++i;
+      return buffer;
+    };
+  };
+  std::string expected;
+  {
+    ChunkSource plain = counting(500, false);
+    for (std::string_view piece = plain(); !piece.empty(); piece = plain()) expected += piece;
+  }
+  ChunkSource ahead = MadeAhead(counting(500, false));
+  std::string got;
+  for (std::string_view piece = ahead(); !piece.empty(); piece = ahead()) got += piece;
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(ahead().empty());  // and stays at its end
+
+  ChunkSource failing = MadeAhead(counting(3, true));
+  std::string before;
+  EXPECT_THROW(for (std::string_view piece = failing(); !piece.empty(); piece = failing()) before += piece,
+               std::runtime_error);
+  EXPECT_EQ(before, expected.substr(0, before.size()));
+  EXPECT_EQ(before.size(), size_t{1 + 2920 + 839});  // the three pieces made before the throw
+
+  EXPECT_TRUE(MadeAhead(counting(0, false))().empty());
+  {
+    ChunkSource stopped = MadeAhead(counting(1000, false));
+    EXPECT_FALSE(stopped().empty());  // then dropped: its worker is stopped and waited for
+  }
 }
 
 TEST(LibraryFile, UnreadableFileIsAnError) {
