@@ -164,11 +164,11 @@ class TextEntries {
   void Add(std::string_view t) {
     const uint32_t row = static_cast<uint32_t>(s_.Entries.size());
     if (row == 0) {
+      first_ = t;
       shared_ = t.size();
-    } else if (t.size() < shared_ || std::memcmp(t.data(), textOf_(0).data(), shared_) != 0) {
-      const std::string_view first = textOf_(0);
+    } else if (t.size() < shared_ || std::memcmp(t.data(), first_.data(), shared_) != 0) {
       size_t same = 0;
-      while (same < shared_ && same < t.size() && t[same] == first[same]) ++same;
+      while (same < shared_ && same < t.size() && t[same] == first_[same]) ++same;
       shared_ = same;
       settled_ = row;
     }
@@ -236,6 +236,7 @@ class TextEntries {
  private:
   SortScratch& s_;
   TextOf textOf_;
+  std::string_view first_;  // the first text, where it is held
   size_t shared_ = 0;
   uint32_t settled_ = 0;
 };
