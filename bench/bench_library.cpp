@@ -183,7 +183,7 @@ void SortCold(benchmark::State& state) {
 // A sort from a list another column ordered, as after a click on a new column (Sort
 // mostly times a second click on the same one, which turns the order round). The other is
 // the dimensions (the title for them), whose order scatters the records over memory as
-// every other column's does: sizes and positions would be the order they were made in.
+// every other column's does: the sizes would be the order they were made in.
 void SortFromOther(benchmark::State& state) {
   const std::string caption = kCaptions[state.range(0)];
   state.SetLabel(caption);
