@@ -20,16 +20,31 @@ void RanksFromOrder(const std::vector<uint32_t>& byKey, Less less, std::vector<i
   }
 }
 
+// Where each bin of n values starts once they are ordered by a digit of theirs (below
+// bins): bin d is [start[d], start[d + 1]). start has room for bins + 1.
+template <class T, class Digit>
+void BinStarts(const T* values, size_t n, Digit digit, size_t bins, uint32_t* start) {
+  std::fill(start, start + bins + 1, 0u);
+  for (size_t k = 0; k < n; ++k) ++start[digit(values[k]) + 1];
+  for (size_t d = 1; d <= bins; ++d) start[d] += start[d - 1];
+}
+
+// One pass of a radix sort: from's n values into to, ordered by a digit, stable.
+template <class T, class Digit>
+void CountingPass(const T* from, T* to, size_t n, Digit digit, size_t bins, uint32_t* start) {
+  BinStarts(from, n, digit, bins, start);
+  for (size_t k = 0; k < n; ++k) to[start[digit(from[k])]++] = from[k];
+}
+
 // Sorts values by their bits [from, to), stable, eleven bits a pass; the result ends in a.
 void RadixSort(std::vector<uint64_t>& a, std::vector<uint64_t>& b, int from, int to) {
   constexpr int kBits = 11;
   constexpr size_t kDigits = size_t{1} << kBits;
   b.resize(a.size());
   for (int shift = from; shift < to; shift += kBits) {
-    uint32_t count[kDigits + 1] = {};
-    for (uint64_t v : a) ++count[((v >> shift) & (kDigits - 1)) + 1];
-    for (size_t d = 1; d <= kDigits; ++d) count[d] += count[d - 1];
-    for (uint64_t v : a) b[count[(v >> shift) & (kDigits - 1)]++] = v;
+    uint32_t start[kDigits + 1];
+    CountingPass(
+        a.data(), b.data(), a.size(), [shift](uint64_t v) { return (v >> shift) & (kDigits - 1); }, kDigits, start);
     a.swap(b);
   }
 }
@@ -100,9 +115,7 @@ using TextEntry = SortScratch::TextEntry;
 // [first + start[b], first + start[b + 1]). start has room for bins + 1 counts, next for bins.
 template <class Digit>
 void SpreadInPlace(TextEntry* first, TextEntry* last, Digit digit, size_t bins, uint32_t* start, uint32_t* next) {
-  std::fill(start, start + bins + 1, 0u);
-  for (const TextEntry* e = first; e != last; ++e) ++start[digit(*e) + 1];
-  for (size_t b = 1; b <= bins; ++b) start[b] += start[b - 1];
+  BinStarts(first, static_cast<size_t>(last - first), digit, bins, start);
   std::copy(start, start + bins, next);
   for (size_t b = 0; b < bins; ++b)
     while (next[b] < start[b + 1]) {
@@ -138,10 +151,8 @@ void SortBucket(TextEntry* first, TextEntry* last, std::vector<TextEntry>& spare
     const int shift = d < 8 ? 56 - 8 * d : 24 - 8 * (d - 8);
     if (((d < 8 ? hiDiffers : loDiffers) >> shift & 0xFFu) == 0) continue;
     auto byte = [d, shift](const TextEntry& e) { return static_cast<size_t>((d < 8 ? e.Hi : e.Lo) >> shift & 0xFFu); };
-    uint32_t start[257] = {};
-    for (size_t k = 0; k < n; ++k) ++start[byte(from[k]) + 1];
-    for (size_t v = 1; v < 256; ++v) start[v] += start[v - 1];
-    for (size_t k = 0; k < n; ++k) to[start[byte(from[k])]++] = from[k];
+    uint32_t start[257];
+    CountingPass(from, to, n, byte, 256, start);
     std::swap(from, to);
   }
   if (from != first) std::copy(from, from + n, first);
