@@ -47,6 +47,27 @@ std::unique_ptr<IFileReader> IFileSystem::OpenRead(const std::string& path) {
   return MakeMemoryFileReader(ReadFile(path));
 }
 
+namespace {
+class HeldFileWriter : public IFileWriter {
+ public:
+  HeldFileWriter(IFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+  void WriteAt(uint64_t offset, std::string_view data) override {
+    if (offset + data.size() > bytes_.size()) bytes_.resize(offset + data.size());
+    std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
+  }
+  void Finish() override { fs_.WriteFile(path_, bytes_); }
+
+ private:
+  IFileSystem& fs_;
+  std::string path_;
+  std::string bytes_;
+};
+}  // namespace
+
+std::unique_ptr<IFileWriter> IFileSystem::OpenWrite(const std::string& path) {
+  return std::make_unique<HeldFileWriter>(*this, path);
+}
+
 void IFileSystem::AppendFile(const std::string& path, const ChunkSource& chunks) {
   std::string data = FileExists(path) ? ReadFile(path) : std::string();
   for (std::string_view piece = chunks(); !piece.empty(); piece = chunks()) data += piece;
@@ -91,6 +112,29 @@ void StoppableFileSystem::WriteFile(const std::string& path, const ChunkSource& 
   });
 }
 
+std::unique_ptr<IFileWriter> StoppableFileSystem::OpenWrite(const std::string& path) {
+  class Writer : public IFileWriter {
+   public:
+    Writer(std::unique_ptr<IFileWriter> inner, const StoppableFileSystem& fs, std::string path)
+        : inner_(std::move(inner)), fs_(fs), path_(std::move(path)) {}
+    void WriteAt(uint64_t offset, std::string_view data) override {
+      fs_.Check(path_);
+      inner_->WriteAt(offset, data);
+    }
+    void Finish() override {
+      fs_.Check(path_);
+      inner_->Finish();
+    }
+
+   private:
+    std::unique_ptr<IFileWriter> inner_;
+    const StoppableFileSystem& fs_;
+    std::string path_;
+  };
+  Check(path);
+  return std::make_unique<Writer>(inner_.OpenWrite(path), *this, path);
+}
+
 void StoppableFileSystem::AppendFile(const std::string& path, const ChunkSource& chunks) {
   Check(path);
   inner_.AppendFile(path, [&]() {
@@ -131,11 +175,12 @@ void WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource
   WriteFileSafely(fs, path, chunks, [] { return true; });
 }
 
-bool WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource& chunks,
-                     const std::function<bool()>& keep) {
+namespace {
+bool WriteTempThenMove(IFileSystem& fs, const std::string& path, const std::function<void(const std::string&)>& write,
+                       const std::function<bool()>& keep) {
   const std::string temp = path + kTempSuffix;
   try {
-    fs.WriteFile(temp, chunks);
+    write(temp);
     if (!keep()) {
       fs.RemoveFile(temp);
       return false;
@@ -149,6 +194,24 @@ bool WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource
     fs.RemoveFile(temp);
     throw;
   }
+}
+}  // namespace
+
+bool WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource& chunks,
+                     const std::function<bool()>& keep) {
+  return WriteTempThenMove(fs, path, [&](const std::string& temp) { fs.WriteFile(temp, chunks); }, keep);
+}
+
+bool WriteFileSafelyAt(IFileSystem& fs, const std::string& path, const std::function<void(IFileWriter&)>& write,
+                       const std::function<bool()>& keep) {
+  return WriteTempThenMove(
+      fs, path,
+      [&](const std::string& temp) {
+        const std::unique_ptr<IFileWriter> file = fs.OpenWrite(temp);
+        write(*file);
+        file->Finish();
+      },
+      keep);
 }
 
 SaveTogetherOutcome SaveFilesTogether(IFileSystem& fs, const std::string& commitPath,

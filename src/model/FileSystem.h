@@ -69,6 +69,18 @@ class MemoryFileReader : public IFileReader {
 // A reader that holds the bytes it reads.
 std::unique_ptr<IFileReader> MakeMemoryFileReader(std::string data);
 
+// A file made by writes at chosen offsets, for bytes that come in another order than the
+// file keeps them (a bottom-up bitmap composed from the top).
+class IFileWriter {
+ public:
+  virtual ~IFileWriter() = default;
+  // Writes the bytes at offset; a gap before them reads as zeros. Throws EFileError.
+  virtual void WriteAt(uint64_t offset, std::string_view data) = 0;
+  // Closes the file with every byte written. Throws EFileError. A writer destroyed
+  // without it leaves a file that may lack some bytes.
+  virtual void Finish() = 0;
+};
+
 class IFileSystem {
  public:
   virtual ~IFileSystem() = default;
@@ -87,6 +99,10 @@ class IFileSystem {
   // Creates or replaces the file with exactly these bytes. Throws EFileError.
   virtual void WriteFile(const std::string& path, const ChunkSource& chunks) = 0;
   void WriteFile(const std::string& path, const std::string& data);
+  // Creates or replaces the file, to be written at chosen offsets. Throws EFileError.
+  // This one holds the bytes and writes them whole at Finish; real file systems write
+  // them as they come.
+  virtual std::unique_ptr<IFileWriter> OpenWrite(const std::string& path);
   // Adds the bytes at the end of the file, which is made when missing. Throws EFileError.
   // This one reads the file and writes it whole again; real file systems append.
   virtual void AppendFile(const std::string& path, const ChunkSource& chunks);
@@ -126,6 +142,7 @@ class StoppableFileSystem : public IFileSystem {
   std::string ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX) override;
   std::unique_ptr<IFileReader> OpenRead(const std::string& path) override;
   void WriteFile(const std::string& path, const ChunkSource& chunks) override;
+  std::unique_ptr<IFileWriter> OpenWrite(const std::string& path) override;
   void AppendFile(const std::string& path, const ChunkSource& chunks) override;
   void MoveReplace(const std::string& from, const std::string& to) override;
   bool RenameNoReplace(const std::string& from, const std::string& to) override {
@@ -157,6 +174,9 @@ void WriteFileSafely(IFileSystem& fs, const std::string& path, const std::string
 // says so; false when it did not (the temporary file is then removed).
 bool WriteFileSafely(IFileSystem& fs, const std::string& path, const ChunkSource& chunks,
                      const std::function<bool()>& keep);
+// The same for a file that write makes at chosen offsets (and Finish is called after it).
+bool WriteFileSafelyAt(IFileSystem& fs, const std::string& path, const std::function<void(IFileWriter&)>& write,
+                       const std::function<bool()>& keep);
 
 // Replaces several files that must stay consistent with each other, all or none, also
 // when the program is killed part-way: each is first written whole to "<path>.tmp"; only

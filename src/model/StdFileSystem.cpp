@@ -45,6 +45,14 @@ std::optional<uint64_t> OpenFileSize(std::FILE* f) {
   return static_cast<uint64_t>(st.st_size);
 }
 
+bool Seek(std::FILE* f, uint64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(f, static_cast<int64_t>(offset), SEEK_SET) == 0;
+#else
+  return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
 }  // namespace
 
 namespace {
@@ -54,11 +62,7 @@ class StdFileReader : public IFileReader {
   uint64_t Size() const override { return size_; }
   size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
     if (offset >= size_) return 0;
-#ifdef _WIN32
-    if (_fseeki64(f_.get(), static_cast<int64_t>(offset), SEEK_SET) != 0) Fail("read", path_);
-#else
-    if (fseeko(f_.get(), static_cast<off_t>(offset), SEEK_SET) != 0) Fail("read", path_);
-#endif
+    if (!Seek(f_.get(), offset)) Fail("read", path_);
     const size_t got = std::fread(buffer, 1, n, f_.get());
     if (got < n && std::ferror(f_.get())) Fail("read", path_);
     return got;
@@ -130,6 +134,33 @@ void StdFileSystem::WriteFile(const std::string& path, const ChunkSource& chunks
   for (std::string_view data = chunks(); !data.empty(); data = chunks())
     if (std::fwrite(data.data(), 1, data.size(), f.get()) != data.size()) Fail("write", path);
   if (std::fclose(f.release()) != 0) Fail("write", path);
+}
+
+namespace {
+class StdFileWriter : public IFileWriter {
+ public:
+  StdFileWriter(std::FILE* f, std::string path) : f_(f), path_(std::move(path)) {
+    // Each write is a piece of its own at its own place: no buffer to fill first.
+    std::setvbuf(f_.get(), nullptr, _IONBF, 0);
+  }
+  void WriteAt(uint64_t offset, std::string_view data) override {
+    if (!Seek(f_.get(), offset) || std::fwrite(data.data(), 1, data.size(), f_.get()) != data.size())
+      Fail("write", path_);
+  }
+  void Finish() override {
+    if (std::fclose(f_.release()) != 0) Fail("write", path_);
+  }
+
+ private:
+  std::unique_ptr<std::FILE, FileCloser> f_;
+  std::string path_;
+};
+}  // namespace
+
+std::unique_ptr<IFileWriter> StdFileSystem::OpenWrite(const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(Native(path).string().c_str(), "wb"));
+  if (!f) Fail("create", path);
+  return std::make_unique<StdFileWriter>(f.release(), path);
 }
 
 void StdFileSystem::AppendFile(const std::string& path, const ChunkSource& chunks) {

@@ -16,6 +16,7 @@ class StdFileSystem : public IFileSystem {
   std::unique_ptr<IFileReader> OpenRead(const std::string& path) override;
   using IFileSystem::WriteFile;
   void WriteFile(const std::string& path, const ChunkSource& chunks) override;
+  std::unique_ptr<IFileWriter> OpenWrite(const std::string& path) override;
   void AppendFile(const std::string& path, const ChunkSource& chunks) override;
   void MoveReplace(const std::string& from, const std::string& to) override;
   bool RenameNoReplace(const std::string& from, const std::string& to) override;

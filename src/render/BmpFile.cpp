@@ -271,9 +271,12 @@ class BmpRows : public RowSource {
 
 }  // namespace
 
-ChunkSource BmpRowChunks(int width, int height, std::function<const uint32_t*(int y)> rowAt) {
-  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
-  const size_t imageSize = stride * static_cast<size_t>(height);
+namespace {
+
+size_t BmpStride(int width) { return (static_cast<size_t>(width) * 3 + 3) & ~size_t{3}; }
+
+std::string BmpHeader(int width, int height) {
+  const size_t imageSize = BmpStride(width) * static_cast<size_t>(height);
   std::string header(54, '\0');
   header[0] = 'B';
   header[1] = 'M';
@@ -287,22 +290,48 @@ ChunkSource BmpRowChunks(int width, int height, std::function<const uint32_t*(in
   Put32(header, 34, static_cast<uint32_t>(imageSize));
   Put32(header, 38, 2835);  // 72 dots per inch
   Put32(header, 42, 2835);
+  return header;
+}
+
+// A row as the file keeps it: blue, green, red (the padding after it is the caller's).
+void PackRow(const uint32_t* in, int width, char* out) {
+  for (int x = 0; x < width; ++x) {
+    out[3 * x] = static_cast<char>(PixB(in[x]));
+    out[3 * x + 1] = static_cast<char>(PixG(in[x]));
+    out[3 * x + 2] = static_cast<char>(PixR(in[x]));
+  }
+}
+
+}  // namespace
+
+ChunkSource BmpRowChunks(int width, int height, std::function<const uint32_t*(int y)> rowAt) {
   // The header first, then the rows from the bottom up.
-  return [width, rowAt = std::move(rowAt), header = std::move(header), row = std::string(stride, '\0'), started = false,
-          next = height - 1]() mutable -> std::string_view {
+  return [width, rowAt = std::move(rowAt), header = BmpHeader(width, height), row = std::string(BmpStride(width), '\0'),
+          started = false, next = height - 1]() mutable -> std::string_view {
     if (!started) {
       started = true;
       return header;
     }
     if (next < 0) return {};
-    const uint32_t* in = rowAt(next--);
-    for (int x = 0; x < width; ++x) {
-      row[3 * x] = static_cast<char>(PixB(in[x]));
-      row[3 * x + 1] = static_cast<char>(PixG(in[x]));
-      row[3 * x + 2] = static_cast<char>(PixR(in[x]));
-    }
+    PackRow(rowAt(next--), width, row.data());
     return row;
   };
+}
+
+void WriteBmpFromTop(IFileWriter& file, int width, int height, const std::function<const uint32_t*(int y)>& rowAt) {
+  file.WriteAt(0, BmpHeader(width, height));
+  // Rows from the top lie in the file from its end back: a band of them (64 KB, in the
+  // file's order) is written at its place once it is whole.
+  const size_t stride = BmpStride(width);
+  const int bandRows = static_cast<int>(std::clamp<size_t>((64 << 10) / std::max<size_t>(stride, 1), 1, 1 << 20));
+  std::string band(static_cast<size_t>(std::min(bandRows, height)) * stride, '\0');
+  for (int top = 0; top < height; top += bandRows) {
+    const int rows = std::min(bandRows, height - top);
+    for (int y = top; y < top + rows; ++y)
+      PackRow(rowAt(y), width, band.data() + static_cast<size_t>(top + rows - 1 - y) * stride);
+    file.WriteAt(54 + static_cast<uint64_t>(height - top - rows) * stride,
+                 std::string_view(band.data(), static_cast<size_t>(rows) * stride));
+  }
 }
 
 ChunkSource BmpChunks(const TBitmap& bmp) {

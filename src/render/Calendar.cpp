@@ -63,46 +63,52 @@ std::array<std::string, 3> CalendarTexts(const TBGSetting& settings, std::string
 namespace {
 // The card's top-left pixel for a place given as fractions of the target; nothing for a
 // damaged place far outside any screen.
-std::optional<std::pair<int64_t, int64_t>> CardCorner(const TBitmap& target, double calX, double calY) {
-  const long double fx = static_cast<long double>(target.Width) * calX;
-  const long double fy = static_cast<long double>(target.Height) * calY;
+std::optional<std::pair<int64_t, int64_t>> CardCorner(int tW, int tH, double calX, double calY) {
+  const long double fx = static_cast<long double>(tW) * calX;
+  const long double fy = static_cast<long double>(tH) * calY;
   if (!(std::fabs(fx) < 1e9L) || !(std::fabs(fy) < 1e9L)) return std::nullopt;
   return std::make_pair(RoundHalfEven(fx), RoundHalfEven(fy));
 }
 
-void BlendCalendarAt(const TBitmap& style, TBitmap& target, int64_t x0, int64_t y0, int alpha, int32_t transColor) {
+// Blends row y of a target, width pixels wide, with the card whose corner is (x0, y0).
+void BlendCardRow(const TBitmap& card, int64_t x0, int64_t y0, int alpha, int32_t transColor, uint32_t* row, int y,
+                  int width) {
+  if (y < y0 || y >= y0 + card.Height) return;
   // A pixel's colour value ($00BBGGRR) is compared with the whole setting, so a value with
   // a high byte (-1 among them) leaves every pixel in.
   const uint32_t trans = static_cast<uint32_t>(transColor);
   const uint32_t a = static_cast<uint32_t>(alpha);
-  for (int j = 0; j < style.Height; ++j) {
-    const int64_t y = y0 + j;
-    if (y < 0 || y > target.Height - 1) continue;
-    const uint32_t* in = style.Row(j);
-    uint32_t* out = target.Row(static_cast<int>(y));
-    for (int i = 0; i < style.Width; ++i) {
-      const int64_t x = x0 + i;
-      if (x < 0 || x > target.Width - 1) continue;
-      const uint32_t c = in[i];
-      if ((PixR(c) | uint32_t{PixG(c)} << 8 | uint32_t{PixB(c)} << 16) == trans || PixA(c) == 0) continue;
-      const uint32_t t = out[x];
-      const uint32_t pa = PixA(c) == 255 ? a : a * PixA(c) / 255, pna = 255 - pa;
-      out[x] = RGBPixel(static_cast<uint8_t>((pa * PixR(c) + pna * PixR(t)) / 256),
-                        static_cast<uint8_t>((pa * PixG(c) + pna * PixG(t)) / 256),
-                        static_cast<uint8_t>((pa * PixB(c) + pna * PixB(t)) / 256));
-    }
+  const uint32_t* in = card.Row(static_cast<int>(y - y0));
+  const int64_t from = std::max<int64_t>(0, -x0), to = std::min<int64_t>(card.Width, width - x0);
+  for (int64_t i = from; i < to; ++i) {
+    const uint32_t c = in[i];
+    if ((PixR(c) | uint32_t{PixG(c)} << 8 | uint32_t{PixB(c)} << 16) == trans || PixA(c) == 0) continue;
+    uint32_t& out = row[x0 + i];
+    const uint32_t t = out;
+    const uint32_t pa = PixA(c) == 255 ? a : a * PixA(c) / 255, pna = 255 - pa;
+    out = RGBPixel(static_cast<uint8_t>((pa * PixR(c) + pna * PixR(t)) / 256),
+                   static_cast<uint8_t>((pa * PixG(c) + pna * PixG(t)) / 256),
+                   static_cast<uint8_t>((pa * PixB(c) + pna * PixB(t)) / 256));
   }
 }
 }  // namespace
 
-void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double calY, int alpha, int32_t transColor) {
-  if (const auto corner = CardCorner(target, calX, calY))
-    BlendCalendarAt(style, target, corner->first, corner->second, alpha, transColor);
+bool PlacedCalendar::Covers(int y) const { return y >= Y && y < Y + Card.Height; }
+
+void PlacedCalendar::BlendRow(uint32_t* row, int y, int width) const {
+  BlendCardRow(Card, X, Y, Alpha, TransColor, row, y, width);
 }
 
-bool DrawCalendar(TBitmap& target, std::string_view title, const TBGSetting& settings, const CalendarEnv& env,
-                  std::string& author) {
+void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double calY, int alpha, int32_t transColor) {
+  if (const auto corner = CardCorner(target.Width, target.Height, calX, calY))
+    for (int y = 0; y < target.Height; ++y)
+      BlendCardRow(style, corner->first, corner->second, alpha, transColor, target.Row(y), y, target.Width);
+}
+
+bool PlaceCalendar(int tW, int tH, std::string_view title, const TBGSetting& settings, const CalendarEnv& env,
+                   std::string& author, PlacedCalendar& placed) {
   author.clear();
+  placed = PlacedCalendar{};
   const std::string base = env.AppPath + "calendars\\" + settings.CalStyle.Text();
   // A card is held whole and scaled: one beyond any sensible card (a forged size) is not
   // valid rather than a load on the machine's memory.
@@ -124,23 +130,34 @@ bool DrawCalendar(TBitmap& target, std::string_view title, const TBGSetting& set
   // and picture grow together.
   if (env.Painter)
     for (size_t i = 0; i < 3; ++i) env.Painter->WriteText(style, s.Items[i], texts[i]);
-  const int alpha = std::clamp(settings.CalAlpha, 0, 100) * 255 / 100;
+  const auto corner = CardCorner(tW, tH, settings.CalX, settings.CalY);
+  if (!corner) return true;  // nothing to show
+  placed.Alpha = std::clamp(settings.CalAlpha, 0, 100) * 255 / 100;
   if (env.Dpi == 96 || env.Dpi <= 0) {
-    BlendCalendar(style, target, settings.CalX, settings.CalY, alpha, s.TransColor);
+    placed.X = corner->first;
+    placed.Y = corner->second;
+    placed.TransColor = s.TransColor;
+    placed.Card = std::move(style);
     return true;
   }
-  const TBitmap scaled = ScaleCalendarCard(style, s.TransColor, env.Dpi);
-  const auto corner = CardCorner(target, settings.CalX, settings.CalY);
-  if (!corner) return true;
   // The place was chosen for the card at its own size: where that card was inside the
   // screen, the larger one is moved in rather than cut off at the edge.
+  placed.Card = ScaleCalendarCard(style, s.TransColor, env.Dpi);
   auto keepInside = [](int64_t at, int cardSide, int scaledSide, int screenSide) {
     if (at >= 0 && at + cardSide <= screenSide && at + scaledSide > screenSide)
       return std::max<int64_t>(0, screenSide - scaledSide);
     return at;
   };
-  BlendCalendarAt(scaled, target, keepInside(corner->first, style.Width, scaled.Width, target.Width),
-                  keepInside(corner->second, style.Height, scaled.Height, target.Height), alpha, -1);
+  placed.X = keepInside(corner->first, style.Width, placed.Card.Width, tW);
+  placed.Y = keepInside(corner->second, style.Height, placed.Card.Height, tH);
+  return true;
+}
+
+bool DrawCalendar(TBitmap& target, std::string_view title, const TBGSetting& settings, const CalendarEnv& env,
+                  std::string& author) {
+  PlacedCalendar placed;
+  if (!PlaceCalendar(target.Width, target.Height, title, settings, env, author, placed)) return false;
+  for (int y = 0; y < target.Height; ++y) placed.BlendRow(target.Row(y), y, target.Width);
   return true;
 }
 

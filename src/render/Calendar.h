@@ -73,6 +73,20 @@ void BlendCalendar(const TBitmap& style, TBitmap& target, double calX, double ca
 TBitmap ScaleCalendarCard(const TBitmap& card, int32_t transColor, int dpi);
 // The largest card side a style may have.
 constexpr int kMaxCalendarSide = 4096;
+// The chosen style made ready to be blended onto a target, a row at a time.
+struct PlacedCalendar {
+  TBitmap Card;  // empty: nothing shows
+  int64_t X = 0, Y = 0;
+  int Alpha = 0;
+  int32_t TransColor = -1;
+  bool Covers(int y) const;
+  // Blends the card onto row y of the target, width pixels wide.
+  void BlendRow(uint32_t* row, int y, int width) const;
+};
+// Makes the chosen style ready for a tW x tH target. False when the style picture cannot
+// be read; author then stays empty.
+bool PlaceCalendar(int tW, int tH, std::string_view title, const TBGSetting& settings, const CalendarEnv& env,
+                   std::string& author, PlacedCalendar& placed);
 // Draws the chosen style onto the target. False, with the target untouched, when the style
 // picture cannot be read; author then stays empty.
 bool DrawCalendar(TBitmap& target, std::string_view title, const TBGSetting& settings, const CalendarEnv& env,

@@ -29,6 +29,41 @@ void FillDesktopColor(TBitmap& target, uint32_t desktopColor);
 bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos position, int tW, int tH,
                     uint32_t desktopColor, TBitmap& target, bool fullDecode = false);
 
+// A picture opened to be laid onto a screen: its drawing mode, where it lands, its rows.
+struct PictureOnScreen {
+  TBGPos Mode = bgpCenter;
+  Placement Place;
+  std::unique_ptr<RowSource> Rows;
+  // Shown at its own size, centred or tiled: the screen's rows follow the picture's.
+  bool Unscaled() const { return Place.Draws && (Place.Tile || Mode == bgpCenter); }
+};
+// Opens the picture for a tW x tH screen, decoding only what that screen shows of it (at
+// a reduced scale where that suffices, unless fullDecode); false when it cannot be read.
+bool OpenPictureOnScreen(IFileSystem& fs, const std::string& fileName, TBGPos position, int tW, int tH,
+                         uint32_t desktopColor, bool fullDecode, PictureOnScreen& out);
+
+// The screen's rows, top to bottom, of a picture shown at its own size (centred, or tiled
+// from the corner) on the desktop colour, made as they are asked for: a row the picture
+// covers is its own, not a copy. Only a tile shorter than the screen is held.
+class UnscaledScreenRows : public RowSource {
+ public:
+  UnscaledScreenRows(RowSource& picture, const Placement& place, int tW, int tH, uint32_t desktopColor);
+  int Width() const override { return tW_; }
+  int Height() const override { return tH_; }
+  const uint32_t* Row(int y) override;
+  bool Damaged() const override { return picture_.Damaged(); }
+
+ private:
+  RowSource& picture_;
+  bool tile_;
+  int x_, y_, tW_, tH_;
+  int sx0_ = 0, sx1_ = 0;  // the picture's columns a centred picture shows
+  bool whole_ = false;     // they cover the screen's width
+  int tileW_ = 0, tileH_ = 0;
+  std::vector<uint32_t> blank_, mixed_;
+  TBitmap held_;  // the tile, when the screen repeats it downwards
+};
+
 // The rows of a picture after the last one the screen shows, read only to find damage in
 // them: on a thread of its own when the thread that started it decodes on several, so that
 // the composition is saved meanwhile.
@@ -53,6 +88,9 @@ class PictureTail {
 // the picture was sound to its end, the target must not be shown.
 bool ComposePicture(IFileSystem& fs, const std::string& fileName, TBGPos position, int tW, int tH,
                     uint32_t desktopColor, TBitmap& target, PictureTail& tail, bool fullDecode = false);
+// Its second half: lays an opened picture onto a new tW x tH target, handing its rest to tail.
+bool LayOutPicture(PictureOnScreen& picture, int tW, int tH, uint32_t desktopColor, TBitmap& target,
+                   PictureTail& tail);
 
 extern const char* const kWallpaperFileName;  // "bgfile.bmp"
 // The next change's wallpaper, composed ahead; never kept from one session to the next.

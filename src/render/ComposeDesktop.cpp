@@ -33,14 +33,63 @@ Notice CalendarError(const TBGSetting& settings) {
           Format("The calendar \"%s\" is not valid.\rPlease choose another one.", settings.CalStyle.Text().c_str())};
 }
 
-// One monitor: the background at the screen's size, stretched over it.
+// One monitor, a picture shown at its own size: each row of the screen is made from the
+// picture's as it is decoded, the calendar blended on where it lies, and written at its
+// place in the file, so that no screen-sized bitmap is held.
+ComposedFile StreamUnscaled(PictureOnScreen& picture, const TBGItem& record, const TBGSetting& settings,
+                            const std::string& path, IFileSystem& fs, IDesktop& desktop,
+                            const CalendarEnv& calendar) {
+  ComposedFile out;
+  const int w = desktop.ScreenWidth(), h = desktop.ScreenHeight();
+  PlacedCalendar card;
+  std::string author;
+  if (settings.CalOn && !PlaceCalendar(w, h, record.Title(), settings, calendar, author, card))
+    out.Notices.push_back(CalendarError(settings));
+  try {
+    UnscaledScreenRows screen(*picture.Rows, picture.Place, w, h, desktop.DesktopColor());
+    std::vector<uint32_t> blended;
+    const bool written = WriteFileSafelyAt(
+        fs, path,
+        [&](IFileWriter& file) {
+          WriteBmpFromTop(file, w, h, [&](int y) {
+            const uint32_t* row = screen.Row(y);
+            if (!card.Covers(y)) return row;
+            blended.assign(row, row + w);
+            card.BlendRow(blended.data(), y, w);
+            return static_cast<const uint32_t*>(blended.data());
+          });
+        },
+        // A picture that cannot be decoded to its end is not shown, even where the damage
+        // lies in rows the screen does not show.
+        [&] {
+          picture.Rows->ReadToEnd();
+          return !picture.Rows->Damaged();
+        });
+    if (written) {
+      out.Written = true;
+      return out;
+    }
+  } catch (const std::bad_alloc&) {
+    // No memory to decode it in: told as a picture that cannot be read, the old file kept.
+  }
+  out.Notices = {BackgroundError(record.FileName)};
+  return out;
+}
+
+// One monitor: the background at the screen's size.
 ComposedFile ComposeOneScreen(const TBGItem& record, const TBGSetting& settings, const std::string& path,
                               IFileSystem& fs, IDesktop& desktop, const CalendarEnv& calendar) {
   ComposedFile out;
+  PictureOnScreen picture;
+  if (!OpenPictureOnScreen(fs, record.FileName, record.Position, desktop.ScreenWidth(), desktop.ScreenHeight(),
+                           desktop.DesktopColor(), false, picture)) {
+    out.Notices.push_back(BackgroundError(record.FileName));
+    return out;
+  }
+  if (picture.Unscaled()) return StreamUnscaled(picture, record, settings, path, fs, desktop, calendar);
   TBitmap target;
   PictureTail tail;
-  if (!ComposePicture(fs, record.FileName, record.Position, desktop.ScreenWidth(), desktop.ScreenHeight(),
-                      desktop.DesktopColor(), target, tail)) {
+  if (!LayOutPicture(picture, desktop.ScreenWidth(), desktop.ScreenHeight(), desktop.DesktopColor(), target, tail)) {
     out.Notices.push_back(BackgroundError(record.FileName));
     return out;
   }

@@ -155,6 +155,44 @@ void Win32FileSystem::WriteFile(const std::string& path, const ChunkSource& chun
   if (!FlushFileBuffers(f.get())) Fail("write", path);
 }
 
+namespace {
+class Win32FileWriter : public IFileWriter {
+ public:
+  Win32FileWriter(HANDLE f, std::string path) : f_(f), path_(std::move(path)) {}
+  void WriteAt(uint64_t offset, std::string_view data) override {
+    for (size_t done = 0; done < data.size();) {
+      OVERLAPPED at{};  // a synchronous write at this offset
+      at.Offset = static_cast<DWORD>(offset + done);
+      at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+      DWORD wrote = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1 << 20));
+      if (!::WriteFile(f_.get(), data.data() + done, chunk, &wrote, &at) || wrote == 0) Fail("write", path_);
+      done += wrote;
+    }
+  }
+  void Finish() override {
+    // On disk before it replaces the old file, as a file written in order is.
+    if (!FlushFileBuffers(f_.get())) Fail("write", path_);
+    const HANDLE f = f_.get();
+    f_.release();
+    if (!CloseHandle(f)) Fail("write", path_);
+  }
+
+ private:
+  Handle f_;
+  std::string path_;
+};
+}  // namespace
+
+std::unique_ptr<IFileWriter> Win32FileSystem::OpenWrite(const std::string& path) {
+  Handle f(
+      CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.valid()) Fail("create", path);
+  auto writer = std::make_unique<Win32FileWriter>(f.get(), path);
+  f.release();
+  return writer;
+}
+
 void Win32FileSystem::AppendFile(const std::string& path, const ChunkSource& chunks) {
   // Readers of the file may keep it open meanwhile.
   Handle f(CreateFileW(LongPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

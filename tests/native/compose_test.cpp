@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "AllocationCounter.h"
 #include "MemoryFileSystem.h"
@@ -369,6 +372,55 @@ TEST(Compose, WallpaperIsSavedThenInstalledAndABadPictureChangesNothing) {
 
   ApplyWallpaper(true, "C:\\d\\", desk);
   EXPECT_EQ(desk.applied.back(), "");
+}
+
+// A wallpaper composed from the top is written at its places in the file: on the disk the
+// same bytes as in memory; a write that fails part-way (a full disk, a stop asked for)
+// leaves the old file and no copy, and is told of the file itself.
+TEST(Compose, AWallpaperWrittenAtItsPlacesOnTheDisk) {
+  const std::string dir = ::testing::TempDir() + "tapestrel-placed-" + std::to_string(::getpid()) + "/";
+  StdFileSystem disk;
+  disk.CreateDirectories(dir);
+  const std::string picture = EncodeBmp(test::NoisyPattern(300, 211));
+  disk.WriteFile(dir + "a.bmp", picture);
+  test::MemoryFileSystem memory;
+  memory.Put("C:\\a.bmp", picture);
+  FixedDesktop desk({{0, 0, 257, 190}}, kDesk);
+  TBGItem item;
+  item.Position = bgpCenter;
+  item.FileName = dir + "a.bmp";
+  ASSERT_TRUE(ComposeWallpaperFile({&item}, TBGSetting{}, TMonitorSetting{}, dir + "bgfile.bmp", disk, desk, {}).Written);
+  item.FileName = "C:\\a.bmp";
+  ASSERT_TRUE(ComposeWallpaperFile({&item}, TBGSetting{}, TMonitorSetting{}, "C:\\bgfile.bmp", memory, desk, {}).Written);
+  EXPECT_EQ(disk.ReadFile(dir + "bgfile.bmp"), memory.Get("C:\\bgfile.bmp"));
+
+  // Out of order, with a gap that reads as zeros.
+  std::unique_ptr<IFileWriter> file = disk.OpenWrite(dir + "placed");
+  file->WriteAt(6, "tail");
+  file->WriteAt(0, "he");
+  file->Finish();
+  EXPECT_EQ(disk.ReadFile(dir + "placed"), std::string("he\0\0\0\0tail", 10));
+
+  memory.Put("C:\\bgfile.bmp", "before");
+  memory.unwritable.insert("c:\\bgfile.bmp.tmp");
+  try {
+    ComposeWallpaperFile({&item}, TBGSetting{}, TMonitorSetting{}, "C:\\bgfile.bmp", memory, desk, {});
+    ADD_FAILURE() << "written on a full disk";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write file \"C:\\bgfile.bmp\".");
+  }
+  memory.unwritable.clear();
+  std::atomic<bool> stop{false};
+  StoppableFileSystem stoppable(disk, stop);
+  file = stoppable.OpenWrite(dir + "stopped");
+  file->WriteAt(0, "x");
+  stop = true;
+  EXPECT_THROW(file->WriteAt(1, "y"), EFileError);
+  EXPECT_THROW(file->Finish(), EFileError);
+  file.reset();
+  EXPECT_EQ(memory.Get("C:\\bgfile.bmp"), "before");
+  EXPECT_FALSE(memory.Has("C:\\bgfile.bmp.tmp"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -121,6 +121,84 @@ TEST(DesktopWallpaper, OneMonitorIsTheScreenSizedBitmapStretched) {
   EXPECT_EQ(desk.applied, (std::vector<std::pair<std::string, bool>>{{kWallpaper, false}}));
 }
 
+// A picture shown at its own size on one monitor is written into the file a band of rows
+// at a time as it is composed, the calendar blended on where it lies: the file holds what
+// the layout says, byte for byte, whatever the picture's size against the screen's, and
+// over several bands (36 rows of a 600-pixel screen a band).
+TEST(DesktopWallpaper, OneMonitorAtThePicturesOwnSizeIsWrittenAsItIsComposed) {
+  test::MemoryFileSystem fs;
+  TBitmap card;
+  card.Resize(5, 4, RGBPixel(255, 255, 255));
+  card.Pixels[7] = RGBPixel(255, 0, 255);  // see-through
+  fs.Put("C:\\T\\calendars\\Plain.bmp", EncodeBmp(card));
+  struct : ITextPainter {
+    std::string WriteText(TBitmap&, const TCalItem&, const std::string& text) override { return text; }
+  } painter;
+  CalendarEnv env;
+  env.AppPath = "C:\\T\\";
+  env.FileSystem = &fs;
+  env.Painter = &painter;
+  env.Today = {2027, 1, 4};
+  const struct Case {
+    TBGPos mode;
+    int pw, ph;
+    bool calendar;
+    int dpi;
+  } cases[] = {
+      {bgpCenter, 17, 13, false, 96},  {bgpCenter, 701, 131, true, 96}, {bgpCenter, 701, 41, true, 144},
+      {bgpCenter, 17, 301, false, 96}, {bgpCenter, 600, 100, true, 96}, {bgpTile, 17, 13, true, 96},
+      {bgpTile, 701, 41, false, 96},   {bgpTile, 17, 301, true, 144},   {bgpTile, 701, 131, false, 96},
+  };
+  const int w = 600, h = 100;
+  MonitorsDesktop desk({{0, 0, w, h}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.pw) + "x" + std::to_string(c.ph) +
+                 (c.calendar ? " with the calendar at " + std::to_string(c.dpi) : ""));
+    const TBitmap picture = test::NoisyPattern(c.pw, c.ph);
+    fs.Put("C:\\p\\a.bmp", EncodeBmp(picture));
+    TBGItem item;
+    item.FileName = "C:\\p\\a.bmp";
+    item.Position = c.mode;
+    TBGSetting settings = MakeDefaultSetting();
+    settings.CalOn = c.calendar;
+    settings.CalStyle = "Plain";
+    settings.CalX = 0.995;  // over the right edge, and across a band's end
+    settings.CalY = 0.34;
+    settings.CalAlpha = 80;
+    env.Dpi = c.dpi;
+    ASSERT_TRUE(ComposeWallpaper({&item}, settings, TMonitorSetting{}, kData, fs, desk, env).empty());
+
+    TBitmap expected;
+    expected.Resize(w, h, kDesk);
+    const int x0 = (w - c.pw) / 2, y0 = (h - c.ph) / 2;  // centred, halves rounded toward zero
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (c.mode == bgpTile) {
+          expected.Row(y)[x] = picture.At(x % c.pw, y % c.ph);
+        } else if (x >= x0 && x < x0 + c.pw && y >= y0 && y < y0 + c.ph) {
+          expected.Row(y)[x] = picture.At(x - x0, y - y0);
+        }
+      }
+    std::string author;
+    if (c.calendar) {
+      ASSERT_TRUE(DrawCalendar(expected, item.Title(), settings, env, author));
+    }
+    EXPECT_EQ(fs.Get(kWallpaper), EncodeBmp(expected));
+  }
+
+  // A style that cannot be read is told, and the wallpaper is still written without it.
+  TBGItem item;
+  item.FileName = "C:\\p\\a.bmp";
+  item.Position = bgpCenter;
+  TBGSetting settings = MakeDefaultSetting();
+  settings.CalOn = true;
+  settings.CalStyle = "Missing";
+  const auto notices = ComposeWallpaper({&item}, settings, TMonitorSetting{}, kData, fs, desk, env);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].Title, "Calendar Error");
+  EXPECT_EQ(fs.Get(kWallpaper), EncodeBmp(Composed(fs, item.FileName, bgpCenter, w, h)));
+}
+
 TEST(DesktopWallpaper, DifferentBackgroundsSpanningAndTheCalendarsMonitor) {
   test::MemoryFileSystem fs;
   fs.Put("C:\\p\\a.bmp", EncodeBmp(test::Pattern(16, 12)));
