@@ -99,8 +99,8 @@ for run in "Center 1920 1080 2040 1460" "Tile 1920 1080 0 0"; do
     "$(ratio "$ours" "$all")" "$ours_cpu" "$all_cpu" "$(ratio "$ours_cpu" "$all_cpu")"
 done
 echo "Target: 1.1x the cropping decoder that reads every row in wall time, 1.15x in CPU time."
-# That decoder writes each row as it comes; we hold the screen's bitmap, from which the
-# bottom-up BMP file is written: its memory, first touched, is most of the difference.
+# That decoder writes each row as it comes; so do we, a band of rows at a time at its place
+# in the bottom-up BMP file, with no screen-sized bitmap to touch first.
 
 # The same photo with a restart marker after every row of blocks, as many cameras write
 # it (re-encoded losslessly): its bands are decoded on every core, against djpeg on one.
