@@ -26,6 +26,44 @@ namespace {
 // (when the entry there is not chosen) and gains the chosen one's, so its bucket is a bag
 // in which that one position is overwritten where it lies. Each step costs a few reads and
 // writes, not a search.
+//
+// With few ranks, a rank's positions are instead found, in order, by a look along the
+// ranks when its turn comes: the entries its turn moves only ever land on its own
+// positions, so that list holds through the turn, and the looks cost less than keeping
+// the buckets (a sequential read of the unsettled rows per rank).
+void ReplayByLooking(SortScratch& s, bool ascending, int top) {
+  std::vector<int>& rankAt = s.Rank;
+  const size_t n = rankAt.size();
+  std::vector<uint32_t>& at = s.Bucket;  // the positions holding the chosen rank, in order
+  at.resize(n);
+  std::vector<int>& who = s.Order;
+  who.resize(n);
+  std::iota(who.begin(), who.end(), 0);
+  size_t i = 0;  // the next step
+  for (int k = 0; k <= top && i + 1 < n; ++k) {
+    const int r = ascending ? k : top - k;
+    size_t count = 0;
+    for (size_t x = i; x < n; ++x) {
+      at[count] = static_cast<uint32_t>(x);
+      count += rankAt[x] == r;
+    }
+    // Ascending, the first of them is chosen and so each in turn; descending, the last,
+    // which gets entry i when that is the rank's too (i is then its first) and keeps it.
+    size_t lo = 0, hi = count;
+    while (lo < hi) {
+      const size_t m = ascending ? at[lo] : at[hi - 1];
+      if (rankAt[i] == r) {
+        ++lo;
+      } else {
+        ascending ? ++lo : --hi;
+        rankAt[m] = rankAt[i];
+      }
+      std::swap(who[i], who[m]);
+      ++i;
+    }
+  }
+}
+
 void ReplaySelectionSort(SortScratch& s, bool ascending) {
   std::vector<int>& rankAt = s.Rank;  // taken over by the replay
   const size_t n = rankAt.size();
@@ -34,6 +72,13 @@ void ReplaySelectionSort(SortScratch& s, bool ascending) {
   start.assign(static_cast<size_t>(top) + 2, 0);
   for (int r : rankAt) ++start[static_cast<size_t>(r) + 1];
   for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+  // The looks read, for each rank, the rows not yet settled when its turn comes.
+  uint64_t looks = 0;
+  for (int k = 0; k <= top; ++k) {
+    const int r = ascending ? k : top - k;
+    looks += n - (ascending ? start[static_cast<size_t>(r)] : n - start[static_cast<size_t>(r) + 1]);
+  }
+  if (looks <= 16 * uint64_t{n}) return ReplayByLooking(s, ascending, top);
   std::vector<uint32_t>& bucket = s.Bucket;  // the positions holding each rank, by rank
   // Where in the buckets each position lies; while the buckets are filled, each rank's
   // next free place (those first entries are then overwritten: every position has one).

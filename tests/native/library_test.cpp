@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <random>
 
@@ -210,16 +211,20 @@ TEST(Library, SortMatchesTheSelectionSort) {
   std::mt19937 rng(7);
   const char* names[] = {"b", "A", "a", "Sea", "sea", "", "Zed"};
   const char* exts[] = {".jpg", ".png", ".bmp", ".gif", ".txt"};
-  for (int round = 0; round < 30; ++round) {
-    const int n = 1 + static_cast<int>(rng() % 60);
+  // From round 30, a few hundred rows with 4, 30 or 120 different numbers: ties replayed
+  // with a look along the rows for each key's turn, and with buckets kept for many keys.
+  for (int round = 0; round < 39; ++round) {
+    const int n = round < 30 ? 1 + static_cast<int>(rng() % 60) : 300;
+    const uint32_t spread = round < 30 ? 3 : std::array<uint32_t, 3>{4, 30, 120}[round % 3];
     TBGList lib(TBGList::Ownership::Owns);
     for (int i = 0; i < n; ++i) {
       const std::string folder = rng() % 2 ? "C:\\x\\" : "C:\\y\\";
       // Every third round the numbers span all of their range (as in a damaged library):
       // too wide to be ranked by a table, ties still among them.
       auto number = [&](int32_t step) {
-        return round % 3 == 2 ? static_cast<int32_t>(static_cast<int64_t>(rng() % 3) * 0x7FFFFFFF - 0x7FFFFFFF)
-                              : static_cast<int32_t>(rng() % 3) * step;
+        return round % 3 == 2 && round < 30
+                   ? static_cast<int32_t>(static_cast<int64_t>(rng() % 3) * 0x7FFFFFFF - 0x7FFFFFFF)
+                   : static_cast<int32_t>(rng() % spread) * step;
       };
       // A title tells its record apart after the sort; every other round all titles
       // differ (the order is then simply sorted), the others have many equal ones.
