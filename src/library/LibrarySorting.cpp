@@ -98,7 +98,7 @@ void ReplaySelectionSort(SortScratch& s, bool ascending) {
       r += ascending ? 1 : -1;
       lo = start[static_cast<size_t>(r)];
       hi = start[static_cast<size_t>(r) + 1];
-      std::sort(bucket.begin() + static_cast<ptrdiff_t>(lo), bucket.begin() + static_cast<ptrdiff_t>(hi));
+      SortRows(bucket.data() + lo, bucket.data() + hi, s.SpareRows);
     }
     const int ri = rankAt[i];
     const size_t m = ascending ? bucket[lo] : bucket[hi - 1];

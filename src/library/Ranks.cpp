@@ -51,6 +51,25 @@ void RadixSort(std::vector<uint64_t>& a, std::vector<uint64_t>& b, int from, int
 
 }  // namespace
 
+void SortRows(uint32_t* first, uint32_t* last, std::vector<uint32_t>& spare) {
+  const size_t n = static_cast<size_t>(last - first);
+  if (n <= 32) {
+    std::sort(first, last);
+    return;
+  }
+  uint32_t differs = 0;
+  for (const uint32_t* v = first; v != last; ++v) differs |= *v ^ *first;
+  spare.resize(std::max(spare.size(), n));
+  uint32_t *from = first, *to = spare.data();
+  for (int shift = 0; shift < 32; shift += 8) {
+    if ((differs >> shift & 0xFFu) == 0) continue;
+    uint32_t start[257];
+    CountingPass(from, to, n, [shift](uint32_t v) { return static_cast<size_t>(v >> shift & 0xFFu); }, 256, start);
+    std::swap(from, to);
+  }
+  if (from != first) std::copy(from, from + n, first);
+}
+
 void IntegerRanks(SortScratch& s) {
   std::vector<uint64_t>& keys = s.Keys;
   const size_t n = keys.size();

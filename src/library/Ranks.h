@@ -24,6 +24,7 @@ struct SortScratch {
   };
   std::vector<TextEntry> Entries, SpareEntries;  // the texts' heads; a bucket's other half
   std::vector<uint32_t> Table, Fill, Bucket;     // counting tables; the rows by rank
+  std::vector<uint32_t> SpareRows;               // a bucket's other half
   std::vector<int> Order;                        // a sort's result
 };
 
@@ -52,6 +53,9 @@ void TableRanks(const std::vector<K>& keys, uint64_t lo, uint64_t span, SortScra
   for (size_t i = 0; i < keys.size(); ++i) s.Rank[i] = static_cast<int>(s.Table[static_cast<size_t>(keys[i] - lo)]);
 }
 
+// Sorts row numbers a byte at a time through spare, passing over the bytes all of them
+// share: short lists in no order cost no mispredicted comparisons.
+void SortRows(uint32_t* first, uint32_t* last, std::vector<uint32_t>& spare);
 // Ranks of the integer keys in s.Keys (unsigned; any mapping that keeps the keys' order)
 // into s.Rank: counted in a table when they span a small range, else radix sorted.
 void IntegerRanks(SortScratch& s);
