@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 namespace tap {
 
@@ -245,6 +247,7 @@ class TextEntries {
       return;
     }
     constexpr size_t kBuckets = 65536;
+    constexpr size_t kTwoThreadsFrom = 200000;
     if (entries.size() <= kBuckets / 16) {
       std::sort(entries.begin(), entries.end(), less);
       return;
@@ -259,8 +262,31 @@ class TextEntries {
     SpreadInPlace(
         first, first + entries.size(), [](const TextEntry& e) { return static_cast<size_t>(e.Hi >> 48); }, kBuckets,
         start.data(), next.data());
-    for (size_t b = 0; b < kBuckets; ++b)
-      if (start[b + 1] - start[b] > 1) SortBucket(first + start[b], first + start[b + 1], s_.SpareEntries, less);
+    auto sortBuckets = [&, first](size_t from, size_t to, std::vector<TextEntry>& spare) {
+      for (size_t b = from; b < to; ++b)
+        if (start[b + 1] - start[b] > 1) SortBucket(first + start[b], first + start[b + 1], spare, less);
+    };
+    // The buckets are apart from each other: a large list sorts its second half of them on
+    // a thread of its own. Each half's spare memory is made first, so the thread allocates
+    // nothing.
+    size_t largest = 0;
+    for (size_t b = 0; b < kBuckets; ++b) largest = std::max<size_t>(largest, start[b + 1] - start[b]);
+    s_.SpareEntries.resize(std::max(s_.SpareEntries.size(), largest));
+    size_t half = kBuckets;
+    if (entries.size() >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1) {
+      half = static_cast<size_t>(std::upper_bound(start.begin(), start.end(), entries.size() / 2) - start.begin());
+      s_.OtherSpareEntries.resize(std::max(s_.OtherSpareEntries.size(), largest));
+    }
+    std::thread other;
+    if (half < kBuckets) {
+      try {
+        other = std::thread([&] { sortBuckets(half, kBuckets, s_.OtherSpareEntries); });
+      } catch (const std::system_error&) {
+        half = kBuckets;  // no thread to be had: all on this one
+      }
+    }
+    sortBuckets(0, half, s_.SpareEntries);
+    if (other.joinable()) other.join();
   }
 
  private:

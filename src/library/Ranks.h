@@ -23,6 +23,7 @@ struct SortScratch {
     uint32_t Row;
   };
   std::vector<TextEntry> Entries, SpareEntries;  // the texts' heads; a bucket's other half
+  std::vector<TextEntry> OtherSpareEntries;      // the same for the buckets a second thread sorts
   std::vector<uint32_t> Table, Fill, Bucket;     // counting tables; the rows by rank
   std::vector<uint32_t> SpareRows;               // a bucket's other half
   std::vector<int> Order;                        // a sort's result

@@ -303,6 +303,31 @@ TEST(Library, SortOfManyTextsMatchesTheSelectionSort) {
   check("by path, down");
 }
 
+// A large list's buckets are sorted by two threads, each half of them with its own spare
+// memory: the texts still come in order, every one of them once.
+TEST(Library, SortOfAQuarterMillionTextsOnTwoThreads) {
+  const TBGCategories cats = Categories({"Zoo"});
+  std::mt19937 rng(5);
+  TBGList lib(TBGList::Ownership::Owns);
+  for (int i = 0; i < 250000; ++i) {
+    std::string name(3 + rng() % 10, ' ');
+    for (char& c : name) c = "0123456789abcdefghijklmnopqrstuvwxyzABCD"[rng() % 40];  // some alike, most not
+    lib.Add(Record("C:\\p\\" + name + ".jpg"));
+  }
+  for (bool ascending : {true, false}) {
+    const std::vector<int> order = SortOrder(lib, ColumnKind::Title, cats, ascending);
+    ASSERT_EQ(order.size(), 250000u);
+    std::vector<bool> seen(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+      ASSERT_FALSE(seen[static_cast<size_t>(order[k])]) << k;
+      seen[static_cast<size_t>(order[k])] = true;
+      if (k == 0) continue;
+      const std::string_view before = lib[order[k - 1]]->Title(), here = lib[order[k]]->Title();
+      ASSERT_TRUE(ascending ? before <= here : before >= here) << k << ": " << before << " " << here;
+    }
+  }
+}
+
 // A shown category or found list is rearranged among the library places its records
 // hold; every other record stays where it was.
 TEST(Library, OrderOfAShownSubset) {
