@@ -35,6 +35,21 @@ TBitmap Composed(test::MemoryFileSystem& fs, const std::string& file, TBGPos pos
   return b;
 }
 
+// A painter that writes no text: the calendar's card alone is blended.
+struct TextsLeftOut : ITextPainter {
+  std::string WriteText(TBitmap&, const TCalItem&, const std::string& text) override { return text; }
+};
+
+// The calendar's styles in C:\\T\\calendars of fs.
+CalendarEnv CalendarOf(test::MemoryFileSystem& fs, ITextPainter& painter, Date today) {
+  CalendarEnv env;
+  env.AppPath = "C:\\T\\";
+  env.FileSystem = &fs;
+  env.Painter = &painter;
+  env.Today = today;
+  return env;
+}
+
 TBitmap Wallpaper(test::MemoryFileSystem& fs) {
   TBitmap out;
   EXPECT_TRUE(LoadPicture(fs, kWallpaper, {}, out));
@@ -131,14 +146,8 @@ TEST(DesktopWallpaper, OneMonitorAtThePicturesOwnSizeIsWrittenAsItIsComposed) {
   card.Resize(5, 4, RGBPixel(255, 255, 255));
   card.Pixels[7] = RGBPixel(255, 0, 255);  // see-through
   fs.Put("C:\\T\\calendars\\Plain.bmp", EncodeBmp(card));
-  struct : ITextPainter {
-    std::string WriteText(TBitmap&, const TCalItem&, const std::string& text) override { return text; }
-  } painter;
-  CalendarEnv env;
-  env.AppPath = "C:\\T\\";
-  env.FileSystem = &fs;
-  env.Painter = &painter;
-  env.Today = {2027, 1, 4};
+  TextsLeftOut painter;
+  CalendarEnv env = CalendarOf(fs, painter, {2027, 1, 4});
   const struct Case {
     TBGPos mode;
     int pw, ph;
@@ -234,14 +243,8 @@ TEST(DesktopWallpaper, DifferentBackgroundsSpanningAndTheCalendarsMonitor) {
   withCalendar.CalStyle = "Plain";
   withCalendar.CalX = withCalendar.CalY = 0;
   withCalendar.CalAlpha = 100;
-  struct : ITextPainter {
-    std::string WriteText(TBitmap&, const TCalItem&, const std::string& text) override { return text; }
-  } painter;
-  CalendarEnv env;
-  env.AppPath = "C:\\T\\";
-  env.FileSystem = &fs;
-  env.Painter = &painter;
-  env.Today = {2026, 12, 16};
+  TextsLeftOut painter;
+  CalendarEnv env = CalendarOf(fs, painter, {2026, 12, 16});
   for (MonitorMode mode : {MonitorMode::Same, MonitorMode::Span}) {
     ms.Mode = mode;
     ms.CalendarMonitor = 1;
