@@ -20,50 +20,14 @@ namespace {
 
 // The selection sort's own steps, replayed on the ranks: at step i the chosen entry of the
 // rest (ascending: the first of the smallest rank; descending: the last of the largest)
-// swaps with entry i. The positions still holding each rank are kept apart, each rank's in
-// a bucket of its own: the rank whose entries are being chosen only moves one way, its
-// positions sorted once its turn comes; a rank still waiting only ever loses position i
-// (when the entry there is not chosen) and gains the chosen one's, so its bucket is a bag
-// in which that one position is overwritten where it lies. Each step costs a few reads and
-// writes, not a search.
-//
-// With few ranks, a rank's positions are instead found, in order, by a look along the
-// ranks when its turn comes: the entries its turn moves only ever land on its own
-// positions, so that list holds through the turn, and the looks cost less than keeping
-// the buckets (a sequential read of the unsettled rows per rank).
-void ReplayByLooking(SortScratch& s, bool ascending, int top) {
-  std::vector<int>& rankAt = s.Rank;
-  const size_t n = rankAt.size();
-  std::vector<uint32_t>& at = s.Bucket;  // the positions holding the chosen rank, in order
-  at.resize(n);
-  std::vector<int>& who = s.Order;
-  who.resize(n);
-  std::iota(who.begin(), who.end(), 0);
-  size_t i = 0;  // the next step
-  for (int k = 0; k <= top && i + 1 < n; ++k) {
-    const int r = ascending ? k : top - k;
-    size_t count = 0;
-    for (size_t x = i; x < n; ++x) {
-      at[count] = static_cast<uint32_t>(x);
-      count += rankAt[x] == r;
-    }
-    // Ascending, the first of them is chosen and so each in turn; descending, the last,
-    // which gets entry i when that is the rank's too (i is then its first) and keeps it.
-    size_t lo = 0, hi = count;
-    while (lo < hi) {
-      const size_t m = ascending ? at[lo] : at[hi - 1];
-      if (rankAt[i] == r) {
-        ++lo;
-      } else {
-        ascending ? ++lo : --hi;
-        rankAt[m] = rankAt[i];
-      }
-      std::swap(who[i], who[m]);
-      ++i;
-    }
-  }
-}
-
+// swaps with entry i. The ranks take their turns in order; a turn's entries only ever land
+// on the positions its rank held when the turn began, so those positions, in order, are
+// walked from one end with no search. They are found in one of two ways:
+// - with few ranks, by a look along the rows not yet settled (a sequential read a rank);
+// - else from a bucket a rank, each holding the positions of its rank, sorted when its
+//   turn comes: a rank still waiting only ever loses position i (when the entry there is
+//   not chosen) and gains the chosen one's, so its bucket is a bag in which that one
+//   position is overwritten where it lies (slot tells where each position lies).
 void ReplaySelectionSort(SortScratch& s, bool ascending) {
   std::vector<int>& rankAt = s.Rank;  // taken over by the replay
   const size_t n = rankAt.size();
@@ -72,48 +36,61 @@ void ReplaySelectionSort(SortScratch& s, bool ascending) {
   start.assign(static_cast<size_t>(top) + 2, 0);
   for (int r : rankAt) ++start[static_cast<size_t>(r) + 1];
   for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-  // The looks read, for each rank, the rows not yet settled when its turn comes.
+  // Ascending, rank r's turn begins at step start[r]; descending, once every greater
+  // rank's entries are settled.
+  auto firstStep = [&](size_t r) { return ascending ? start[r] : n - start[r + 1]; };
   uint64_t looks = 0;
-  for (int k = 0; k <= top; ++k) {
-    const int r = ascending ? k : top - k;
-    looks += n - (ascending ? start[static_cast<size_t>(r)] : n - start[static_cast<size_t>(r) + 1]);
-  }
-  if (looks <= 16 * uint64_t{n}) return ReplayByLooking(s, ascending, top);
-  std::vector<uint32_t>& bucket = s.Bucket;  // the positions holding each rank, by rank
-  // Where in the buckets each position lies; while the buckets are filled, each rank's
-  // next free place (those first entries are then overwritten: every position has one).
-  std::vector<uint32_t>& slot = s.Fill;
+  for (size_t r = 0; r <= static_cast<size_t>(top); ++r) looks += n - firstStep(r);
+  const bool look = looks <= 16 * uint64_t{n};
+
+  std::vector<uint32_t>& bucket = s.Bucket;  // looking: the chosen rank's positions
+  std::vector<uint32_t>& slot = s.Fill;      // where in the buckets each position lies
   bucket.resize(n);
-  slot.resize(std::max(n, start.size()));
-  std::copy(start.begin(), start.end() - 1, slot.begin());
-  for (size_t i = 0; i < n; ++i) bucket[slot[static_cast<size_t>(rankAt[i])]++] = static_cast<uint32_t>(i);
-  for (size_t k = 0; k < n; ++k) slot[bucket[k]] = static_cast<uint32_t>(k);
+  if (!look) {
+    // While the buckets are filled, slot holds each rank's next free place (those first
+    // entries are then overwritten: every position has one).
+    slot.resize(std::max(n, start.size()));
+    std::copy(start.begin(), start.end() - 1, slot.begin());
+    for (size_t i = 0; i < n; ++i) bucket[slot[static_cast<size_t>(rankAt[i])]++] = static_cast<uint32_t>(i);
+    for (size_t k = 0; k < n; ++k) slot[bucket[k]] = static_cast<uint32_t>(k);
+  }
   std::vector<int>& who = s.Order;
   who.resize(n);
   std::iota(who.begin(), who.end(), 0);
-  int r = ascending ? -1 : top + 1;  // the rank being chosen
-  size_t lo = 0, hi = 0;             // its positions not yet settled: bucket[lo, hi)
-  for (size_t i = 0; i + 1 < n; ++i) {
-    while (lo == hi) {  // the next rank's turn: its positions sorted
-      r += ascending ? 1 : -1;
-      lo = start[static_cast<size_t>(r)];
-      hi = start[static_cast<size_t>(r) + 1];
-      SortRows(bucket.data() + lo, bucket.data() + hi, s.SpareRows);
-    }
-    const int ri = rankAt[i];
-    const size_t m = ascending ? bucket[lo] : bucket[hi - 1];
-    if (ri == r) {
-      // Entry i is the chosen rank's first position: chosen itself when ascending; else
-      // the last one is, and entry i's takes its position, which stays the rank's.
-      ++lo;
+  size_t i = 0;  // the next step
+  for (int k = 0; k <= top && i + 1 < n; ++k) {
+    const int r = ascending ? k : top - k;
+    uint32_t* at = bucket.data();
+    size_t count = 0;
+    if (look) {
+      for (size_t x = i; x < n; ++x) {
+        at[count] = static_cast<uint32_t>(x);
+        count += rankAt[x] == r;
+      }
     } else {
-      ascending ? ++lo : --hi;
-      // Entry i leaves its waiting rank's position for the chosen one's.
-      bucket[slot[i]] = static_cast<uint32_t>(m);
-      slot[m] = slot[i];
-      rankAt[m] = ri;
+      at += start[static_cast<size_t>(r)];
+      count = start[static_cast<size_t>(r) + 1] - start[static_cast<size_t>(r)];
+      SortRows(at, at + count, s.SpareRows);
     }
-    std::swap(who[i], who[m]);
+    size_t lo = 0, hi = count;  // the rank's positions not yet settled: at[lo, hi)
+    while (lo < hi) {
+      const size_t m = ascending ? at[lo] : at[hi - 1];
+      if (rankAt[i] == r) {
+        // Entry i is the chosen rank's first position: chosen itself when ascending; else
+        // the last one is, and entry i's takes its position, which stays the rank's.
+        ++lo;
+      } else {
+        ascending ? ++lo : --hi;
+        // Entry i leaves its waiting rank's position for the chosen one's.
+        if (!look) {
+          bucket[slot[i]] = static_cast<uint32_t>(m);
+          slot[m] = slot[i];
+        }
+        rankAt[m] = rankAt[i];
+      }
+      std::swap(who[i], who[m]);
+      ++i;
+    }
   }
 }
 
