@@ -131,12 +131,42 @@ T Head(std::string_view t, size_t from) {
 }
 
 using TextEntry = SortScratch::TextEntry;
+using EntryVector = decltype(SortScratch::Entries);
 
-// Spreads entries over bins by a digit of theirs, in place: bin b then holds
-// [first + start[b], first + start[b + 1]). start has room for bins + 1 counts, next for bins.
+// A text's 12 bytes from a place on, and its row.
+TextEntry HeadOf(std::string_view t, size_t from, uint32_t row) {
+  return {Head<uint64_t>(t, from), Head<uint32_t>(t, from + 8), row};
+}
+
+// Large lists split a sort's passes between two threads, where a second core exists.
+constexpr size_t kTwoThreadsFrom = 200000;
+bool TwoThreadsFor(size_t rows) { return rows >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1; }
+
+// Runs work(0) and work(1), on two threads where two is set and a second thread can be
+// had (else one after the other here); both are done when it returns. work must not throw
+// and must not allocate.
+template <class Work>
+void OnTwoThreads(bool two, Work work) {
+  std::thread other;
+  if (two) {
+    try {
+      other = std::thread([&work] { work(1); });
+    } catch (const std::system_error&) {
+      // no thread to be had: both parts here
+    }
+  }
+  work(0);
+  if (other.joinable())
+    other.join();
+  else
+    work(1);
+}
+
+// Spreads entries over bins by a digit of theirs, in place, where bin b is to hold
+// [first + start[b], first + start[b + 1]) (start has bins + 1 places, next bins: where
+// each bin's next entry goes).
 template <class Digit>
-void SpreadInPlace(TextEntry* first, TextEntry* last, Digit digit, size_t bins, uint32_t* start, uint32_t* next) {
-  BinStarts(first, static_cast<size_t>(last - first), digit, bins, start);
+void SpreadInPlace(TextEntry* first, Digit digit, size_t bins, const uint32_t* start, uint32_t* next) {
   std::copy(start, start + bins, next);
   for (size_t b = 0; b < bins; ++b)
     while (next[b] < start[b + 1]) {
@@ -185,34 +215,44 @@ void SortBucket(TextEntry* first, TextEntry* last, std::vector<TextEntry>& spare
   }
 }
 
-// Texts are entered as they come, each with the 12 bytes after the part all texts share
-// so far (a folder all the paths share decides nothing); a text that shrinks the shared
-// part has those read again for every text before it, once, at the end. The texts are
-// read where they are held (textOf: a row's text), never copied.
+// Each text is entered with the 12 bytes after the part all texts share (a folder all the
+// paths share decides nothing). A large list is read in two halves on two threads, each
+// half finding its own shared part as it goes; a text that shrinks it has those read again
+// for every text of the half before it, once, at the half's end, and a half whose shared
+// part is longer than the other's is read again whole. The texts are read where they are
+// held (textOf: a row's text), never copied.
 template <class TextOf>
 class TextEntries {
  public:
-  TextEntries(SortScratch& s, TextOf textOf) : s_(s), textOf_(textOf) { s_.Entries.clear(); }
-  void Add(std::string_view t) {
-    const uint32_t row = static_cast<uint32_t>(s_.Entries.size());
-    if (row == 0) {
-      first_ = t;
-      shared_ = t.size();
-    } else if (t.size() < shared_ || std::memcmp(t.data(), first_.data(), shared_) != 0) {
+  TextEntries(SortScratch& s, TextOf textOf) : s_(s), textOf_(textOf) {}
+
+  // Enters n texts: visit(from, to, add) calls add(text) for each row of [from, to) in turn.
+  template <class Visit>
+  void Gather(size_t n, Visit visit) {
+    s_.Entries.resize(n);
+    const bool two = TwoThreadsFor(n);
+    const uint32_t half = static_cast<uint32_t>(two ? n / 2 : n);
+    Half halves[2] = {{0, half}, {half, static_cast<uint32_t>(n)}};
+    OnTwoThreads(two, [&](int h) { Enter(halves[h], visit); });
+    shared_ = halves[0].shared;
+    if (halves[1].from < halves[1].to) {
       size_t same = 0;
-      while (same < shared_ && same < t.size() && t[same] == first_[same]) ++same;
+      const size_t most = std::min({shared_, halves[1].shared, halves[1].first.size()});
+      while (same < most && halves[0].first[same] == halves[1].first[same]) ++same;
       shared_ = same;
-      settled_ = row;
     }
-    s_.Entries.push_back({Head<uint64_t>(t, shared_), Head<uint32_t>(t, shared_ + 8), row});
+    const bool again = halves[0].shared != shared_ || halves[1].shared != shared_;
+    if (again)
+      OnTwoThreads(two, [&](int h) {
+        if (halves[h].shared != shared_) Reread(halves[h].from, halves[h].to, shared_);
+      });
   }
+
   // Sorts the texts and ranks them into s.Rank; or, where orderWhenAllDiffer and no two
   // are equal, leaves s.Rank empty and the rows in their texts' order in s.Order.
   void Rank(bool orderWhenAllDiffer) {
-    std::vector<SortScratch::TextEntry>& entries = s_.Entries;
-    for (uint32_t i = 0; i < settled_; ++i)
-      entries[i] = {Head<uint64_t>(textOf_(i), shared_), Head<uint32_t>(textOf_(i), shared_ + 8), i};
-    auto less = [this, shared = shared_](const SortScratch::TextEntry& a, const SortScratch::TextEntry& b) {
+    EntryVector& entries = s_.Entries;
+    auto less = [this, shared = shared_](const TextEntry& a, const TextEntry& b) {
       if (a.Hi != b.Hi) return a.Hi < b.Hi;
       if (a.Lo != b.Lo) return a.Lo < b.Lo;
       return textOf_(a.Row).substr(shared) < textOf_(b.Row).substr(shared);
@@ -236,79 +276,114 @@ class TextEntries {
     }
   }
 
+ private:
+  // A half of the rows as it is entered: [from, to), its first text and the part all its
+  // texts share so far; its rows before settled were entered with a longer shared part.
+  struct Half {
+    uint32_t from, to;
+    std::string_view first{};
+    size_t shared = 0;
+    uint32_t settled = 0;
+  };
+
+  template <class Visit>
+  void Enter(Half& h, Visit& visit) {
+    TextEntry* const entries = s_.Entries.data();
+    uint32_t row = h.from;
+    h.settled = h.from;
+    visit(h.from, h.to, [&](std::string_view t) {
+      if (row == h.from) {
+        h.first = t;
+        h.shared = t.size();
+      } else if (t.size() < h.shared || std::memcmp(t.data(), h.first.data(), h.shared) != 0) {
+        size_t same = 0;
+        while (same < h.shared && same < t.size() && t[same] == h.first[same]) ++same;
+        h.shared = same;
+        h.settled = row;
+      }
+      entries[row] = HeadOf(t, h.shared, row);
+      ++row;
+    });
+    Reread(h.from, h.settled, h.shared);
+  }
+
+  void Reread(uint32_t from, uint32_t to, size_t shared) {
+    TextEntry* const entries = s_.Entries.data();
+    for (uint32_t i = from; i < to; ++i) entries[i] = HeadOf(textOf_(i), shared, i);
+  }
+
   // A list sorted by this column already, either way (a second click on the column), is
   // only read, or turned round.
   template <class Less>
-  void SortEntries(std::vector<SortScratch::TextEntry>& entries, Less less) {
+  void SortEntries(EntryVector& entries, Less less) {
     if (std::is_sorted(entries.begin(), entries.end(), less)) return;
-    auto greater = [&less](const SortScratch::TextEntry& a, const SortScratch::TextEntry& b) { return less(b, a); };
+    auto greater = [&less](const TextEntry& a, const TextEntry& b) { return less(b, a); };
     if (std::is_sorted(entries.begin(), entries.end(), greater)) {
       std::reverse(entries.begin(), entries.end());
       return;
     }
     constexpr size_t kBuckets = 65536;
-    constexpr size_t kTwoThreadsFrom = 200000;
-    if (entries.size() <= kBuckets / 16) {
+    const size_t n = entries.size();
+    if (n <= kBuckets / 16) {
       std::sort(entries.begin(), entries.end(), less);
       return;
     }
-    // Many texts are first spread over buckets by their first two bytes, in place; each
+    // Many texts are spread over buckets by their first two bytes, in place: by the first
+    // byte (few bins, whose ends the caches hold), then each of those by the second. Each
     // bucket is then sorted by the bytes after, where the caches hold it.
-    std::vector<uint32_t>& start = s_.Table;
+    std::vector<uint32_t>& start = s_.Table;  // where each bucket starts
     std::vector<uint32_t>& next = s_.Fill;
     start.resize(kBuckets + 1);
     next.resize(kBuckets);
     TextEntry* const first = entries.data();
-    SpreadInPlace(
-        first, first + entries.size(), [](const TextEntry& e) { return static_cast<size_t>(e.Hi >> 48); }, kBuckets,
-        start.data(), next.data());
-    auto sortBuckets = [&, first](size_t from, size_t to, std::vector<TextEntry>& spare) {
-      for (size_t b = from; b < to; ++b)
-        if (start[b + 1] - start[b] > 1) SortBucket(first + start[b], first + start[b + 1], spare, less);
-    };
-    // The buckets are apart from each other: a large list sorts its second half of them on
-    // a thread of its own. Each half's spare memory is made first, so the thread allocates
-    // nothing.
+    BinStarts(first, n, [](const TextEntry& e) { return static_cast<size_t>(e.Hi >> 48); }, kBuckets, start.data());
+    uint32_t byFirst[257], nextByFirst[256];
+    for (size_t b = 0; b <= 256; ++b) byFirst[b] = start[b * 256];
+    SpreadInPlace(first, [](const TextEntry& e) { return static_cast<size_t>(e.Hi >> 56); }, 256, byFirst, nextByFirst);
+    // The first bytes' bins are apart from each other: a large list sorts those past the
+    // half on a second thread. Each thread's spare memory is made first.
     size_t largest = 0;
     for (size_t b = 0; b < kBuckets; ++b) largest = std::max<size_t>(largest, start[b + 1] - start[b]);
+    const bool two = TwoThreadsFor(n);
+    size_t half = 256;
     s_.SpareEntries.resize(std::max(s_.SpareEntries.size(), largest));
-    size_t half = kBuckets;
-    if (entries.size() >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1) {
-      half = static_cast<size_t>(std::upper_bound(start.begin(), start.end(), entries.size() / 2) - start.begin());
+    if (two) {
+      half = static_cast<size_t>(std::upper_bound(byFirst, byFirst + 257, n / 2) - byFirst) - 1;
       s_.OtherSpareEntries.resize(std::max(s_.OtherSpareEntries.size(), largest));
     }
-    std::thread other;
-    if (half < kBuckets) {
-      try {
-        other = std::thread([&] { sortBuckets(half, kBuckets, s_.OtherSpareEntries); });
-      } catch (const std::system_error&) {
-        half = kBuckets;  // no thread to be had: all on this one
+    OnTwoThreads(two, [&, first](int h) {
+      std::vector<TextEntry>& spare = h == 0 ? s_.SpareEntries : s_.OtherSpareEntries;
+      for (size_t b = h == 0 ? 0 : half; b < (h == 0 ? half : 256); ++b) {
+        if (byFirst[b + 1] - byFirst[b] <= 1) continue;
+        SpreadInPlace(
+            first, [](const TextEntry& e) { return static_cast<size_t>(e.Hi >> 48 & 0xFFu); }, 256,
+            start.data() + b * 256, next.data() + b * 256);
+        for (size_t k = b * 256; k < b * 256 + 256; ++k)
+          if (start[k + 1] - start[k] > 1) SortBucket(first + start[k], first + start[k + 1], spare, less);
       }
-    }
-    sortBuckets(0, half, s_.SpareEntries);
-    if (other.joinable()) other.join();
+    });
   }
 
- private:
   SortScratch& s_;
   TextOf textOf_;
-  std::string_view first_;  // the first text, where it is held
-  size_t shared_ = 0;
-  uint32_t settled_ = 0;
+  size_t shared_ = 0;  // the part all texts share
 };
 
 }  // namespace
 
 void TextRanks(const TBGList& list, std::string_view (*key)(const TBGItem&), SortScratch& s) {
   TextEntries entries(s, [&list, key](uint32_t row) { return key(*list[static_cast<int>(row)]); });
-  s.Entries.reserve(static_cast<size_t>(list.Count()));
-  VisitRecords(list, [&](const TBGItem& item) { entries.Add(key(item)); });
+  entries.Gather(static_cast<size_t>(list.Count()), [&list, key](uint32_t from, uint32_t to, auto add) {
+    VisitRecords(list, static_cast<int>(from), static_cast<int>(to), [&](const TBGItem& item) { add(key(item)); });
+  });
   entries.Rank(true);
 }
 
 void TextRanks(const std::vector<std::string>& texts, SortScratch& s) {
   TextEntries entries(s, [&texts](uint32_t row) { return std::string_view(texts[row]); });
-  for (const std::string& t : texts) entries.Add(t);
+  entries.Gather(texts.size(), [&texts](uint32_t from, uint32_t to, auto add) {
+    for (uint32_t i = from; i < to; ++i) add(texts[i]);
+  });
   entries.Rank(false);
 }
 

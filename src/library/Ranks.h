@@ -3,14 +3,35 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "library/RecordVisit.h"
 #include "model/Definitions.h"
 
 namespace tap {
+
+// Leaves new elements of a trivial type unset, where std::allocator zeroes them: for
+// memory that is all written at once, by more than one thread, where the zeros would cost
+// a pass over it of their own.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 // A sort's working memory, kept between sorts: sorting a million rows works in tens of
 // megabytes, and memory fresh from the system on every sort cost as much as the sorting.
@@ -22,8 +43,9 @@ struct SortScratch {
     uint32_t Lo;
     uint32_t Row;
   };
-  std::vector<TextEntry> Entries, SpareEntries;  // the texts' heads; a bucket's other half
-  std::vector<TextEntry> OtherSpareEntries;      // the same for the buckets a second thread sorts
+  std::vector<TextEntry, UnsetAllocator<TextEntry>> Entries;  // the texts' heads
+  std::vector<TextEntry> SpareEntries;                        // a bucket's other half
+  std::vector<TextEntry> OtherSpareEntries;  // the same for the buckets a second thread sorts
   std::vector<uint32_t> Table, Fill, Bucket;     // counting tables; the rows by rank
   std::vector<uint32_t> SpareRows;               // a bucket's other half
   std::vector<int> Order;                        // a sort's result

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -303,27 +305,64 @@ TEST(Library, SortOfManyTextsMatchesTheSelectionSort) {
   check("by path, down");
 }
 
-// A large list's buckets are sorted by two threads, each half of them with its own spare
-// memory: the texts still come in order, every one of them once.
+// A large list is read and sorted in two halves on two threads: each half finds the part
+// its texts share as it goes, and the halves' buckets are sorted apart, each with its own
+// spare memory. Whatever the halves share, or the first bytes after, the texts come in
+// order, every one of them once.
 TEST(Library, SortOfAQuarterMillionTextsOnTwoThreads) {
   const TBGCategories cats = Categories({"Zoo"});
-  std::mt19937 rng(5);
-  TBGList lib(TBGList::Ownership::Owns);
-  for (int i = 0; i < 250000; ++i) {
-    std::string name(3 + rng() % 10, ' ');
-    for (char& c : name) c = "0123456789abcdefghijklmnopqrstuvwxyzABCD"[rng() % 40];  // some alike, most not
-    lib.Add(Record("C:\\p\\" + name + ".jpg"));
-  }
-  for (bool ascending : {true, false}) {
-    const std::vector<int> order = SortOrder(lib, ColumnKind::Title, cats, ascending);
-    ASSERT_EQ(order.size(), 250000u);
-    std::vector<bool> seen(order.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-      ASSERT_FALSE(seen[static_cast<size_t>(order[k])]) << k;
-      seen[static_cast<size_t>(order[k])] = true;
-      if (k == 0) continue;
-      const std::string_view before = lib[order[k - 1]]->Title(), here = lib[order[k]]->Title();
-      ASSERT_TRUE(ascending ? before <= here : before >= here) << k << ": " << before << " " << here;
+  constexpr int kRows = 250000;
+  auto random = [](std::mt19937& rng, size_t least, const char* letters) {
+    std::string name(least + rng() % 10, ' ');
+    for (char& c : name) c = letters[rng() % std::strlen(letters)];
+    return name;
+  };
+  const char* kMany = "0123456789abcdefghijklmnopqrstuvwxyzABCD";  // some alike, most not
+  struct Case {
+    const char* what;
+    ColumnKind column;
+    std::function<std::string(std::mt19937&, int)> path;  // the row's path
+  };
+  const Case cases[] = {
+      {"titles in one folder", ColumnKind::Title,
+       [&](std::mt19937& rng, int) { return "C:\\p\\" + random(rng, 3, kMany) + ".jpg"; }},
+      // Each half shares a longer part than the two do together: both are read again.
+      {"each half in a folder of its own", ColumnKind::FileName,
+       [&](std::mt19937& rng, int i) {
+         return std::string(i < kRows / 2 ? "C:\\pics\\old\\" : "C:\\pics\\new\\") + random(rng, 3, kMany) + ".jpg";
+       }},
+      // The second half's shared part shrinks late, to a text that is all of it, and is
+      // shorter than what its first text shares with the first half's; the first half's
+      // stays longer.
+      {"one half in one folder, the other anywhere", ColumnKind::FileName,
+       [&](std::mt19937& rng, int i) {
+         if (i == kRows - 10) return std::string("C:\\");
+         if (i == kRows / 2) return std::string("C:\\pics\\old\\too.jpg");
+         return i < kRows / 2 ? "C:\\pics\\old\\" + random(rng, 3, kMany) : "C:\\q\\" + random(rng, 1, kMany);
+       }},
+      // All but one text alike in the first byte after the shared part: one thread has it all.
+      {"one first byte", ColumnKind::Title,
+       [&](std::mt19937& rng, int i) { return "C:\\p\\" + std::string(i == 7 ? "b" : "a") + random(rng, 2, "abc") + ".jpg"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mt19937 rng(5);
+    TBGList lib(TBGList::Ownership::Owns);
+    for (int i = 0; i < kRows; ++i) lib.Add(Record(c.path(rng, i)));
+    auto text = [&](int row) {
+      return c.column == ColumnKind::Title ? lib[row]->Title() : std::string_view(lib[row]->FileName);
+    };
+    for (bool ascending : {true, false}) {
+      const std::vector<int> order = SortOrder(lib, c.column, cats, ascending);
+      ASSERT_EQ(order.size(), static_cast<size_t>(kRows));
+      std::vector<bool> seen(order.size());
+      for (size_t k = 0; k < order.size(); ++k) {
+        ASSERT_FALSE(seen[static_cast<size_t>(order[k])]) << k;
+        seen[static_cast<size_t>(order[k])] = true;
+        if (k == 0) continue;
+        const std::string_view before = text(order[k - 1]), here = text(order[k]);
+        ASSERT_TRUE(ascending ? before <= here : before >= here) << k << ": " << before << " " << here;
+      }
     }
   }
 }
