@@ -29,7 +29,7 @@ namespace {
 //   not chosen) and gains the chosen one's, so its bucket is a bag in which that one
 //   position is overwritten where it lies (slot tells where each position lies).
 void ReplaySelectionSort(SortScratch& s, bool ascending) {
-  std::vector<int>& rankAt = s.Rank;  // taken over by the replay
+  UnsetVector<int>& rankAt = s.Rank;  // taken over by the replay
   const size_t n = rankAt.size();
   const int top = *std::max_element(rankAt.begin(), rankAt.end());
   std::vector<uint32_t>& start = s.Table;
@@ -43,7 +43,7 @@ void ReplaySelectionSort(SortScratch& s, bool ascending) {
   for (size_t r = 0; r <= static_cast<size_t>(top); ++r) looks += n - firstStep(r);
   const bool look = looks <= 16 * uint64_t{n};
 
-  std::vector<uint32_t>& bucket = s.Bucket;  // looking: the chosen rank's positions
+  UnsetVector<uint32_t>& bucket = s.Bucket;  // looking: the chosen rank's positions
   std::vector<uint32_t>& slot = s.Fill;      // where in the buckets each position lies
   bucket.resize(n);
   if (!look) {

@@ -14,7 +14,7 @@ namespace {
 // Ranks read off rows in key order: a row's rank grows wherever its key differs from the
 // one before.
 template <class Less>
-void RanksFromOrder(const std::vector<uint32_t>& byKey, Less less, std::vector<int>& rank) {
+void RanksFromOrder(const UnsetVector<uint32_t>& byKey, Less less, UnsetVector<int>& rank) {
   int r = 0;
   for (size_t k = 0; k < byKey.size(); ++k) {
     if (k > 0 && less(byKey[k - 1], byKey[k])) ++r;
@@ -39,7 +39,7 @@ void CountingPass(const T* from, T* to, size_t n, Digit digit, size_t bins, uint
 }
 
 // Sorts values by their bits [from, to), stable, eleven bits a pass; the result ends in a.
-void RadixSort(std::vector<uint64_t>& a, std::vector<uint64_t>& b, int from, int to) {
+void RadixSort(UnsetVector<uint64_t>& a, UnsetVector<uint64_t>& b, int from, int to) {
   constexpr int kBits = 11;
   constexpr size_t kDigits = size_t{1} << kBits;
   b.resize(a.size());
@@ -73,7 +73,7 @@ void SortRows(uint32_t* first, uint32_t* last, std::vector<uint32_t>& spare) {
 }
 
 void IntegerRanks(SortScratch& s) {
-  std::vector<uint64_t>& keys = s.Keys;
+  UnsetVector<uint64_t>& keys = s.Keys;
   const size_t n = keys.size();
   s.Rank.resize(n);
   if (n == 0) return;
@@ -131,35 +131,11 @@ T Head(std::string_view t, size_t from) {
 }
 
 using TextEntry = SortScratch::TextEntry;
-using EntryVector = decltype(SortScratch::Entries);
+using EntryVector = UnsetVector<TextEntry>;
 
 // A text's 12 bytes from a place on, and its row.
 TextEntry HeadOf(std::string_view t, size_t from, uint32_t row) {
   return {Head<uint64_t>(t, from), Head<uint32_t>(t, from + 8), row};
-}
-
-// Large lists split a sort's passes between two threads, where a second core exists.
-constexpr size_t kTwoThreadsFrom = 200000;
-bool TwoThreadsFor(size_t rows) { return rows >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1; }
-
-// Runs work(0) and work(1), on two threads where two is set and a second thread can be
-// had (else one after the other here); both are done when it returns. work must not throw
-// and must not allocate.
-template <class Work>
-void OnTwoThreads(bool two, Work work) {
-  std::thread other;
-  if (two) {
-    try {
-      other = std::thread([&work] { work(1); });
-    } catch (const std::system_error&) {
-      // no thread to be had: both parts here
-    }
-  }
-  work(0);
-  if (other.joinable())
-    other.join();
-  else
-    work(1);
 }
 
 // Spreads entries over bins by a digit of theirs, in place, where bin b is to hold
@@ -389,7 +365,7 @@ void TextRanks(const std::vector<std::string>& texts, SortScratch& s) {
 
 void FewTextRanks(const TBGList& list, std::string_view (*key)(const TBGItem&), SortScratch& s) {
   std::vector<std::string> distinct;
-  std::vector<int>& which = s.Rank;
+  UnsetVector<int>& which = s.Rank;
   which.clear();
   which.reserve(static_cast<size_t>(list.Count()));
   VisitRecords(list, [&](const TBGItem& item) {

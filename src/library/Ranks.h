@@ -7,6 +7,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,37 +35,72 @@ struct UnsetAllocator : std::allocator<T> {
   }
 };
 
+template <class T>
+using UnsetVector = std::vector<T, UnsetAllocator<T>>;
+
+// Large lists split a sort's passes between two threads, where a second core exists.
+constexpr size_t kTwoThreadsFrom = 200000;
+inline bool TwoThreadsFor(size_t rows) {
+  return rows >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1;
+}
+
+// Runs work(0) and work(1), on two threads where two is set and a second thread can be
+// had (else one after the other here); both are done when it returns. work must not throw
+// and must not allocate.
+template <class Work>
+void OnTwoThreads(bool two, Work work) {
+  std::thread other;
+  if (two) {
+    try {
+      other = std::thread([&work] { work(1); });
+    } catch (const std::system_error&) {
+      // no thread to be had: both parts here
+    }
+  }
+  work(0);
+  if (other.joinable())
+    other.join();
+  else
+    work(1);
+}
+
 // A sort's working memory, kept between sorts: sorting a million rows works in tens of
 // megabytes, and memory fresh from the system on every sort cost as much as the sorting.
 struct SortScratch {
-  std::vector<int> Rank;              // each row's rank: what a ranking gives
-  std::vector<uint64_t> Keys, Spare;  // integer keys; a radix pass's other half
+  UnsetVector<int> Rank;              // each row's rank: what a ranking gives
+  UnsetVector<uint64_t> Keys, Spare;  // integer keys; a radix pass's other half
   struct TextEntry {
     uint64_t Hi;  // 12 bytes of the text, read as big-endian numbers
     uint32_t Lo;
     uint32_t Row;
   };
-  std::vector<TextEntry, UnsetAllocator<TextEntry>> Entries;  // the texts' heads
-  std::vector<TextEntry> SpareEntries;                        // a bucket's other half
+  UnsetVector<TextEntry> Entries;        // the texts' heads
+  std::vector<TextEntry> SpareEntries;   // a bucket's other half
   std::vector<TextEntry> OtherSpareEntries;  // the same for the buckets a second thread sorts
-  std::vector<uint32_t> Table, Fill, Bucket;     // counting tables; the rows by rank
+  std::vector<uint32_t> Table, Fill;     // counting tables
+  UnsetVector<uint32_t> Bucket;          // the rows by rank
   std::vector<uint32_t> SpareRows;               // a bucket's other half
   std::vector<int> Order;                        // a sort's result
 };
 
 // Each row's key, gathered side by side: comparing keys where the records lie, spread
-// over the heap, would cost a cache miss a comparison.
+// over the heap, would cost a cache miss a comparison. A large list's halves are gathered
+// on two threads.
 template <class Key, class T>
-void GatherKeys(const TBGList& list, Key key, std::vector<T>& out) {
-  out.clear();
-  out.reserve(static_cast<size_t>(list.Count()));
-  VisitRecords(list, [&](const TBGItem& item) { out.push_back(key(item)); });
+void GatherKeys(const TBGList& list, Key key, UnsetVector<T>& out) {
+  const int n = list.Count();
+  out.resize(static_cast<size_t>(n));
+  T* const to = out.data();
+  OnTwoThreads(TwoThreadsFor(static_cast<size_t>(n)), [&](int h) {
+    int row = h == 0 ? 0 : n / 2;
+    VisitRecords(list, row, h == 0 ? n / 2 : n, [&](const TBGItem& item) { to[row++] = key(item); });
+  });
 }
 
 // Ranks of keys that all lie in [lo, lo + span] into s.Rank, counted in a table of the
 // range (s.Table): for keys in a range not much wider than the rows.
 template <class K>
-void TableRanks(const std::vector<K>& keys, uint64_t lo, uint64_t span, SortScratch& s) {
+void TableRanks(const UnsetVector<K>& keys, uint64_t lo, uint64_t span, SortScratch& s) {
   s.Table.assign(static_cast<size_t>(span) + 1, 0);
   for (K k : keys) s.Table[static_cast<size_t>(k - lo)] = 1;
   uint32_t r = 0;

@@ -307,9 +307,9 @@ TEST(Library, SortOfManyTextsMatchesTheSelectionSort) {
 
 // A large list is read and sorted in two halves on two threads: each half finds the part
 // its texts share as it goes, and the halves' buckets are sorted apart, each with its own
-// spare memory. Whatever the halves share, or the first bytes after, the texts come in
-// order, every one of them once.
-TEST(Library, SortOfAQuarterMillionTextsOnTwoThreads) {
+// spare memory; numbers are gathered in halves. Whatever the halves share, or the first
+// bytes after, the rows come in order, every one of them once.
+TEST(Library, SortOfAQuarterMillionOnTwoThreads) {
   const TBGCategories cats = Categories({"Zoo"});
   constexpr int kRows = 250000;
   auto random = [](std::mt19937& rng, size_t least, const char* letters) {
@@ -318,40 +318,53 @@ TEST(Library, SortOfAQuarterMillionTextsOnTwoThreads) {
     return name;
   };
   const char* kMany = "0123456789abcdefghijklmnopqrstuvwxyzABCD";  // some alike, most not
+  auto title = [](const TBGItem& a, const TBGItem& b) { return a.Title() < b.Title(); };
+  auto path = [](const TBGItem& a, const TBGItem& b) { return a.FileName < b.FileName; };
   struct Case {
     const char* what;
     ColumnKind column;
-    std::function<std::string(std::mt19937&, int)> path;  // the row's path
+    std::function<TBGItem*(std::mt19937&, int)> record;  // the row's record
+    std::function<bool(const TBGItem&, const TBGItem&)> less;
   };
   const Case cases[] = {
       {"titles in one folder", ColumnKind::Title,
-       [&](std::mt19937& rng, int) { return "C:\\p\\" + random(rng, 3, kMany) + ".jpg"; }},
+       [&](std::mt19937& rng, int) { return Record("C:\\p\\" + random(rng, 3, kMany) + ".jpg"); }, title},
       // Each half shares a longer part than the two do together: both are read again.
       {"each half in a folder of its own", ColumnKind::FileName,
        [&](std::mt19937& rng, int i) {
-         return std::string(i < kRows / 2 ? "C:\\pics\\old\\" : "C:\\pics\\new\\") + random(rng, 3, kMany) + ".jpg";
-       }},
+         return Record(std::string(i < kRows / 2 ? "C:\\pics\\old\\" : "C:\\pics\\new\\") + random(rng, 3, kMany));
+       },
+       path},
       // The second half's shared part shrinks late, to a text that is all of it, and is
       // shorter than what its first text shares with the first half's; the first half's
       // stays longer.
       {"one half in one folder, the other anywhere", ColumnKind::FileName,
        [&](std::mt19937& rng, int i) {
-         if (i == kRows - 10) return std::string("C:\\");
-         if (i == kRows / 2) return std::string("C:\\pics\\old\\too.jpg");
-         return i < kRows / 2 ? "C:\\pics\\old\\" + random(rng, 3, kMany) : "C:\\q\\" + random(rng, 1, kMany);
-       }},
+         if (i == kRows - 10) return Record("C:\\");
+         if (i == kRows / 2) return Record("C:\\pics\\old\\too.jpg");
+         return Record(i < kRows / 2 ? "C:\\pics\\old\\" + random(rng, 3, kMany) : "C:\\q\\" + random(rng, 1, kMany));
+       },
+       path},
       // All but one text alike in the first byte after the shared part: one thread has it all.
       {"one first byte", ColumnKind::Title,
-       [&](std::mt19937& rng, int i) { return "C:\\p\\" + std::string(i == 7 ? "b" : "a") + random(rng, 2, "abc") + ".jpg"; }},
+       [&](std::mt19937& rng, int i) {
+         return Record("C:\\p\\" + std::string(i == 7 ? "b" : "a") + random(rng, 2, "abc") + ".jpg");
+       },
+       title},
+      {"dimensions", ColumnKind::Dimensions,
+       [](std::mt19937& rng, int) {
+         return Record("C:\\a.jpg", 0, static_cast<int>(rng() % 300), static_cast<int>(rng() % 200));
+       },
+       [](const TBGItem& a, const TBGItem& b) { return std::pair(a.Width, a.Height) < std::pair(b.Width, b.Height); }},
+      {"sizes", ColumnKind::Size,
+       [](std::mt19937& rng, int) { return Record("C:\\a.jpg", 0, 1, 1, static_cast<int>(rng() % 2000000000)); },
+       [](const TBGItem& a, const TBGItem& b) { return a.FileSize < b.FileSize; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::mt19937 rng(5);
     TBGList lib(TBGList::Ownership::Owns);
-    for (int i = 0; i < kRows; ++i) lib.Add(Record(c.path(rng, i)));
-    auto text = [&](int row) {
-      return c.column == ColumnKind::Title ? lib[row]->Title() : std::string_view(lib[row]->FileName);
-    };
+    for (int i = 0; i < kRows; ++i) lib.Add(c.record(rng, i));
     for (bool ascending : {true, false}) {
       const std::vector<int> order = SortOrder(lib, c.column, cats, ascending);
       ASSERT_EQ(order.size(), static_cast<size_t>(kRows));
@@ -360,8 +373,9 @@ TEST(Library, SortOfAQuarterMillionTextsOnTwoThreads) {
         ASSERT_FALSE(seen[static_cast<size_t>(order[k])]) << k;
         seen[static_cast<size_t>(order[k])] = true;
         if (k == 0) continue;
-        const std::string_view before = text(order[k - 1]), here = text(order[k]);
-        ASSERT_TRUE(ascending ? before <= here : before >= here) << k << ": " << before << " " << here;
+        const TBGItem &before = *lib[order[k - 1]], &here = *lib[order[k]];
+        ASSERT_FALSE(ascending ? c.less(here, before) : c.less(before, here))
+            << k << ": " << before.FileName << " " << here.FileName;
       }
     }
   }
