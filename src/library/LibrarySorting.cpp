@@ -162,11 +162,17 @@ void ApplyOrder(TBGList& library, TBGList& current, const std::vector<int>& orde
   // The records are gathered in their new order, then put back: each read stands alone, so
   // many are under way at once, where following the order's cycles in place waits for each
   // read before the next (a million rows: a quarter of a sort's time). The copy is a
-  // pointer a row.
-  std::vector<TBGItem*> moved(static_cast<size_t>(n));
+  // pointer a row; a large list's halves are copied on two threads.
+  UnsetVector<TBGItem*> moved(static_cast<size_t>(n));
+  const bool two = TwoThreadsFor(static_cast<size_t>(n));
+  auto halves = [two, n](auto work) {
+    OnTwoThreads(two, [&work, n](int h) {
+      for (int k = h == 0 ? 0 : n / 2; k < (h == 0 ? n / 2 : n); ++k) work(k);
+    });
+  };
   RecordsLock lock;
-  for (int k = 0; k < n; ++k) moved[static_cast<size_t>(k)] = current[order[static_cast<size_t>(k)]];
-  for (int k = 0; k < n; ++k) current.Set(k, moved[static_cast<size_t>(k)]);
+  halves([&](int k) { moved[static_cast<size_t>(k)] = current[order[static_cast<size_t>(k)]]; });
+  halves([&](int k) { current.Set(k, moved[static_cast<size_t>(k)]); });
   if (&library == &current) return;
   for (int k = 0; k < n; ++k) {
     const int at = whole ? k : place[static_cast<size_t>(k)];
