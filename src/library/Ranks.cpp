@@ -59,13 +59,34 @@ void SortRows(uint32_t* first, uint32_t* last, std::vector<uint32_t>& spare) {
     std::sort(first, last);
     return;
   }
-  uint32_t differs = 0;
-  for (const uint32_t* v = first; v != last; ++v) differs |= *v ^ *first;
+  const auto [lowest, highest] = std::minmax_element(first, last);
+  const uint32_t lo = *lowest, span = *highest - lo;
+  if (span == 0) return;
   spare.resize(std::max(spare.size(), n));
+  uint32_t start[257];
+  // Few rows are spread over 256 bins by where they lie between the least and the
+  // greatest, which leaves few in each: those are then put in order where they lie.
+  if (n <= 1024) {
+    const int shift = std::max(0, static_cast<int>(std::bit_width(span)) - 8);
+    CountingPass(first, spare.data(), n, [lo, shift](uint32_t v) { return static_cast<size_t>((v - lo) >> shift); },
+                 256, start);
+    std::copy(spare.data(), spare.data() + n, first);
+    for (size_t b = 0, from = 0; b < 256; from = start[b++]) {
+      uint32_t *bin = first + from, *end = first + start[b];
+      if (end - bin > 16)
+        SortRows(bin, end, spare);
+      else
+        for (uint32_t* v = bin + 1; v < end; ++v)
+          for (uint32_t* w = v; w > bin && w[-1] > *w; --w) std::swap(w[-1], *w);
+    }
+    return;
+  }
+  // More are sorted a byte at a time, passing over the bytes all of them share.
+  uint32_t differs = 0;
+  for (const uint32_t* v = first; v != last; ++v) differs |= *v ^ lo;
   uint32_t *from = first, *to = spare.data();
   for (int shift = 0; shift < 32; shift += 8) {
     if ((differs >> shift & 0xFFu) == 0) continue;
-    uint32_t start[257];
     CountingPass(from, to, n, [shift](uint32_t v) { return static_cast<size_t>(v >> shift & 0xFFu); }, 256, start);
     std::swap(from, to);
   }

@@ -3,40 +3,17 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "library/RecordVisit.h"
 #include "model/Definitions.h"
+#include "model/UnsetVector.h"
 
 namespace tap {
-
-// Leaves new elements of a trivial type unset, where std::allocator zeroes them: for
-// memory that is all written at once, by more than one thread, where the zeros would cost
-// a pass over it of their own.
-template <class T>
-struct UnsetAllocator : std::allocator<T> {
-  UnsetAllocator() = default;
-  template <class U>
-  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-
-template <class T>
-using UnsetVector = std::vector<T, UnsetAllocator<T>>;
 
 // Large lists split a sort's passes between two threads, where a second core exists.
 constexpr size_t kTwoThreadsFrom = 200000;

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <utility>
 #include <vector>
+
+#include "model/UnsetVector.h"
 
 namespace tap {
 
@@ -19,28 +18,8 @@ constexpr uint8_t PixG(uint32_t p) { return static_cast<uint8_t>(p >> 8); }
 constexpr uint8_t PixB(uint32_t p) { return static_cast<uint8_t>(p); }
 constexpr uint8_t PixA(uint32_t p) { return static_cast<uint8_t>(p >> 24); }
 
-// Leaves new pixels unset, for bitmaps about to be written over whole: a screen-sized
-// bitmap's memory is then first touched where it is written, not once more before.
-template <typename T>
-struct UnsetAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UnsetAllocator<U>;
-  };
-  UnsetAllocator() = default;
-  template <typename U>
-  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-
-using PixelVector = std::vector<uint32_t, UnsetAllocator<uint32_t>>;
+// New pixels are left unset, for bitmaps about to be written over whole.
+using PixelVector = UnsetVector<uint32_t>;
 
 struct TBitmap {
   int Width = 0;

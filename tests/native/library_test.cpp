@@ -5,10 +5,12 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 
 #include "MemoryFileSystem.h"
 #include "Pictures.h"
 #include "library/LibraryLogic.h"
+#include "library/Ranks.h"
 #include "model/BGInfo.h"
 
 namespace tap {
@@ -303,6 +305,75 @@ TEST(Library, SortOfManyTextsMatchesTheSelectionSort) {
   check("by title");
   ApplyOrder(lib, lib, SortOrder(lib, ColumnKind::FileName, cats, false));
   check("by path, down");
+}
+
+// Many numbers with ties, too many rows for the literal selection sort: the order is the
+// one its steps give, replayed here one at a time with the unsettled rows held in a set,
+// whether the numbers' rows lie spread out, in runs (many close together) or in buckets
+// of more than a thousand.
+TEST(Library, LargeSortsWithTiesMatchTheSelectionSortStepByStep) {
+  const TBGCategories cats = Categories({"Zoo"});
+  struct Case {
+    const char* what;
+    int rows, numbers;
+    bool runs;  // each number's rows in runs of a few hundred
+  };
+  const Case cases[] = {
+      {"spread out", 40000, 300, false},
+      {"in runs", 40000, 300, true},
+      {"large buckets", 60000, 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mt19937 rng(3);
+    TBGList lib(TBGList::Ownership::Owns);
+    for (int i = 0; i < c.rows; ++i) {
+      const int number = c.runs && rng() % 8 ? i / 400 % c.numbers : static_cast<int>(rng() % c.numbers);
+      lib.Add(Record("C:\\a.jpg", 0, 1, 1, number));
+    }
+    for (bool ascending : {true, false}) {
+      // At each step the chosen row of the rest: ascending, the first of the smallest;
+      // descending, the last of the largest. It swaps with the step's row.
+      std::vector<TBGItem*> literal(lib.begin(), lib.end());
+      std::set<std::pair<int, size_t>> rest;
+      for (size_t i = 0; i < literal.size(); ++i) rest.emplace(literal[i]->FileSize, i);
+      for (size_t i = 0; i + 1 < literal.size(); ++i) {
+        const size_t m = ascending ? rest.begin()->second : rest.rbegin()->second;
+        rest.erase({literal[i]->FileSize, i});
+        if (m != i) {
+          rest.erase({literal[m]->FileSize, m});
+          rest.emplace(literal[i]->FileSize, m);
+          std::swap(literal[i], literal[m]);
+        }
+      }
+      const std::vector<int> order = SortOrder(lib, ColumnKind::Size, cats, ascending);
+      for (size_t k = 0; k < literal.size(); ++k)
+        ASSERT_EQ(lib[order[k]], literal[k]) << (ascending ? "up" : "down") << " row " << k;
+    }
+  }
+}
+
+// Row numbers sorted by the passes the replay uses, whatever their number and spread.
+TEST(Library, SortRowsOfEverySpread) {
+  std::mt19937 rng(9);
+  std::vector<uint32_t> spare;
+  for (size_t n : {0u, 1u, 33u, 116u, 1024u, 1025u, 5000u})
+    for (const char* spread : {"anywhere", "close with one far", "equal", "few values", "in order", "reversed"}) {
+      std::vector<uint32_t> rows(n);
+      for (size_t k = 0; k < n; ++k) {
+        const std::string_view s = spread;
+        rows[k] = s == "anywhere"             ? static_cast<uint32_t>(rng())
+                  : s == "close with one far" ? (k == n / 2 ? 4000000000u : 1000 + static_cast<uint32_t>(rng() % 300))
+                  : s == "equal"              ? 77u
+                  : s == "few values"         ? static_cast<uint32_t>(rng() % 3) << 20
+                  : s == "in order"           ? static_cast<uint32_t>(k * 3)
+                                              : static_cast<uint32_t>((n - k) * 5);
+      }
+      std::vector<uint32_t> sorted = rows;
+      std::sort(sorted.begin(), sorted.end());
+      SortRows(rows.data(), rows.data() + n, spare);
+      EXPECT_EQ(rows, sorted) << n << " rows " << spread;
+    }
 }
 
 // A large list is read and sorted in two halves on two threads: each half finds the part
