@@ -274,7 +274,9 @@ LoadBGLibResult LoadBGLib(IFileSystem& fs, const std::string& dataPath, TBGList&
 }
 
 ChunkSource BGLibChunks(const TBGList& list, const TBGItem& current) {
-  constexpr size_t kChunk = size_t{1} << 16;  // a few pages, used again for every piece
+  // Used again for every piece: large enough that the file system takes few writes (each
+  // costs as much as many bytes), small enough to stay in a core's cache as it is made.
+  constexpr size_t kChunk = size_t{1} << 18;
   return [&list, &current, next = 0, text = std::string(), spare = std::string()]() mutable -> std::string_view {
     if (text.empty()) text.resize(kChunk);
     size_t used = 0;
