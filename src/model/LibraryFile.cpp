@@ -149,9 +149,21 @@ bool ParseWrittenLine(std::string_view line, TBGItem& item) {
     return true;
   };
   auto number = [&](std::string_view tag, auto& field) {
-    const size_t close = line.find('<', p);
-    int32_t v;
-    if (close == std::string_view::npos || !TryParseInt32(line.substr(p, close - p), v)) return false;
+    // The writer's own form (a sign, then up to ten digits) is read as it is scanned; any
+    // other goes to the general number reader.
+    const bool negative = p < line.size() && line[p] == '-';
+    size_t close = p + negative;
+    int64_t v = 0;
+    const size_t digits = close;
+    while (close < line.size() && close - digits < 11 && line[close] >= '0' && line[close] <= '9')
+      v = v * 10 + (line[close++] - '0');
+    if (negative) v = -v;
+    if (close == digits || close == line.size() || line[close] != '<' || v < INT32_MIN || v > INT32_MAX) {
+      int32_t general;
+      close = line.find('<', p);
+      if (close == std::string_view::npos || !TryParseInt32(line.substr(p, close - p), general)) return false;
+      v = general;
+    }
     field = static_cast<std::remove_reference_t<decltype(field)>>(v);
     p = close;
     return take("</") && take(tag) && take(">");

@@ -53,14 +53,17 @@ TEST(Tags, IntegersAndTheirErrors) {
                                                   {"-$10", -16},
                                                   {"$FFFFFFFF", -1},
                                                   {" 0x00000000FF", 255},
-                                                  {"-2147483648", INT32_MIN}};
+                                                  {"-2147483648", INT32_MIN},
+                                                  {"-0", 0},
+                                                  {"00000000012", 12},  // the most digits the quick read takes
+                                                  {"000000000012", 12}};
   for (const auto& [value, number] : good) {
     TBGList lib(TBGList::Ownership::Owns);
     EXPECT_EQ(load(value, lib).SkippedLines, 0) << value;
     ASSERT_EQ(lib.Count(), 1) << value;
     EXPECT_EQ(lib[0]->Height, number) << value;
   }
-  for (const char* bad : {"", "1.5", "12a", "2147483648", "1 ", "-", "  ", "$", "0x", "$1FFFFFFFF", "$-1", "+-1"}) {
+  for (const char* bad : {"", "1.5", "12a", "2147483648", "-2147483649", "99999999999", "1 ", "-", "  ", "$", "0x", "$1FFFFFFFF", "$-1", "+-1"}) {
     TBGList lib(TBGList::Ownership::Owns);
     const LoadBGLibResult r = load(bad, lib);
     EXPECT_EQ(r.SkippedLines, 1) << bad;
