@@ -214,6 +214,12 @@ TEST(RealProgram, TheThumbnailViewOfAHundredThousandBackgrounds) {
   EXPECT_EQ(IsDlgButtonChecked(library, IDC_LIB_THUMBS), BST_CHECKED);
   const HWND list = GetDlgItem(library, IDC_LIB_LIST);
   EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), kRecords);
+  // The picture's thumbnail reaches the screen (its colours, where the list alone shows a
+  // few dozen) before End takes the first rows out of sight: a row out of sight has none
+  // made.
+  int colours = 0;
+  for (int wait = 0; wait < 300 && (colours = ScreenColours(list)) < 1000; ++wait) Sleep(100);
+  EXPECT_GE(colours, 1000);
   PressKey(list, VK_END);
   // A busy machine (the 32-bit exe under emulation) takes the key late, never not.
   auto focused = [list] { return SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED); };
