@@ -47,12 +47,15 @@ void ReplaySelectionSort(SortScratch& s, bool ascending) {
   std::vector<uint32_t>& slot = s.Fill;      // where in the buckets each position lies
   bucket.resize(n);
   if (!look) {
-    // While the buckets are filled, slot holds each rank's next free place (those first
-    // entries are then overwritten: every position has one).
-    slot.resize(std::max(n, start.size()));
-    std::copy(start.begin(), start.end() - 1, slot.begin());
-    for (size_t i = 0; i < n; ++i) bucket[slot[static_cast<size_t>(rankAt[i])]++] = static_cast<uint32_t>(i);
-    for (size_t k = 0; k < n; ++k) slot[bucket[k]] = static_cast<uint32_t>(k);
+    // Each rank's next free place in its bucket, while they are filled in row order.
+    std::vector<uint32_t>& next = s.SpareRows;
+    next.assign(start.begin(), start.end() - 1);
+    slot.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t place = next[static_cast<size_t>(rankAt[i])]++;
+      bucket[place] = static_cast<uint32_t>(i);
+      slot[i] = place;
+    }
   }
   std::vector<int>& who = s.Order;
   who.resize(n);
