@@ -167,15 +167,13 @@ void ApplyOrder(TBGList& library, TBGList& current, const std::vector<int>& orde
   // read before the next (a million rows: a quarter of a sort's time). The copy is a
   // pointer a row; a large list's halves are copied on two threads.
   UnsetVector<TBGItem*> moved(static_cast<size_t>(n));
-  const bool two = TwoThreadsFor(static_cast<size_t>(n));
-  auto halves = [two, n](auto work) {
-    OnTwoThreads(two, [&work, n](int h) {
-      for (int k = h == 0 ? 0 : n / 2; k < (h == 0 ? n / 2 : n); ++k) work(k);
-    });
-  };
   RecordsLock lock;
-  halves([&](int k) { moved[static_cast<size_t>(k)] = current[order[static_cast<size_t>(k)]]; });
-  halves([&](int k) { current.Set(k, moved[static_cast<size_t>(k)]); });
+  InHalves(moved.size(), [&](size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) moved[k] = current[order[k]];
+  });
+  InHalves(moved.size(), [&](size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) current.Set(static_cast<int>(k), moved[k]);
+  });
   if (&library == &current) return;
   for (int k = 0; k < n; ++k) {
     const int at = whole ? k : place[static_cast<size_t>(k)];

@@ -68,8 +68,8 @@ void SortRows(uint32_t* first, uint32_t* last, std::vector<uint32_t>& spare) {
   // greatest, which leaves few in each: those are then put in order where they lie.
   if (n <= 1024) {
     const int shift = std::max(0, static_cast<int>(std::bit_width(span)) - 8);
-    CountingPass(first, spare.data(), n, [lo, shift](uint32_t v) { return static_cast<size_t>((v - lo) >> shift); },
-                 256, start);
+    CountingPass(
+        first, spare.data(), n, [lo, shift](uint32_t v) { return static_cast<size_t>((v - lo) >> shift); }, 256, start);
     std::copy(spare.data(), spare.data() + n, first);
     for (size_t b = 0, from = 0; b < 256; from = start[b++]) {
       uint32_t *bin = first + from, *end = first + start[b];
@@ -87,7 +87,8 @@ void SortRows(uint32_t* first, uint32_t* last, std::vector<uint32_t>& spare) {
   uint32_t *from = first, *to = spare.data();
   for (int shift = 0; shift < 32; shift += 8) {
     if ((differs >> shift & 0xFFu) == 0) continue;
-    CountingPass(from, to, n, [shift](uint32_t v) { return static_cast<size_t>(v >> shift & 0xFFu); }, 256, start);
+    CountingPass(
+        from, to, n, [shift](uint32_t v) { return static_cast<size_t>(v >> shift & 0xFFu); }, 256, start);
     std::swap(from, to);
   }
   if (from != first) std::copy(from, from + n, first);
@@ -333,10 +334,12 @@ class TextEntries {
     start.resize(kBuckets + 1);
     next.resize(kBuckets);
     TextEntry* const first = entries.data();
-    BinStarts(first, n, [](const TextEntry& e) { return static_cast<size_t>(e.Hi >> 48); }, kBuckets, start.data());
+    BinStarts(
+        first, n, [](const TextEntry& e) { return static_cast<size_t>(e.Hi >> 48); }, kBuckets, start.data());
     uint32_t byFirst[257], nextByFirst[256];
     for (size_t b = 0; b <= 256; ++b) byFirst[b] = start[b * 256];
-    SpreadInPlace(first, [](const TextEntry& e) { return static_cast<size_t>(e.Hi >> 56); }, 256, byFirst, nextByFirst);
+    SpreadInPlace(
+        first, [](const TextEntry& e) { return static_cast<size_t>(e.Hi >> 56); }, 256, byFirst, nextByFirst);
     // The first bytes' bins are apart from each other: a large list sorts those past the
     // half on a second thread. Each thread's spare memory is made first.
     size_t largest = 0;

@@ -17,9 +17,7 @@ namespace tap {
 
 // Large lists split a sort's passes between two threads, where a second core exists.
 constexpr size_t kTwoThreadsFrom = 200000;
-inline bool TwoThreadsFor(size_t rows) {
-  return rows >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1;
-}
+inline bool TwoThreadsFor(size_t rows) { return rows >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1; }
 
 // Runs work(0) and work(1), on two threads where two is set and a second thread can be
 // had (else one after the other here); both are done when it returns. work must not throw
@@ -41,6 +39,13 @@ void OnTwoThreads(bool two, Work work) {
     work(1);
 }
 
+// Runs work(from, to) on the halves [0, n / 2) and [n / 2, n), on two threads for a large
+// n (as OnTwoThreads).
+template <class Work>
+void InHalves(size_t n, Work work) {
+  OnTwoThreads(TwoThreadsFor(n), [&work, n](int h) { h == 0 ? work(size_t{0}, n / 2) : work(n / 2, n); });
+}
+
 // A sort's working memory, kept between sorts: sorting a million rows works in tens of
 // megabytes, and memory fresh from the system on every sort cost as much as the sorting.
 struct SortScratch {
@@ -51,13 +56,13 @@ struct SortScratch {
     uint32_t Lo;
     uint32_t Row;
   };
-  UnsetVector<TextEntry> Entries;        // the texts' heads
-  std::vector<TextEntry> SpareEntries;   // a bucket's other half
+  UnsetVector<TextEntry> Entries;            // the texts' heads
+  std::vector<TextEntry> SpareEntries;       // a bucket's other half
   std::vector<TextEntry> OtherSpareEntries;  // the same for the buckets a second thread sorts
-  std::vector<uint32_t> Table, Fill;     // counting tables
-  UnsetVector<uint32_t> Bucket;          // the rows by rank
-  std::vector<uint32_t> SpareRows;               // a bucket's other half
-  std::vector<int> Order;                        // a sort's result
+  std::vector<uint32_t> Table, Fill;         // counting tables
+  UnsetVector<uint32_t> Bucket;              // the rows by rank
+  std::vector<uint32_t> SpareRows;           // a bucket's other half
+  std::vector<int> Order;                    // a sort's result
 };
 
 // Each row's key, gathered side by side: comparing keys where the records lie, spread
@@ -65,12 +70,12 @@ struct SortScratch {
 // on two threads.
 template <class Key, class T>
 void GatherKeys(const TBGList& list, Key key, UnsetVector<T>& out) {
-  const int n = list.Count();
-  out.resize(static_cast<size_t>(n));
-  T* const to = out.data();
-  OnTwoThreads(TwoThreadsFor(static_cast<size_t>(n)), [&](int h) {
-    int row = h == 0 ? 0 : n / 2;
-    VisitRecords(list, row, h == 0 ? n / 2 : n, [&](const TBGItem& item) { to[row++] = key(item); });
+  out.resize(static_cast<size_t>(list.Count()));
+  T* const keys = out.data();
+  InHalves(out.size(), [&](size_t from, size_t to) {
+    size_t row = from;
+    VisitRecords(list, static_cast<int>(from), static_cast<int>(to),
+                 [&](const TBGItem& item) { keys[row++] = key(item); });
   });
 }
 

@@ -63,7 +63,8 @@ TEST(Tags, IntegersAndTheirErrors) {
     ASSERT_EQ(lib.Count(), 1) << value;
     EXPECT_EQ(lib[0]->Height, number) << value;
   }
-  for (const char* bad : {"", "1.5", "12a", "2147483648", "-2147483649", "99999999999", "1 ", "-", "  ", "$", "0x", "$1FFFFFFFF", "$-1", "+-1"}) {
+  for (const char* bad : {"", "1.5", "12a", "2147483648", "-2147483649", "99999999999", "1 ", "-", "  ", "$", "0x",
+                          "$1FFFFFFFF", "$-1", "+-1"}) {
     TBGList lib(TBGList::Ownership::Owns);
     const LoadBGLibResult r = load(bad, lib);
     EXPECT_EQ(r.SkippedLines, 1) << bad;
